@@ -1,0 +1,48 @@
+#include "app/marquill_app.h"
+
+#include "errors/error_report.h"
+#include "marquill/form1.h"
+#include "res/icon.h"
+#include "toolkit/application.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/modules.h"
+
+namespace app {
+
+namespace {
+
+errors::ErrorReport& Report() {
+  static errors::ErrorReport report;
+  return report;
+}
+
+// The error report joins the application as soon as the toolkit has made it.
+toolkit::Module ErrorReportModule() {
+  return {"errors", [] { toolkit::App().SetReport(&Report()); }, nullptr};
+}
+
+}  // namespace
+
+int RunMarquill(std::vector<std::string> args) {
+  try {
+    toolkit::SetCommandLine(std::move(args));
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(), ErrorReportModule(), marquill::MainWindowModule()});
+
+    toolkit::Application& application = toolkit::App();
+    application.SetTitle("Marquill");
+    application.Resources().Add("MAINICON", "ICO", res::MainIconPieces());
+    application.Initialize();
+    application.CreateForm(marquill::Form1);
+    application.Run();
+
+    application.DestroyComponents();
+    toolkit::Modules::EndAll();
+    return 0;
+  } catch (const toolkit::ProcessExit&) {
+    throw;
+  } catch (...) {
+    toolkit::LastChance(std::current_exception());
+  }
+}
+
+}  // namespace app

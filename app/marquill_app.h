@@ -1,0 +1,15 @@
+// Marquill's start-up and end, shared by every entry point: the module start-ups, the
+// title, the icon, the application's initialisation, the main window, the event loop,
+// and the end in reverse order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Runs the whole program with the process's arguments and returns its exit code.
+// The linked widget set decides what "the process ends" means inside.
+int RunMarquill(std::vector<std::string> args);
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "toolkit/description_loader.h"
+
+#include "toolkit/description_parser.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+namespace {
+
+class Loader {
+ public:
+  explicit Loader(TForm& form) : form_(form) {}
+
+  void Load(const DescriptionObject& root) {
+    if (!SameText(root.class_name, form_.Class().Name())) {
+      throw EReadError(root.class_line, root.class_column,
+                       "the description is of class '" + root.class_name + "', not '" +
+                           std::string(form_.Class().Name()) + "'");
+    }
+    form_.SetName(root.name);
+    loaded_.push_back(&form_);
+    form_.BeginLoading();
+    ApplyProperties(form_, root);
+    for (const DescriptionObject& child : root.children) CreateComponent(child, &form_);
+    for (Component* component : loaded_) component->EndLoading();
+  }
+
+ private:
+  void CreateComponent(const DescriptionObject& object, TWinControl* container) {
+    const ClassInfo* info = ClassRegistry::Find(object.class_name);
+    if (info == nullptr || info->Create() == nullptr) {
+      throw EReadError(object.class_line, object.class_column, "unknown class '" + object.class_name + "'");
+    }
+    if (form_.FindComponent(object.name) != nullptr || SameText(object.name, form_.Name())) {
+      throw EReadError(object.line, object.column, "duplicate name '" + object.name + "'");
+    }
+    Component& component = form_.InsertComponent(info->Create()());
+    component.SetName(object.name);
+    component.BeginLoading();
+    loaded_.push_back(&component);
+
+    auto* control = dynamic_cast<TControl*>(&component);
+    if (control) control->SetParent(container);
+    if (const FieldInfo* field = form_.Class().FindField(object.name)) {
+      if (!field->assign(form_, component)) {
+        throw EReadError(object.class_line, object.class_column,
+                         "'" + object.name + "' is not of class '" + object.class_name + "' in the form");
+      }
+    }
+    ApplyProperties(component, object);
+
+    auto* inner = dynamic_cast<TWinControl*>(control);
+    for (const DescriptionObject& child : object.children) {
+      if (inner == nullptr) {
+        throw EReadError(child.line, child.column,
+                         "'" + object.name + "' of class '" + object.class_name + "' cannot hold components");
+      }
+      CreateComponent(child, inner);
+    }
+  }
+
+  void ApplyProperties(Component& component, const DescriptionObject& object) {
+    const ClassInfo& info = component.Class();
+    for (const DescriptionProperty& property : object.properties) {
+      if (const PropertyInfo* setter = info.FindProperty(property.name)) {
+        setter->set(component, property.value);
+      } else if (const EventInfo* event = info.FindEvent(property.name)) {
+        event->bind(component, Handler(property));
+      } else {
+        throw EReadError(property.line, property.column,
+                         "unknown property '" + property.name + "' of class '" + std::string(info.Name()) + "'");
+      }
+    }
+  }
+
+  NotifyEvent Handler(const DescriptionProperty& property) {
+    const std::string& name = property.value.AsIdentifier();
+    const MethodInfo* method = form_.Class().FindMethod(name);
+    if (method == nullptr) {
+      property.value.Fail("unknown handler '" + name + "' of class '" + std::string(form_.Class().Name()) + "'");
+    }
+    TForm& form = form_;
+    auto* call = method->call;
+    return [&form, call](Component* sender) { call(form, sender); };
+  }
+
+  TForm& form_;
+  std::vector<Component*> loaded_;
+};
+
+}  // namespace
+
+void LoadDescription(TForm& form, std::string_view source) { Loader(form).Load(ParseDescription(source)); }
+
+}  // namespace toolkit

@@ -1,0 +1,36 @@
+#include "toolkit/edit.h"
+
+#include "toolkit/application.h"
+
+namespace toolkit {
+
+namespace {
+const PropertyInfo kEditProperties[] = {
+    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TEdit&>(c).SetText(v.AsString()); }},
+    {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TEdit&>(c).SetReadOnly(v.AsBool()); }},
+    // The field's height follows its font on every platform here; the flag is accepted.
+    {"AutoSize", [](Component&, const DescriptionValue& v) { v.AsBool(); }},
+};
+}  // namespace
+
+const ClassInfo& TEdit::Info() {
+  static const ClassInfo info("TEdit", &TControl::Info(), [] { return std::unique_ptr<Component>(new TEdit); },
+                              {.properties = kEditProperties});
+  return info;
+}
+
+void TEdit::CreateNative(NativeControl& parent) { native_ = App().Widgets().CreateEdit(Name(), parent); }
+
+void TEdit::InitializeNative() {
+  TControl::InitializeNative();
+  native_->SetText(text_);
+}
+
+std::string TEdit::Text() const { return native_ ? native_->Text() : text_; }
+
+void TEdit::SetText(const std::string& text) {
+  text_ = text;
+  if (native_) native_->SetText(text_);
+}
+
+}  // namespace toolkit

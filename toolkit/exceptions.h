@@ -1,0 +1,63 @@
+// The error classes of the toolkit. Errors are exceptions: every error the program
+// reports derives from Exception and carries its message (UTF-8) and a stack trace
+// taken where it was raised, which only the diagnostic log shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+class Exception {
+ public:
+  explicit Exception(std::string message);
+  virtual ~Exception() = default;
+
+  const std::string& Message() const { return message_; }
+  // The raw return addresses captured at construction, newest first.
+  const std::vector<void*>& Stack() const { return stack_; }
+  // One line per frame, symbolised as far as the binary allows.
+  std::vector<std::string> StackLines() const;
+
+ private:
+  std::string message_;
+  std::vector<void*> stack_;
+};
+
+// A silent error: reports show nothing for it.
+class EAbort : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EOutOfMemory : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Raised when the system refuses a resource such as a timer.
+class EOutOfResources : public EOutOfMemory {
+ public:
+  using EOutOfMemory::EOutOfMemory;
+};
+
+// A window description that cannot be read: the message already names the line and
+// column (both from 1) where the fault lies.
+class EReadError : public Exception {
+ public:
+  EReadError(int line, int column, const std::string& what);
+  int Line() const { return line_; }
+  int Column() const { return column_; }
+
+ private:
+  int line_;
+  int column_;
+};
+
+// Not an error: thrown by a widget set that ends the process by unwinding to its entry
+// point. Catch points let it pass.
+struct ProcessExit {
+  int code;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,72 @@
+#include "toolkit/memo.h"
+
+#include "toolkit/application.h"
+#include "toolkit/utf8.h"
+
+namespace toolkit {
+
+namespace {
+const PropertyInfo kMemoProperties[] = {
+    {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetReadOnly(v.AsBool()); }},
+    {"WordWrap", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetWordWrap(v.AsBool()); }},
+    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetText(v.AsString()); }},
+};
+}  // namespace
+
+const ClassInfo& TMemo::Info() {
+  static const ClassInfo info("TMemo", &TControl::Info(), [] { return std::unique_ptr<Component>(new TMemo); },
+                              {.properties = kMemoProperties});
+  return info;
+}
+
+void TMemoLines::Clear() { memo_.SetText({}); }
+
+void TMemo::CreateNative(NativeControl& parent) { native_ = App().Widgets().CreateMemo(Name(), parent); }
+
+void TMemo::InitializeNative() {
+  TControl::InitializeNative();
+  native_->SetReadOnly(read_only_);
+  native_->SetWordWrap(word_wrap_);
+  native_->SetText(text_);
+  native_->SetCaret(sel_start_);
+}
+
+void TMemo::SetText(std::string_view value) {
+  if (value == text_) return;
+  if (value.size() > text_.size() && value.starts_with(text_)) {
+    // The held text ends on a whole character, so converting only the new tail gives
+    // what converting the whole value would.
+    const std::string tail = ToControlText(value.substr(text_.size()));
+    if (tail.empty()) return;
+    text_ += tail;
+    text_length_ += Utf16Length(tail);
+    if (native_) native_->AppendText(tail);
+  } else {
+    std::string held = ToControlText(value);
+    if (held == text_) return;
+    text_ = std::move(held);
+    text_length_ = Utf16Length(text_);
+    if (native_) native_->SetText(text_);
+  }
+  // A control keeps its caret inside its text.
+  if (sel_start_ > text_length_) sel_start_ = text_length_;
+}
+
+void TMemo::SetSelStart(std::size_t offset) {
+  sel_start_ = std::min(offset, text_length_);
+  if (native_) native_->SetCaret(sel_start_);
+}
+
+void TMemo::SetWordWrap(bool word_wrap) {
+  if (word_wrap == word_wrap_) return;
+  word_wrap_ = word_wrap;
+  if (native_) native_->SetWordWrap(word_wrap_);
+}
+
+void TMemo::SetReadOnly(bool read_only) {
+  if (read_only == read_only_) return;
+  read_only_ = read_only;
+  if (native_) native_->SetReadOnly(read_only_);
+}
+
+}  // namespace toolkit

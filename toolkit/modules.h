@@ -1,0 +1,27 @@
+// Module start-up and end. Each module of the program has a start-up that runs before
+// the entry point's own steps and an end that runs after the event loop; ends run in
+// the reverse order of the start-ups, and only for modules that started.
+#pragma once
+
+#include <vector>
+
+namespace toolkit {
+
+struct Module {
+  const char* name;
+  void (*start)();
+  void (*end)();
+};
+
+class Modules {
+ public:
+  // The program's modules in start-up order (the toolkit's first).
+  static void StartAll(std::vector<Module> modules);
+  // Runs the ends of every started module, newest first. Runs at most once.
+  static void EndAll();
+};
+
+// The toolkit's own module: the resource list, the widget set and the application object.
+Module ToolkitModule();
+
+}  // namespace toolkit

@@ -1,0 +1,65 @@
+#include "toolkit/timer.h"
+
+#include "toolkit/application.h"
+#include "toolkit/exceptions.h"
+
+namespace toolkit {
+
+namespace {
+const PropertyInfo kTimerProperties[] = {
+    {"Enabled", [](Component& c, const DescriptionValue& v) { static_cast<TTimer&>(c).SetEnabled(v.AsBool()); }},
+    {"Interval",
+     [](Component& c, const DescriptionValue& v) {
+       if (v.kind != DescriptionValue::Kind::Integer || v.integer < 0 || v.integer > 0xFFFFFFFFLL) {
+         v.Fail("expected an interval from 0 to 4294967295");
+       }
+       static_cast<TTimer&>(c).SetInterval(static_cast<std::uint32_t>(v.integer));
+     }},
+};
+const EventInfo kTimerEvents[] = {
+    {"OnTimer", [](Component& c, NotifyEvent handler) { static_cast<TTimer&>(c).SetOnTimer(std::move(handler)); }},
+};
+}  // namespace
+
+const ClassInfo& TTimer::Info() {
+  static const ClassInfo info("TTimer", nullptr, [] { return std::unique_ptr<Component>(new TTimer); },
+                              {.properties = kTimerProperties, .events = kTimerEvents});
+  return info;
+}
+
+TTimer::~TTimer() { system_timer_.reset(); }
+
+void TTimer::SetInterval(std::uint32_t interval) {
+  if (interval == interval_) return;
+  interval_ = interval;
+  UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(NotifyEvent handler) {
+  on_timer_ = std::move(handler);
+  UpdateTimer();
+}
+
+void TTimer::UpdateTimer() {
+  system_timer_.reset();
+  if (!enabled_ || interval_ == 0 || !on_timer_ || Loading() || Destroying()) return;
+  system_timer_ = App().Widgets().CreateTimer(interval_, *this);
+  if (!system_timer_) {
+    // Off again, so that the next switch-on is a real change and fails the same way
+    // instead of leaving a timer that claims to run and never ticks.
+    enabled_ = false;
+    throw EOutOfResources("No timers available");
+  }
+}
+
+void TTimer::OnTick() {
+  if (enabled_ && interval_ > 0 && on_timer_) on_timer_(this);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,160 @@
+// The seam between the toolkit and a platform. A widget set implements WidgetSet and
+// one Native* class per kind of control; the toolkit's components drive them and never
+// see Qt, Win32 or the headless doubles behind them. Exactly one widget set is linked
+// into a program, and it provides CreateWidgetSet().
+//
+// Calls from a widget set back into the toolkit go only through NativeListener and
+// TimerListener, whose entry points are the toolkit's catch points: nothing thrown by a
+// handler ever reaches the widget set's own frames (only ProcessExit passes them, and
+// only a widget set that throws it itself sees it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/graphics.h"
+
+namespace toolkit {
+
+class MessageDialog;
+
+// What a native control tells its component. The entry points deliver the message
+// inside a catch of all errors, which go to the application's error report.
+class NativeListener {
+ public:
+  void Clicked();         // a button pressed, or a check box toggled by the user
+  void CloseRequested();  // the window's close box, system menu or Alt+F4
+
+ protected:
+  ~NativeListener() = default;
+  virtual void OnClicked() {}
+  virtual void OnCloseRequested() {}
+};
+
+// A system timer's tick, delivered as one pass of the event loop inside its catch.
+class TimerListener {
+ public:
+  void Ticked();
+
+ protected:
+  ~TimerListener() = default;
+  virtual void OnTick() = 0;
+};
+
+class NativeControl {
+ public:
+  virtual ~NativeControl() = default;
+  // Left and top within the parent's client area; for a window, the outer corner on the
+  // screen, and width and height of its client area.
+  virtual void SetBounds(const Rect& bounds) = 0;
+  // A control that holds the focus when it is disabled gives the focus up.
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetColor(Color color) = 0;
+  virtual void SetFont(const Font& font) = 0;
+};
+
+struct WindowStyle {
+  bool resizable = true;
+  bool minimize_box = true;
+  bool maximize_box = true;
+};
+
+class NativeWindow : public NativeControl {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetStyle(const WindowStyle& style) = 0;
+  // The controls in Tab order; the first takes the focus when the window first gets it.
+  virtual void SetTabSequence(const std::vector<NativeControl*>& controls) = 0;
+  virtual void Show() = 0;
+};
+
+class NativeMemo : public NativeControl {
+ public:
+  // Text is always valid UTF-8 here: the toolkit has already made it what the control
+  // holds. Writes keep the caret's offset, clamped to the new end.
+  virtual void SetText(const std::string& text) = 0;
+  virtual void AppendText(std::string_view tail) = 0;
+  // Places an empty selection at the offset (UTF-16 units) and scrolls it into view.
+  virtual void SetCaret(std::size_t offset) = 0;
+  virtual void SetWordWrap(bool wrap) = 0;
+  virtual void SetReadOnly(bool read_only) = 0;
+};
+
+class NativeEdit : public NativeControl {
+ public:
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+};
+
+class NativeButton : public NativeControl {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+};
+
+class NativeCheckBox : public NativeControl {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual bool Checked() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+};
+
+class NativeGroupBox : public NativeControl {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+};
+
+// A running system timer; destroying it stops it, and no tick of it arrives afterwards.
+class NativeTimer {
+ public:
+  virtual ~NativeTimer() = default;
+};
+
+enum class DialogAnswer { Ok, Cancel };
+
+class WidgetSet {
+ public:
+  virtual ~WidgetSet() = default;
+
+  // Starts the platform and creates the application window, captioned with the title.
+  virtual void Initialize(const std::string& title) = 0;
+  // The application icon as the bytes of an .ico file.
+  virtual void SetIcon(std::string_view ico) = 0;
+  // The rectangle covering all monitors.
+  virtual Size VirtualDesktop() const = 0;
+
+  // `name` is the component's name, for the platform's own tools and tests.
+  // `parent` is a window or a group box created by this widget set.
+  virtual std::unique_ptr<NativeWindow> CreateWindow(std::string_view name, NativeListener& listener) = 0;
+  virtual std::unique_ptr<NativeMemo> CreateMemo(std::string_view name, NativeControl& parent) = 0;
+  virtual std::unique_ptr<NativeEdit> CreateEdit(std::string_view name, NativeControl& parent) = 0;
+  virtual std::unique_ptr<NativeButton> CreateButton(std::string_view name, NativeControl& parent,
+                                                     NativeListener& listener) = 0;
+  virtual std::unique_ptr<NativeCheckBox> CreateCheckBox(std::string_view name, NativeControl& parent,
+                                                         NativeListener& listener) = 0;
+  virtual std::unique_ptr<NativeGroupBox> CreateGroupBox(std::string_view name, NativeControl& parent) = 0;
+  // Null when the system has no timer to give for this period.
+  virtual std::unique_ptr<NativeTimer> CreateTimer(std::uint32_t period_ms, TimerListener& listener) = 0;
+
+  // Runs the event loop until Quit().
+  virtual void RunLoop() = 0;
+  // Ends the event loop once no message is waiting any more.
+  virtual void Quit() = 0;
+  // Shows the dialog modally, with its own loop, until the user answers it.
+  virtual DialogAnswer RunModal(MessageDialog& dialog) = 0;
+  // Ends any mouse capture before something modal is shown.
+  virtual void CancelMouseCapture() = 0;
+};
+
+// Provided by the widget set linked into the program.
+std::unique_ptr<WidgetSet> CreateWidgetSet();
+// Ends the process with the code, once the toolkit has run the end steps (the widget set
+// itself is gone by then). A widget set without native frames may unwind to its entry
+// point by throwing ProcessExit instead.
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace toolkit
