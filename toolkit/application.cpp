@@ -135,22 +135,33 @@ void TimerListener::Ticked() {
   App().Deliver([this] { OnTick(); });
 }
 
+namespace {
+
+// The last-chance path may have no window to show an error in: the message also goes
+// to standard error, as a runtime error would.
+void PrintError(const std::string& program, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), e.Message().c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: an error that is no Exception\n", program.c_str());
+  }
+}
+
+}  // namespace
+
 void LastChance(std::exception_ptr error) {
   if (!HasApplication()) {
-    // Nothing can show it: the toolkit itself did not start.
-    try {
-      std::rethrow_exception(error);
-    } catch (const Exception& e) {
-      std::fprintf(stderr, "%s\n", e.Message().c_str());
-    } catch (...) {
-      std::fprintf(stderr, "an error that is no Exception\n");
-    }
+    const auto& args = CommandLine();
+    PrintError(args.empty() ? "error" : DebugLog::ProgramName(args[0]), error);
     Modules::EndAll();
     ExitProcess(217);
   }
   Application& app = App();
   if (last_chance_running || app.Ending()) app.EndProgram(0);
   last_chance_running = true;
+  PrintError(app.ExeName(), error);
   try {
     app.HandleException(error);
   } catch (const ProcessExit&) {

@@ -1,0 +1,113 @@
+// What the in-process tests share: the toolkit started on the headless widget set with a
+// scripted user, and a small form class to build windows from test descriptions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/application.h"
+#include "toolkit/button.h"
+#include "toolkit/class_registry.h"
+#include "toolkit/form.h"
+#include "toolkit/memo.h"
+#include "toolkit/modules.h"
+#include "widgetsets/headless/headless.h"
+
+namespace unit {
+
+// A user that acts out a list of steps: "OK" and "Cancel" answer the dialog, "wait N"
+// lets N virtual milliseconds pass, "throw" raises an error from inside the event loop.
+// With no step left it does nothing more (the dialog is then closed by its close box).
+class ScriptedUser : public headless::User {
+ public:
+  std::deque<std::string> steps;
+  // The text of every dialog the user dealt with, in order.
+  std::vector<std::string> dialogs;
+
+  bool Act(headless::HeadlessWidgetSet& widgets) override {
+    if (widgets.Dialog() != nullptr && (steps.empty() || steps.front() == "OK" || steps.front() == "Cancel")) {
+      dialogs.push_back(widgets.Dialog()->Text());
+    }
+    if (steps.empty()) return false;
+    const std::string step = std::move(steps.front());
+    steps.pop_front();
+    if (step == "OK" || step == "Cancel") {
+      widgets.Click(step);
+    } else if (step.starts_with("wait ")) {
+      widgets.Wait(std::stoull(step.substr(5)));
+    } else if (step == "throw") {
+      throw std::runtime_error("thrown by the user");
+    } else {
+      ADD_FAILURE() << "unknown step " << step;
+      return false;
+    }
+    return true;
+  }
+};
+
+// The toolkit's module started before each test and ended after it.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    toolkit::SetCommandLine({"test"});
+    headless::Configure({.user = &user_});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  }
+  // A test that ended the program has ended the modules already; this does nothing then.
+  void TearDown() override { toolkit::Modules::EndAll(); }
+
+  static headless::HeadlessWidgetSet& Widgets() {
+    return static_cast<headless::HeadlessWidgetSet&>(toolkit::App().Widgets());
+  }
+
+  ScriptedUser user_;
+};
+
+// A form with one published member of each kind the tests need, and two handlers.
+class TTestForm : public toolkit::TForm {
+ public:
+  static const toolkit::ClassInfo& Info() {
+    static const toolkit::FieldInfo fields[] = {
+        {"Button1",
+         [](toolkit::Component& form, toolkit::Component& component) {
+           auto* button = dynamic_cast<toolkit::TButton*>(&component);
+           static_cast<TTestForm&>(form).Button1 = button;
+           return button != nullptr;
+         }},
+        {"Memo1",
+         [](toolkit::Component& form, toolkit::Component& component) {
+           auto* memo = dynamic_cast<toolkit::TMemo*>(&component);
+           static_cast<TTestForm&>(form).Memo1 = memo;
+           return memo != nullptr;
+         }},
+    };
+    static const toolkit::MethodInfo methods[] = {
+        {"Button1Click",
+         [](toolkit::Component& form, toolkit::Component* sender) {
+           static_cast<TTestForm&>(form).clicks.push_back(sender);
+         }},
+        {"Tick",
+         [](toolkit::Component& form, toolkit::Component*) {
+           auto& self = static_cast<TTestForm&>(form);
+           self.ticks.push_back(static_cast<headless::HeadlessWidgetSet&>(toolkit::App().Widgets()).Now());
+         }},
+    };
+    static const toolkit::ClassInfo info("TTestForm", &toolkit::TForm::Info(), nullptr,
+                                         {.methods = methods, .fields = fields});
+    return info;
+  }
+  const toolkit::ClassInfo& Class() const override { return Info(); }
+
+  toolkit::TButton* Button1 = nullptr;
+  toolkit::TMemo* Memo1 = nullptr;
+  std::vector<toolkit::Component*> clicks;
+  std::vector<std::uint64_t> ticks;
+};
+
+}  // namespace unit
