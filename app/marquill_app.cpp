@@ -16,9 +16,15 @@ errors::ErrorReport& Report() {
   return report;
 }
 
-// The error report joins the application as soon as the toolkit has made it.
+// The error report joins the application as soon as the toolkit has made it, with its
+// flags as at the start of a process.
 toolkit::Module ErrorReportModule() {
-  return {"errors", [] { toolkit::App().SetReport(&Report()); }, nullptr};
+  return {"errors",
+          [] {
+            Report() = errors::ErrorReport();
+            toolkit::App().SetReport(&Report());
+          },
+          nullptr};
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ void StartToolkit() {
                                 &TGroupBox::Info(), &TTimer::Info()}) {
     ClassRegistry::Register(*info);
   }
+  last_chance_running = false;
   TheApplication() = std::make_unique<Application>(CreateWidgetSet(), CommandLine());
 }
 
