@@ -9,7 +9,7 @@ namespace {
 const PropertyInfo kMemoProperties[] = {
     {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetReadOnly(v.AsBool()); }},
     {"WordWrap", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetWordWrap(v.AsBool()); }},
-    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetText(v.AsString()); }},
+    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetText(SharedString(v.AsString())); }},
 };
 }  // namespace
 
@@ -19,7 +19,7 @@ const ClassInfo& TMemo::Info() {
   return info;
 }
 
-void TMemoLines::Clear() { memo_.SetText({}); }
+void TMemoLines::Clear() { memo_.SetText(SharedString()); }
 
 void TMemo::CreateNative(NativeControl& parent) { native_ = App().Widgets().CreateMemo(Name(), parent); }
 
@@ -27,26 +27,28 @@ void TMemo::InitializeNative() {
   TControl::InitializeNative();
   native_->SetReadOnly(read_only_);
   native_->SetWordWrap(word_wrap_);
-  native_->SetText(text_);
+  native_->SetText(text_.str());
   native_->SetCaret(sel_start_);
 }
 
-void TMemo::SetText(std::string_view value) {
+void TMemo::SetText(const SharedString& value) {
   if (value == text_) return;
-  if (value.size() > text_.size() && value.starts_with(text_)) {
+  const bool extends = value.GrewFrom(text_) || (value.size() > text_.size() && value.View().starts_with(text_.View()));
+  if (extends) {
     // The held text ends on a whole character, so converting only the new tail gives
     // what converting the whole value would.
-    const std::string tail = ToControlText(value.substr(text_.size()));
+    const std::string_view raw_tail = value.View().substr(text_.size());
+    const std::string tail = ToControlText(raw_tail);
     if (tail.empty()) return;
-    text_ += tail;
+    text_ = tail == raw_tail ? value : text_ + tail;
     text_length_ += Utf16Length(tail);
     if (native_) native_->AppendText(tail);
   } else {
-    std::string held = ToControlText(value);
+    SharedString held = ToControlText(value.View());
     if (held == text_) return;
     text_ = std::move(held);
-    text_length_ = Utf16Length(text_);
-    if (native_) native_->SetText(text_);
+    text_length_ = Utf16Length(text_.View());
+    if (native_) native_->SetText(text_.str());
   }
   // A control keeps its caret inside its text.
   if (sel_start_ > text_length_) sel_start_ = text_length_;

@@ -1,11 +1,12 @@
 // A multi-line edit control. Its text lives in the control as UTF-16; the memo keeps the
-// same text as UTF-8 beside it, so reading it back costs no conversion.
+// same text as UTF-8 beside it, so reading it back costs no conversion and no copy.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "toolkit/control.h"
+#include "toolkit/shared_string.h"
 
 namespace toolkit {
 
@@ -29,11 +30,11 @@ class TMemo : public TControl {
   NativeControl* Native() const override { return native_.get(); }
 
   // The whole content, exactly as the control holds it.
-  const std::string& Text() const { return text_; }
+  const SharedString& Text() const { return text_; }
   // Replaces the whole content. A value equal to the content does nothing; otherwise the
   // value is converted as every write to a control is (see utf8.h). A value that only
   // extends the content is appended to the control instead of replacing it.
-  void SetText(std::string_view value);
+  void SetText(const SharedString& value);
   // The content's length in the control's characters (UTF-16 units).
   std::size_t TextLength() const { return text_length_; }
 
@@ -55,7 +56,7 @@ class TMemo : public TControl {
 
  private:
   std::unique_ptr<NativeMemo> native_;
-  std::string text_;
+  SharedString text_;
   std::size_t text_length_ = 0;
   std::size_t sel_start_ = 0;
   bool word_wrap_ = true;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/class_registry.h"
+#include "toolkit/dialog.h"
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
@@ -27,18 +28,25 @@ namespace unit {
 class ScriptedUser : public headless::User {
  public:
   std::deque<std::string> steps;
-  // The text of every dialog the user dealt with, in order.
+  // The caption and text of every dialog the user saw, in order.
+  std::vector<std::string> captions;
   std::vector<std::string> dialogs;
 
   bool Act(headless::HeadlessWidgetSet& widgets) override {
-    if (widgets.Dialog() != nullptr && (steps.empty() || steps.front() == "OK" || steps.front() == "Cancel")) {
-      dialogs.push_back(widgets.Dialog()->Text());
+    if (const toolkit::MessageDialog* dialog = widgets.Dialog(); dialog != nullptr && dialog != seen_) {
+      seen_ = dialog;
+      captions.push_back(dialog->Caption());
+      dialogs.push_back(dialog->Text());
     }
-    if (steps.empty()) return false;
+    if (steps.empty()) {
+      seen_ = nullptr;  // the dialog, if one is up, is closed now
+      return false;
+    }
     const std::string step = std::move(steps.front());
     steps.pop_front();
     if (step == "OK" || step == "Cancel") {
       widgets.Click(step);
+      seen_ = nullptr;
     } else if (step.starts_with("wait ")) {
       widgets.Wait(std::stoull(step.substr(5)));
     } else if (step == "throw") {
@@ -49,12 +57,17 @@ class ScriptedUser : public headless::User {
     }
     return true;
   }
+
+ private:
+  const toolkit::MessageDialog* seen_ = nullptr;
 };
 
 // The toolkit's module started before each test and ended after it.
 class ToolkitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartToolkit(); }
+  // Also starts it again after a test ended the program.
+  void StartToolkit() {
     toolkit::SetCommandLine({"test"});
     headless::Configure({.user = &user_});
     toolkit::Modules::StartAll({toolkit::ToolkitModule()});
