@@ -47,13 +47,15 @@ std::string CharacterText::At(std::size_t position) {
   if (position < cursor_position_) {
     cursor_position_ = 1;
     cursor_offset_ = 0;
+    cursor_end_ = 0;
   }
+  if (cursor_end_ == 0) cursor_end_ = CharacterEnd(cursor_offset_);
   while (cursor_position_ < position) {
-    cursor_offset_ = CharacterEnd(cursor_offset_);
+    cursor_offset_ = cursor_end_;
+    cursor_end_ = CharacterEnd(cursor_offset_);
     ++cursor_position_;
   }
-  const std::string_view character =
-      std::string_view(text_).substr(cursor_offset_, CharacterEnd(cursor_offset_) - cursor_offset_);
+  const std::string_view character = std::string_view(text_).substr(cursor_offset_, cursor_end_ - cursor_offset_);
   // Only a byte that is not part of valid UTF-8 stands alone as a whole character
   // and needs replacing; a valid cluster is written as it is.
   return toolkit::ReplaceInvalidUtf8(character);

@@ -26,8 +26,9 @@ class CharacterText {
 
   std::string text_;
   std::size_t length_ = 0;
-  std::size_t cursor_position_ = 1;  // the character that begins at cursor_offset_
+  std::size_t cursor_position_ = 1;  // the character that spans [cursor_offset_, cursor_end_)
   std::size_t cursor_offset_ = 0;
+  std::size_t cursor_end_ = 0;      // 0 until measured
 };
 
 }  // namespace marquill
