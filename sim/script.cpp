@@ -141,13 +141,14 @@ class LineReader {
 };
 
 std::uint64_t ParseMilliseconds(const Word& word, const LineReader& reader) {
-  if (word.quoted || word.text.empty() || word.text.size() > 16) reader.Fail("wait takes a whole number of milliseconds");
+  if (word.quoted || word.text.empty()) reader.Fail("wait takes a whole number of milliseconds");
   std::uint64_t value = 0;
   for (char c : word.text) {
     if (c < '0' || c > '9') reader.Fail("wait takes a whole number of milliseconds");
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    // Checked at every digit, so that the value never overflows; leading zeros are free.
+    if (value > kLongestWait) reader.Fail("wait takes at most 2^53 milliseconds");
   }
-  if (value > kLongestWait) reader.Fail("wait takes at most 2^53 milliseconds");
   return value;
 }
 

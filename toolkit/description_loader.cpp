@@ -32,9 +32,10 @@ class Loader {
     if (info == nullptr || info->Create() == nullptr) {
       throw EReadError(object.class_line, object.class_column, "unknown class '" + object.class_name + "'");
     }
-    if (form_.FindComponent(object.name) != nullptr || SameText(object.name, form_.Name())) {
-      throw EReadError(object.line, object.column, "duplicate name '" + object.name + "'");
-    }
+    // Names, like everything else in a description, are read without regard to case.
+    bool taken = SameText(object.name, form_.Name());
+    for (const auto& existing : form_.Components()) taken = taken || SameText(existing->Name(), object.name);
+    if (taken) throw EReadError(object.line, object.column, "duplicate name '" + object.name + "'");
     Component& component = form_.InsertComponent(info->Create()());
     component.SetName(object.name);
     component.BeginLoading();

@@ -57,9 +57,12 @@ inline SharedString& SharedString::operator+=(std::string_view tail) {
     auto own = std::make_shared<std::string>();
     own->reserve(length_ + tail.size());
     own->append(View());
+    // The tail may lie in the old buffer, which goes once we let it go: take it first.
+    own->append(tail);
     buffer_ = std::move(own);
+  } else {
+    buffer_->append(tail);
   }
-  buffer_->append(tail);
   length_ += tail.size();
   return *this;
 }

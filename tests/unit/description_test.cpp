@@ -106,6 +106,36 @@ TEST_F(DescriptionTest, BindsEventsToTheFormsHandlersAndStartsTimersOnlyOnceLoad
   EXPECT_EQ(form->ticks, (std::vector<std::uint64_t>{25, 50}));
 }
 
+TEST_F(DescriptionTest, TabOrderNotTheWrittenOrderMakesTheTabSequence) {
+  const auto form = Build(Lines({
+      "object Form: TTestForm",
+      "  object Button1: TButton",
+      "    TabOrder = 2",
+      "  end",
+      "  object Box: TGroupBox",
+      "    TabOrder = 1",
+      "    object Inner2: TButton",
+      "      TabOrder = 1",
+      "    end",
+      "    object Inner1: TEdit",
+      "      TabOrder = 0",
+      "    end",
+      "  end",
+      "  object Memo1: TMemo",
+      "    TabOrder = 0",
+      "  end",
+      "  object Skipped: TButton",
+      "    TabStop = False",
+      "  end",
+      "end",
+  }));
+  std::vector<toolkit::TControl*> sequence;
+  form->CollectTabSequence(sequence);
+  std::vector<std::string> names;
+  for (const toolkit::TControl* control : sequence) names.push_back(control->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Memo1", "Inner1", "Inner2", "Button1"}));
+}
+
 struct StringCase {
   const char* written;
   std::string decoded;

@@ -64,14 +64,14 @@ class ErrorReportTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    App().SetReport(report_->get());
+    App().SetReport(report_.get());
   }
   // The program anew, with a report that never ran and a user that saw nothing yet.
   void Restart() {
     toolkit::Modules::EndAll();
     StartToolkit();
     report_ = std::make_unique<errors::ErrorReport>();
-    App().SetReport(report_->get());
+    App().SetReport(report_.get());
     user_.dialogs.clear();
     user_.captions.clear();
   }
@@ -100,13 +100,13 @@ TEST_F(ErrorReportTest, SilentErrorsShowNothing) {
       [] { throw 42; },
       [] { throw std::runtime_error("not one of ours"); },
   };
-  for (const auto& raise : silent) EXPECT_EQ(Raise(raise), std::nullopt);
+  for (const auto& raise : silent) ASSERT_EQ(Raise(raise), std::nullopt);
   EXPECT_TRUE(user_.dialogs.empty());
   EXPECT_FALSE(report_->InProgress());
 }
 
 TEST_F(ErrorReportTest, NothingIsShownBeforeInitialisationOrAfterTermination) {
-  EXPECT_EQ(Raise(Error("too early")), std::nullopt);
+  ASSERT_EQ(Raise(Error("too early")), std::nullopt);
   App().Initialize();
   App().Terminate();
   EXPECT_EQ(Raise(Error("too late")), std::nullopt);

@@ -102,11 +102,11 @@ TEST_F(MemoTest, WritesThatGiveTheHeldTextLeaveTheControlAlone) {
   };
   for (const UnchangedCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.write));
-    memo_->SetText(c.held);
-    const std::string held = memo_->Text();
+    memo_->SetText(toolkit::SharedString(c.held));
+    const std::string held = memo_->Text().str();
     Native("Memo1").SetText("marker");
-    memo_->SetText(c.write);
-    EXPECT_EQ(memo_->Text(), held);
+    memo_->SetText(toolkit::SharedString(c.write));
+    EXPECT_EQ(memo_->Text().View(), held);
     EXPECT_EQ(Native("Memo1").Text(), u"marker");
   }
 }
@@ -134,13 +134,43 @@ TEST_F(MemoTest, SuccessiveWritesEndAsOneWholeWriteWould) {
   for (const auto& run : runs) {
     SCOPED_TRACE(testing::PrintToString(run.back()));
     memo_->SetText("");
-    for (const std::string& write : run) memo_->SetText(write);
+    for (const std::string& write : run) memo_->SetText(toolkit::SharedString(write));
     whole.SetText("-");
-    whole.SetText(run.back());
-    EXPECT_EQ(memo_->Text(), whole.Text());
+    whole.SetText(toolkit::SharedString(run.back()));
+    EXPECT_EQ(memo_->Text().View(), whole.Text().View());
     EXPECT_EQ(memo_->TextLength(), whole.TextLength());
     EXPECT_EQ(Native("Memo1").Text(), Native("Whole").Text());
     EXPECT_EQ(memo_->TextLength(), Native("Memo1").Text().size());
+  }
+}
+
+// A tick writes the pane's own text back one character longer: the value then shares
+// the held text's buffer. Whatever the tails are, the control ends as one whole write of
+// the last value would leave it, and no copy taken on the way ever changes.
+TEST_F(MemoTest, TextGrownFromTheHeldTextEndsAsOneWholeWriteWould) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"T", "e", "s", "t"},
+      {"a", "\xC3", "\xA9", "\xF0\x9F", "\x98\x80", "b"},
+      {"e", "\xCC\x81", "\xFF", "x"},
+      {"\xC3", "\xA9"},
+  };
+  TMemo& whole = NewMemo("Whole");
+  for (const auto& run : runs) {
+    SCOPED_TRACE(testing::PrintToString(run));
+    memo_->Lines().Clear();
+    std::vector<std::pair<toolkit::SharedString, std::string>> copies;
+    toolkit::SharedString value;
+    for (const std::string& tail : run) {
+      copies.emplace_back(memo_->Text(), memo_->Text().str());
+      value = memo_->Text() + tail;
+      memo_->SetText(value);
+    }
+    whole.SetText("-");
+    whole.SetText(toolkit::SharedString(value.str()));
+    EXPECT_EQ(memo_->Text().View(), whole.Text().View());
+    EXPECT_EQ(Native("Memo1").Text(), Native("Whole").Text());
+    EXPECT_EQ(memo_->TextLength(), Native("Memo1").Text().size());
+    for (const auto& [copy, seen] : copies) EXPECT_EQ(copy.View(), seen);
   }
 }
 
@@ -161,7 +191,7 @@ TEST_F(MemoTest, ClearingTheLinesEmptiesIt) {
   memo_->SetText("one\r\ntwo");
   memo_->SetSelStart(5);
   memo_->Lines().Clear();
-  EXPECT_EQ(memo_->Text(), "");
+  EXPECT_EQ(memo_->Text().View(), "");
   EXPECT_EQ(memo_->TextLength(), 0u);
   EXPECT_EQ(memo_->SelStart(), 0u);
   EXPECT_EQ(Native("Memo1").Text(), u"");

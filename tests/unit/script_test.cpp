@@ -64,6 +64,7 @@ TEST(ParseLine, ReadsEveryCommand) {
       {"wait 0", Wait(0)},
       {"wait\t007", Wait(7)},
       {"wait 9007199254740992", Wait(9007199254740992u)},
+      {"wait 000000000000000000001", Wait(1)},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -106,7 +107,7 @@ TEST(ParseLine, RejectsMalformedLinesNamingTheLine) {
       {"wait 1e3", "wait takes a whole number of milliseconds"},
       {R"(wait "10")", "wait takes a whole number of milliseconds"},
       {"wait 9007199254740993", "wait takes at most 2^53 milliseconds"},
-      {"wait 99999999999999999999", "wait takes a whole number of milliseconds"},
+      {"wait 99999999999999999999", "wait takes at most 2^53 milliseconds"},
       {"wait", "wait takes 1 argument"},
       {"wait 10 20", "wait takes 1 argument"},
       {"show now", "show takes 0 arguments"},

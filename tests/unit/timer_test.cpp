@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "errors/error_report.h"
 #include "tests/unit/toolkit_fixture.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/timer.h"
@@ -159,6 +161,28 @@ TEST_F(TimerTest, DestroyedTimersTickNoMore) {
   toolkit::App().DestroyComponents();
   Widgets().Wait(100);
   EXPECT_TRUE(ticks_.empty());
+}
+
+// A tick whose error brings up the dialog runs the dialog's loop inside the wait that
+// delivered it; the user may wait longer in there than the outer wait had left to go.
+TEST_F(TimerTest, ClockNeverRunsBackwardsAfterAWaitInsideATick) {
+  errors::ErrorReport report;
+  toolkit::App().SetReport(&report);
+  toolkit::App().Initialize();
+  TTimer& failing = NewTimer("failing", 5, /*with_handler=*/false);
+  failing.SetOnTimer([this, failed = false](toolkit::Component*) mutable {
+    Record("failing");
+    if (!std::exchange(failed, true)) throw toolkit::Exception("first tick fails");
+  });
+  failing.SetEnabled(true);
+  user_.steps = {"wait 50", "OK"};
+  Widgets().Wait(10);
+  EXPECT_EQ(user_.dialogs.size(), 1u);
+  EXPECT_EQ(Widgets().Now(), 55u);
+  ticks_.clear();
+  Widgets().Wait(5);
+  EXPECT_EQ(ticks_, Ticks{"failing@60"});
+  EXPECT_EQ(Widgets().Now(), 60u);
 }
 
 }  // namespace

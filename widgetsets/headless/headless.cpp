@@ -340,7 +340,8 @@ void HeadlessWidgetSet::Wait(std::uint64_t ms) {
     // The tick may destroy the timer, or end the program: nothing of it is used after.
     next->listener_.Ticked();
   }
-  now_ = target;
+  // A tick may have waited longer still, from inside a dialog's loop: time never goes back.
+  now_ = std::max(now_, target);
 }
 
 std::optional<std::string> HeadlessWidgetSet::FocusName() const {
