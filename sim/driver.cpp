@@ -17,35 +17,6 @@ using Json = nlohmann::ordered_json;
 // JSON strings are UTF-8: a byte that is not part of valid UTF-8 prints as U+FFFD.
 Json Text(std::string_view bytes) { return toolkit::ReplaceInvalidUtf8(bytes); }
 
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
 template <typename Native>
 const Native& Control(const headless::HeadlessWidgetSet& widgets, std::string_view name) {
   const headless::Node* node = widgets.Find(name);
@@ -71,7 +42,7 @@ std::string StateLine(const headless::HeadlessWidgetSet& widgets) {
   }
   Json state = Json::object();
   state["time"] = widgets.Now();
-  state["pane"] = Utf8(memo.Text());
+  state["pane"] = toolkit::Utf16ToUtf8(memo.Text());
   state["caret"] = memo.Caret();
   state["wrap"] = memo.WordWrap();
   state["edit1"] = Text(edit1.Text());

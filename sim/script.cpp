@@ -1,5 +1,7 @@
 #include "sim/script.h"
 
+#include "toolkit/utf8.h"
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -30,24 +32,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 struct Word {
@@ -124,7 +108,7 @@ class LineReader {
           if (pos_ >= line_.size() || digits == 0) Fail("bad code point in \\u{...}");
           ++pos_;  // the closing brace
           if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) Fail("\\u{...} is not a character");
-          AppendUtf8(word.text, cp);
+          toolkit::AppendUtf8(word.text, cp);
           break;
         }
         default:

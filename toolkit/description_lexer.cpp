@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/utf8.h"
 
 namespace toolkit {
 
@@ -20,25 +21,6 @@ std::string Describe(char c) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", byte);
   return std::string("byte ") + code;
-}
-
-// Appends one code point (at most U+10FFFF, checked by the caller) as UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include <cstdint>
+
 #include "toolkit/application.h"
 #include "toolkit/description_loader.h"
 #include "toolkit/exceptions.h"
@@ -100,7 +102,10 @@ void TForm::Show() {
     // added: the window sits a little right of and below the exact centre.
     const Size desktop = App().Widgets().VirtualDesktop();
     const Rect& bounds = Bounds();
-    SetBounds({(desktop.width - bounds.width) / 2, (desktop.height - bounds.height) / 2, bounds.width, bounds.height});
+    // In 64 bits: a description may give any int as a size, and the difference of two
+    // ints need not be one; half of it always is.
+    const auto centre = [](int outer, int inner) { return static_cast<int>((std::int64_t{outer} - inner) / 2); };
+    SetBounds({centre(desktop.width, bounds.width), centre(desktop.height, bounds.height), bounds.width, bounds.height});
   }
   std::vector<TControl*> sequence;
   CollectTabSequence(sequence);

@@ -78,6 +78,50 @@ std::size_t Utf16Length(std::string_view valid_utf8) {
   return units;
 }
 
+void AppendUtf8(std::string& out, char32_t code_point) {
+  utf8proc_uint8_t bytes[4];
+  const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+void AppendUtf16(std::u16string& out, std::string_view valid_utf8) {
+  std::size_t pos = 0;
+  while (pos < valid_utf8.size()) {
+    utf8proc_int32_t cp = 0;
+    const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(valid_utf8.data() + pos),
+                                         static_cast<utf8proc_ssize_t>(valid_utf8.size() - pos), &cp);
+    if (length <= 0) {
+      // Not reached for the text controls hold; a stray byte still shows as something.
+      cp = 0xFFFD;
+      ++pos;
+    } else {
+      pos += static_cast<std::size_t>(length);
+    }
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    const bool high = cp >= 0xD800 && cp <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
 bool HasMalformedSequence(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);

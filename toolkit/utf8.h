@@ -21,6 +21,13 @@ std::string ReplaceInvalidUtf8(std::string_view bytes);
 // F8 to FF do not count.
 bool HasMalformedSequence(std::string_view bytes);
 
+// Appends one code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+// Appends valid UTF-8 as UTF-16.
+void AppendUtf16(std::u16string& out, std::string_view valid_utf8);
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 }  // namespace toolkit

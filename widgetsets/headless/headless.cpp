@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/utf8.h"
 
 namespace headless {
 
@@ -20,38 +21,6 @@ constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-// Appends valid UTF-8 as UTF-16.
-void AppendUtf16(std::u16string& out, std::string_view utf8) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t cp = 0;
-    std::size_t length = 1;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if (lead < 0xE0) {
-      cp = lead & 0x1Fu;
-      length = 2;
-    } else if (lead < 0xF0) {
-      cp = lead & 0x0Fu;
-      length = 3;
-    } else {
-      cp = lead & 0x07u;
-      length = 4;
-    }
-    if (i + length > utf8.size()) throw std::invalid_argument("a control was given text that is not valid UTF-8");
-    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += length;
-  }
 }
 
 std::string WithoutAccessKey(std::string_view caption) {
@@ -103,7 +72,7 @@ void Node::SetNodeEnabled(bool enabled) {
 // --- Window -----------------------------------------------------------------------
 
 Window::Window(HeadlessWidgetSet& widgets, std::string_view name, toolkit::NativeListener& listener)
-    : Node(widgets, Kind::Window, name, nullptr), listener_(listener) {
+    : Native(widgets, Kind::Window, name, nullptr), listener_(listener) {
   widgets_.windows_.push_back(this);
 }
 
@@ -145,11 +114,11 @@ void Window::FocusLost(Node& node) {
 
 void Memo::SetText(const std::string& text) {
   text_.clear();
-  AppendUtf16(text_, text);
+  toolkit::AppendUtf16(text_, text);
   caret_ = std::min(caret_, text_.size());
 }
 
-void Memo::AppendText(std::string_view tail) { AppendUtf16(text_, tail); }
+void Memo::AppendText(std::string_view tail) { toolkit::AppendUtf16(text_, tail); }
 
 // --- Timer ------------------------------------------------------------------------
 

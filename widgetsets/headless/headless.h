@@ -128,6 +128,8 @@ class Node {
   const std::string& Name() const { return name_; }
   const toolkit::Rect& Bounds() const { return bounds_; }
   bool Enabled() const { return enabled_; }
+  toolkit::Color GetColor() const { return color_; }
+  const toolkit::Font& GetFont() const { return font_; }
   // Enabled and visible, and so are all the controls it lies on.
   bool TakesInput() const;
   Window* GetWindow();
@@ -136,6 +138,8 @@ class Node {
   void SetNodeBounds(const toolkit::Rect& bounds) { bounds_ = bounds; }
   void SetNodeEnabled(bool enabled);
   void SetNodeVisible(bool visible) { visible_ = visible; }
+  void SetNodeColor(toolkit::Color color) { color_ = color; }
+  void SetNodeFont(const toolkit::Font& font) { font_ = font; }
   HeadlessWidgetSet& widgets_;
 
  private:
@@ -145,17 +149,26 @@ class Node {
   toolkit::Rect bounds_;
   bool enabled_ = true;
   bool visible_ = true;
+  toolkit::Color color_;
+  toolkit::Font font_;
 };
 
-class Window final : public toolkit::NativeWindow, public Node {
+// What every native control does alike, on top of its Node.
+template <typename Interface>
+class Native : public Interface, public Node {
  public:
-  Window(HeadlessWidgetSet& widgets, std::string_view name, toolkit::NativeListener& listener);
-  ~Window() override;
+  using Node::Node;
   void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
   void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
   void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color) override {}
-  void SetFont(const toolkit::Font&) override {}
+  void SetColor(toolkit::Color color) override { SetNodeColor(color); }
+  void SetFont(const toolkit::Font& font) override { SetNodeFont(font); }
+};
+
+class Window final : public Native<toolkit::NativeWindow> {
+ public:
+  Window(HeadlessWidgetSet& widgets, std::string_view name, toolkit::NativeListener& listener);
+  ~Window() override;
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   void SetStyle(const toolkit::WindowStyle& style) override { style_ = style; }
   void SetTabSequence(const std::vector<toolkit::NativeControl*>& controls) override;
@@ -181,14 +194,9 @@ class Window final : public toolkit::NativeWindow, public Node {
   bool shown_ = false;
 };
 
-class Memo final : public toolkit::NativeMemo, public Node {
+class Memo final : public Native<toolkit::NativeMemo> {
  public:
-  Memo(HeadlessWidgetSet& widgets, std::string_view name, Node* parent) : Node(widgets, Kind::Memo, name, parent) {}
-  void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
-  void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
-  void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color color) override { color_ = color; }
-  void SetFont(const toolkit::Font& font) override { font_ = font; }
+  Memo(HeadlessWidgetSet& widgets, std::string_view name, Node* parent) : Native(widgets, Kind::Memo, name, parent) {}
   void SetText(const std::string& text) override;
   void AppendText(std::string_view tail) override;
   void SetCaret(std::size_t offset) override { caret_ = std::min(offset, text_.size()); }
@@ -199,26 +207,17 @@ class Memo final : public toolkit::NativeMemo, public Node {
   std::size_t Caret() const { return caret_; }
   bool WordWrap() const { return word_wrap_; }
   bool ReadOnly() const { return read_only_; }
-  toolkit::Color GetColor() const { return color_; }
-  const toolkit::Font& GetFont() const { return font_; }
 
  private:
   std::u16string text_;
   std::size_t caret_ = 0;
   bool word_wrap_ = true;
   bool read_only_ = false;
-  toolkit::Color color_;
-  toolkit::Font font_;
 };
 
-class Edit final : public toolkit::NativeEdit, public Node {
+class Edit final : public Native<toolkit::NativeEdit> {
  public:
-  Edit(HeadlessWidgetSet& widgets, std::string_view name, Node* parent) : Node(widgets, Kind::Edit, name, parent) {}
-  void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
-  void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
-  void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color) override {}
-  void SetFont(const toolkit::Font&) override {}
+  Edit(HeadlessWidgetSet& widgets, std::string_view name, Node* parent) : Native(widgets, Kind::Edit, name, parent) {}
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override { text_ = text; }
 
@@ -226,15 +225,10 @@ class Edit final : public toolkit::NativeEdit, public Node {
   std::string text_;
 };
 
-class Button final : public toolkit::NativeButton, public Node {
+class Button final : public Native<toolkit::NativeButton> {
  public:
   Button(HeadlessWidgetSet& widgets, std::string_view name, Node* parent, toolkit::NativeListener& listener)
-      : Node(widgets, Kind::Button, name, parent), listener_(listener) {}
-  void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
-  void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
-  void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color) override {}
-  void SetFont(const toolkit::Font&) override {}
+      : Native(widgets, Kind::Button, name, parent), listener_(listener) {}
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   const std::string& Caption() const { return caption_; }
   toolkit::NativeListener& Listener() { return listener_; }
@@ -244,15 +238,10 @@ class Button final : public toolkit::NativeButton, public Node {
   std::string caption_;
 };
 
-class CheckBox final : public toolkit::NativeCheckBox, public Node {
+class CheckBox final : public Native<toolkit::NativeCheckBox> {
  public:
   CheckBox(HeadlessWidgetSet& widgets, std::string_view name, Node* parent, toolkit::NativeListener& listener)
-      : Node(widgets, Kind::CheckBox, name, parent), listener_(listener) {}
-  void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
-  void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
-  void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color) override {}
-  void SetFont(const toolkit::Font&) override {}
+      : Native(widgets, Kind::CheckBox, name, parent), listener_(listener) {}
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   bool Checked() const override { return checked_; }
   void SetChecked(bool checked) override { checked_ = checked; }
@@ -265,15 +254,10 @@ class CheckBox final : public toolkit::NativeCheckBox, public Node {
   bool checked_ = false;
 };
 
-class GroupBox final : public toolkit::NativeGroupBox, public Node {
+class GroupBox final : public Native<toolkit::NativeGroupBox> {
  public:
   GroupBox(HeadlessWidgetSet& widgets, std::string_view name, Node* parent)
-      : Node(widgets, Kind::GroupBox, name, parent) {}
-  void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
-  void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
-  void SetVisible(bool visible) override { SetNodeVisible(visible); }
-  void SetColor(toolkit::Color) override {}
-  void SetFont(const toolkit::Font&) override {}
+      : Native(widgets, Kind::GroupBox, name, parent) {}
   void SetCaption(const std::string& caption) override { caption_ = caption; }
 
  private:
