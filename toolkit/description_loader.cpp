@@ -19,11 +19,21 @@ class Loader {
                            std::string(form_.Class().Name()) + "'");
     }
     form_.SetName(root.name);
-    loaded_.push_back(&form_);
+    loaded_.push_back({&form_, root.line, root.column});
     form_.BeginLoading();
     ApplyProperties(form_, root);
     for (const DescriptionObject& child : root.children) CreateComponent(child, &form_);
-    for (Component* component : loaded_) component->EndLoading();
+    for (const Loaded& loaded : loaded_) {
+      try {
+        loaded.component->EndLoading();
+      } catch (const EReadError&) {
+        throw;
+      } catch (const Exception& error) {
+        // What a component does with its loaded properties (a timer that starts, say)
+        // can still fail: the fault is still the description's, at that object.
+        throw EReadError(loaded.line, loaded.column, "'" + loaded.component->Name() + "': " + error.Message());
+      }
+    }
   }
 
  private:
@@ -39,7 +49,7 @@ class Loader {
     Component& component = form_.InsertComponent(info->Create()());
     component.SetName(object.name);
     component.BeginLoading();
-    loaded_.push_back(&component);
+    loaded_.push_back({&component, object.line, object.column});
 
     auto* control = dynamic_cast<TControl*>(&component);
     if (control) control->SetParent(container);
@@ -86,8 +96,14 @@ class Loader {
     return [&form, call](Component* sender) { call(form, sender); };
   }
 
+  struct Loaded {
+    Component* component;
+    int line;
+    int column;
+  };
+
   TForm& form_;
-  std::vector<Component*> loaded_;
+  std::vector<Loaded> loaded_;
 };
 
 }  // namespace

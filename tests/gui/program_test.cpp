@@ -1,0 +1,115 @@
+// The whole program on Qt, each story in a child process (see program_scenarios.h), and
+// the real executable started where there is no display.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kChildTimeLimitMs = 120000;  // generous: sanitizer builds start slowly
+
+struct Finished {
+  bool in_time = false;
+  int exit_code = -1;
+  QString output;
+};
+
+Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.setProcessEnvironment(environment);
+  child.start(program, arguments);
+  Finished finished;
+  finished.in_time = child.waitForFinished(kChildTimeLimitMs);
+  if (!finished.in_time) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  finished.exit_code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  finished.output = QString::fromUtf8(child.readAll());
+  return finished;
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return environment;
+}
+
+struct Story {
+  const char* name;
+  int exit_code;
+  // Whether app::RunMarquill returns; Cancel in the error dialog ends the process from
+  // inside the dialog's loop instead.
+  bool returns;
+  // Lines the child must print, in this order among others.
+  std::vector<const char*> lines;
+};
+
+void PrintTo(const Story& story, std::ostream* out) { *out << story.name; }
+
+class ProgramStory : public testing::TestWithParam<Story> {};
+
+TEST_P(ProgramStory, RunsToTheEnd) {
+  const Story& story = GetParam();
+  const Finished child = RunChild(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--scenario=%1").arg(QLatin1String(story.name))},
+                                  OffscreenEnvironment());
+  const std::string output = child.output.toStdString();
+  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
+  EXPECT_EQ(child.exit_code, story.exit_code) << output;
+  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
+  std::size_t from = 0;
+  for (const char* line : story.lines) {
+    const std::size_t at = output.find(std::string(line) + "\n", from);
+    EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << output;
+    if (at != std::string::npos) from = at;
+  }
+  EXPECT_EQ(output.find("returned ") != std::string::npos, story.returns) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qt, ProgramStory,
+    testing::Values(
+        Story{"startup-and-run", 0, true,
+              {"step: start-up state", "step: Hi written", "step: long line written", "returned 0"}},
+        Story{"error-ok", 0, true, {"step: the error dialog", "step: Hi written after the error", "returned 0"}},
+        Story{"error-escape", 0, false, {"step: press Escape", "written before the end, never flushed"}},
+        Story{"error-close-box", 0, false, {"step: close the dialog", "written before the end, never flushed"}},
+        Story{"error-click-cancel", 0, false, {"step: click Cancel", "written before the end, never flushed"}}),
+    [](const testing::TestParamInfo<Story>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
+
+// With no display to open the window on, the program says so in one line and ends with
+// the toolkit's exit code for a program that could not start, instead of Qt aborting.
+TEST(ProgramWithoutDisplay, SaysSoInOneLine) {
+  struct Case {
+    const char* what;
+    const char* display;  // null: not set at all
+  };
+  for (const Case& c : {Case{"no display set", nullptr}, Case{"a display nobody serves", ":93"}}) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
+    if (c.display) environment.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+    const Finished program = RunChild(QStringLiteral(MARQUILL_EXE), {}, environment);
+    ASSERT_TRUE(program.in_time);
+    EXPECT_EQ(program.exit_code, 217);
+    const QStringList lines = program.output.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << program.output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("marquill: no display to open the window on")))
+        << lines[0].toStdString();
+  }
+}
+
+}  // namespace

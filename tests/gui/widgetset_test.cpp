@@ -1,0 +1,392 @@
+// The Qt widget set driven directly, in this process, on the toolkit's own application
+// object: what the program's stories cannot show from outside.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "res/icon.h"
+#include "toolkit/application.h"
+#include "toolkit/dialog.h"
+#include "toolkit/modules.h"
+#include "widgetsets/qt/qt_dialog.h"
+#include "widgetsets/qt/qt_icon.h"
+#include "widgetsets/qt/qt_memo.h"
+#include "widgetsets/qt/qt_widgetset.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+class CountingListener final : public toolkit::NativeListener {
+ public:
+  int clicks = 0;
+  int close_requests = 0;
+
+ private:
+  void OnClicked() override { ++clicks; }
+  void OnCloseRequested() override { ++close_requests; }
+};
+
+class QtWidgetSetTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    toolkit::SetCommandLine({"marquill_gui_tests"});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::App().SetTitle("Widget set test");
+    toolkit::App().Initialize();
+  }
+  static void TearDownTestSuite() { toolkit::Modules::EndAll(); }
+
+  static toolkit::WidgetSet& Widgets() { return toolkit::App().Widgets(); }
+
+  // A shown window to put controls on.
+  void SetUp() override {
+    window_ = Widgets().CreateWindow("TestWindow", window_listener_);
+    window_->SetBounds({10, 10, 400, 270});
+    window_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dynamic_cast<qtset::QtNative&>(*window_).Widget(), kWaitMs));
+  }
+  void TearDown() override { window_.reset(); }
+
+  std::unique_ptr<qtset::QtMemo> MakeMemo() {
+    auto native = Widgets().CreateMemo("", *window_);
+    auto* memo = dynamic_cast<qtset::QtMemo*>(native.get());
+    EXPECT_NE(memo, nullptr);
+    static_cast<void>(native.release());
+    return std::unique_ptr<qtset::QtMemo>(memo);
+  }
+
+  CountingListener window_listener_;
+  std::unique_ptr<toolkit::NativeWindow> window_;
+};
+
+QPlainTextEdit& EditorOf(const qtset::QtMemo& memo) { return *static_cast<QPlainTextEdit*>(memo.Widget()); }
+
+// However the text arrives, whole or in pieces, the memo holds exactly that text, and its
+// document shows it the same way.
+TEST_F(QtWidgetSetTest, MemoHoldsTheTextExactlyWrittenWholeOrAppended) {
+  struct Writing {
+    const char* what;
+    std::vector<std::string> pieces;
+  };
+  const Writing writings[] = {
+      {"CR LF split over two writes", {"a\r", "\nb"}},
+      {"CR and LF each alone", {"a", "\r", "\n", "b\r\n"}},
+      {"lone CR and LF", {"x\ry", "\n", "z\r"}},
+      {"tabs", {"\t", "a\tb"}},
+      {"paragraph and line separators", {"p\u2029", "q\u2028r"}},
+      {"no-break space and a character outside the BMP", {"\u00a0", "\U0001F600", "e"}},
+  };
+  for (const Writing& writing : writings) {
+    SCOPED_TRACE(writing.what);
+    std::string joined;
+    for (const std::string& piece : writing.pieces) joined += piece;
+    auto whole = MakeMemo();
+    auto appended = MakeMemo();
+    whole->SetText(joined);
+    appended->SetText(writing.pieces.front());
+    // An append adds to the document's end and takes nothing away.
+    int removed = 0;
+    int first_change = INT_MAX;
+    QObject::connect(EditorOf(*appended).document(), &QTextDocument::contentsChange, EditorOf(*appended).document(),
+                     [&](int position, int chars_removed, int) {
+                       removed += chars_removed;
+                       first_change = std::min(first_change, position);
+                     });
+    const int end_before = EditorOf(*appended).document()->characterCount() - 1;
+    for (std::size_t i = 1; i < writing.pieces.size(); ++i) appended->AppendText(writing.pieces[i]);
+    EXPECT_EQ(removed, 0);
+    EXPECT_GE(first_change, end_before);
+
+    EXPECT_EQ(whole->Content(), QString::fromStdString(joined));
+    EXPECT_EQ(appended->Content(), QString::fromStdString(joined));
+    EXPECT_EQ(EditorOf(*appended).toPlainText(), EditorOf(*whole).toPlainText());
+    EXPECT_EQ(EditorOf(*appended).document()->blockCount(), EditorOf(*whole).document()->blockCount());
+
+    const auto length = static_cast<std::size_t>(whole->Content().size());
+    for (const std::size_t offset : {std::size_t{0}, length, length + 7}) {
+      appended->SetCaret(offset);
+      EXPECT_EQ(appended->Caret(), std::min(offset, length)) << "caret at " << offset;
+      EXPECT_FALSE(EditorOf(*appended).textCursor().hasSelection());
+    }
+  }
+}
+
+// The caret stays at its offset through writes, clamped to the end, and through word
+// wrap switched either way; offsets count "\r\n" as two.
+TEST_F(QtWidgetSetTest, MemoCaretKeepsItsOffsetThroughWrites) {
+  auto memo = MakeMemo();
+  QPlainTextEdit& editor = EditorOf(*memo);
+  memo->SetText("ab\r\ncd");
+  memo->SetCaret(5);
+  EXPECT_EQ(editor.textCursor().position(), 4);  // the pair is one line break in the document
+
+  memo->AppendText("\r");
+  memo->AppendText("\nef");
+  EXPECT_EQ(memo->Caret(), 5u);
+  EXPECT_EQ(editor.toPlainText(), QStringLiteral("ab\ncd\nef"));
+
+  memo->SetWordWrap(true);
+  memo->SetWordWrap(false);
+  EXPECT_EQ(memo->Caret(), 5u);
+  EXPECT_EQ(memo->Content(), QStringLiteral("ab\r\ncd\r\nef"));
+
+  memo->SetCaret(10);
+  memo->AppendText("g");
+  EXPECT_EQ(memo->Caret(), 10u) << "a caret at the end stays where it was";
+  memo->SetText("xyz");
+  EXPECT_EQ(memo->Caret(), 3u) << "clamped to the new end";
+  memo->SetText("");
+  EXPECT_EQ(memo->Caret(), 0u);
+}
+
+class TickCounter final : public toolkit::TimerListener {
+ public:
+  int ticks = 0;
+  std::function<void()> on_tick;
+
+ private:
+  void OnTick() override {
+    ++ticks;
+    if (on_tick) on_tick();
+  }
+};
+
+TEST_F(QtWidgetSetTest, TimersTickUntilDestroyedAndRefuseImpossiblePeriods) {
+  TickCounter refused;
+  for (const std::uint32_t period : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(Widgets().CreateTimer(period, refused), nullptr) << period;
+  }
+  EXPECT_NE(Widgets().CreateTimer(0x7FFFFFFFu, refused), nullptr);
+
+  // Destroyed from inside its own tick, as the toolkit does when a run ends.
+  TickCounter once;
+  std::unique_ptr<toolkit::NativeTimer> first = Widgets().CreateTimer(1, once);
+  once.on_tick = [&] { first.reset(); };
+  // Destroyed from outside, between ticks.
+  TickCounter repeating;
+  std::unique_ptr<toolkit::NativeTimer> second = Widgets().CreateTimer(1, repeating);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return once.ticks >= 1 && repeating.ticks >= 3; }, kWaitMs));
+  second.reset();
+  const int repeated = repeating.ticks;
+  QTest::qWait(30);
+  EXPECT_EQ(once.ticks, 1);
+  EXPECT_EQ(repeating.ticks, repeated);
+}
+
+// A group box's children sit in its client area, 2 px in and 16 px down; Qt's deletion
+// of children with their parent and the toolkit's own deletion never meet, in any order.
+TEST_F(QtWidgetSetTest, GroupBoxClientAreaAndDestructionInAnyOrder) {
+  for (const bool window_first : {false, true}) {
+    SCOPED_TRACE(window_first ? "window first" : "children first");
+    CountingListener listener;
+    auto window = Widgets().CreateWindow("Window", listener);
+    auto box = Widgets().CreateGroupBox("Box", *window);
+    box->SetBounds({8, 200, 97, 43});
+    auto edit = Widgets().CreateEdit("Edit", *box);
+    edit->SetBounds({6, 0, 80, 21});
+    auto check = Widgets().CreateCheckBox("Check", *window, listener);
+    const QWidget* box_widget = dynamic_cast<qtset::QtNative&>(*box).Widget();
+    const QWidget* client = box_widget->findChild<QWidget*>(QStringLiteral("Box.client"));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->geometry(), QRect(2, 16, 93, 25));
+    const QWidget* edit_widget = dynamic_cast<qtset::QtNative&>(*edit).Widget();
+    EXPECT_EQ(edit_widget->mapTo(edit_widget->window(), QPoint(0, 0)), QPoint(8 + 2 + 6, 200 + 16));
+
+    // A description may give any int; Qt takes what fits its limits.
+    for (const toolkit::Rect& extreme : {toolkit::Rect{INT_MAX, INT_MIN, INT_MAX, INT_MIN},
+                                         toolkit::Rect{INT_MIN, INT_MAX, INT_MIN, INT_MAX}}) {
+      window->SetBounds(extreme);
+      box->SetBounds(extreme);
+      check->SetBounds(extreme);
+      EXPECT_GE(client->width(), 0);
+      EXPECT_GE(client->height(), 0);
+    }
+    box->SetBounds({8, 200, 97, 43});
+    EXPECT_EQ(client->geometry(), QRect(2, 16, 93, 25));
+
+    if (window_first) {
+      window.reset();
+      EXPECT_EQ(dynamic_cast<qtset::QtNative&>(*edit).Widget(), nullptr);
+      edit->SetText("still safe to call");
+      EXPECT_EQ(edit->Text(), "");
+      check->SetChecked(true);
+      EXPECT_FALSE(check->Checked());
+    }
+    check.reset();
+    edit.reset();
+    box.reset();
+    window.reset();
+  }
+}
+
+// Only the user's clicks and toggles reach the listener: the mouse, and on a focused
+// button Space or Enter; the arrow keys leave the focus where it is. A press that the
+// mouse capture was taken from clicks nothing when the mouse is let go.
+TEST_F(QtWidgetSetTest, ButtonsAndCheckBoxesReportUserClicksOnly) {
+  CountingListener button_listener;
+  CountingListener box_listener;
+  auto button = Widgets().CreateButton("Button", *window_, button_listener);
+  button->SetBounds({10, 10, 75, 25});
+  button->SetVisible(true);
+  auto check = Widgets().CreateCheckBox("Check", *window_, box_listener);
+  check->SetBounds({10, 50, 81, 17});
+  check->SetCaption("Wrap words?");
+  check->SetVisible(true);
+  auto* button_widget = dynamic_cast<qtset::QtNative&>(*button).Widget();
+  auto* check_widget = dynamic_cast<qtset::QtNative&>(*check).Widget();
+  EXPECT_GE(check_widget->width(), check_widget->sizeHint().width()) << "the caption is not cut off";
+
+  QTest::mouseClick(button_widget, Qt::LeftButton, {}, button_widget->rect().center());
+  EXPECT_EQ(QApplication::focusWidget(), button_widget) << "a click gives a button the focus";
+  QTest::keyClick(button_widget, Qt::Key_Space);
+  QTest::keyClick(button_widget, Qt::Key_Return);
+  QTest::keyClick(button_widget, Qt::Key_Right);
+  EXPECT_EQ(button_listener.clicks, 3);
+  EXPECT_EQ(QApplication::focusWidget(), button_widget) << "arrow keys do not move the focus";
+
+  QTest::mousePress(button_widget, Qt::LeftButton, {}, button_widget->rect().center());
+  EXPECT_TRUE(static_cast<QPushButton*>(button_widget)->isDown());
+  Widgets().CancelMouseCapture();
+  EXPECT_FALSE(static_cast<QPushButton*>(button_widget)->isDown());
+  QTest::mouseRelease(button_widget, Qt::LeftButton, {}, button_widget->rect().center());
+  EXPECT_EQ(button_listener.clicks, 3) << "the press was taken back";
+
+  check->SetChecked(true);
+  EXPECT_EQ(box_listener.clicks, 0);
+  QTest::mouseClick(check_widget, Qt::LeftButton, {}, QPoint(5, check_widget->height() / 2));
+  EXPECT_EQ(box_listener.clicks, 1);
+  EXPECT_FALSE(check->Checked());
+  QTest::keyClick(check_widget, Qt::Key_Space);
+  QTest::keyClick(check_widget, Qt::Key_Return);
+  EXPECT_EQ(box_listener.clicks, 2);
+  EXPECT_TRUE(check->Checked());
+}
+
+struct DialogAnswerCase {
+  const char* what;
+  std::function<void(QDialog&)> answer;
+  toolkit::DialogAnswer expected;
+};
+
+void KeysTo(QDialog& dialog, std::initializer_list<Qt::Key> keys) {
+  for (const Qt::Key key : keys) QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, key);
+}
+
+// The dialog's keys follow the toolkit's rules; the close box is Cancel.
+TEST_F(QtWidgetSetTest, MessageDialogLooksAndAnswersAsTheToolkitSays) {
+  const DialogAnswerCase cases[] = {
+      {"Enter on OK", [](QDialog& d) { KeysTo(d, {Qt::Key_Return}); }, toolkit::DialogAnswer::Ok},
+      {"Right, then Enter", [](QDialog& d) { KeysTo(d, {Qt::Key_Right, Qt::Key_Enter}); },
+       toolkit::DialogAnswer::Cancel},
+      {"Right twice wraps round to OK", [](QDialog& d) { KeysTo(d, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}); },
+       toolkit::DialogAnswer::Ok},
+      {"Left wraps round to Cancel", [](QDialog& d) { KeysTo(d, {Qt::Key_Left, Qt::Key_Space}); },
+       toolkit::DialogAnswer::Cancel},
+      {"Escape", [](QDialog& d) { KeysTo(d, {Qt::Key_Escape}); }, toolkit::DialogAnswer::Cancel},
+      {"the close box", [](QDialog& d) { d.close(); }, toolkit::DialogAnswer::Cancel},
+      {"a click on Cancel",
+       [](QDialog& d) {
+         auto* cancel = d.findChild<QPushButton*>(QStringLiteral("button1"));
+         QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+       },
+       toolkit::DialogAnswer::Cancel},
+      {"the access key of OK", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier); },
+       toolkit::DialogAnswer::Ok},
+  };
+  const std::string long_line(40, 'w');
+  std::string long_text;
+  for (int i = 0; i < 30; ++i) long_text += long_line + " ";
+
+  for (const DialogAnswerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    toolkit::MessageDialog model(toolkit::DialogKind::Error, "Caption", "Tom & Jerry\r\r" + long_text + "\rthe end",
+                                 {{"&OK", toolkit::DialogAnswer::Ok}, {"Cancel", toolkit::DialogAnswer::Cancel}}, 0);
+    bool looked = false;
+    // Runs inside the dialog's own loop; gives up (and closes it) rather than hang.
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = nullptr;
+      const bool shown = QTest::qWaitFor(
+          [&] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog && dialog->isVisible() && dialog->isActiveWindow();
+          },
+          kWaitMs);
+      ASSERT_TRUE(shown) << "no dialog";
+      looked = true;
+      const auto* text = dialog->findChild<QLabel*>(QStringLiteral("text"));
+      const auto* icon = dialog->findChild<QLabel*>(QStringLiteral("icon"));
+      const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("button0"));
+      const auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("button1"));
+      if (!(text && icon && ok && cancel)) {
+        ADD_FAILURE() << "the dialog lacks its text, icon or buttons";
+        dialog->done(0);
+        return;
+      }
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Caption"));
+      EXPECT_EQ(text->textFormat(), Qt::PlainText) << "\"&\" is shown as written";
+      EXPECT_TRUE(text->text().startsWith(QStringLiteral("Tom & Jerry\n\nwww")));
+      EXPECT_TRUE(text->text().endsWith(QStringLiteral("\nthe end")));
+      const int half_screen = dialog->screen()->availableGeometry().width() / 2;
+      EXPECT_LE(text->width(), half_screen);
+      EXPECT_GT(text->height(), 6 * text->fontMetrics().height()) << "the long line wraps";
+      EXPECT_FALSE(icon->pixmap().isNull());
+      EXPECT_LT(icon->geometry().right(), text->geometry().left()) << "the icon is left of the text";
+      EXPECT_LE(icon->geometry().top(), text->geometry().top());
+      EXPECT_GT(ok->geometry().top(), text->geometry().bottom()) << "the buttons are below the text";
+      EXPECT_EQ(ok->geometry().top(), cancel->geometry().top()) << "in one row";
+      EXPECT_LT(ok->geometry().right(), cancel->geometry().left()) << "OK first";
+      EXPECT_NEAR(ok->geometry().left(), dialog->width() - 1 - cancel->geometry().right(), 1) << "centred";
+      EXPECT_EQ(dialog->focusWidget(), ok) << "OK has the focus when the dialog opens";
+      EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "a fixed size";
+      EXPECT_TRUE(ok->text() == QStringLiteral("&OK") && ok->isDefault());
+
+      c.answer(*dialog);
+      if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs)) {
+        ADD_FAILURE() << "the dialog is still up";
+        dialog->done(0);
+      }
+    });
+    EXPECT_EQ(Widgets().RunModal(model), c.expected);
+    EXPECT_TRUE(looked);
+  }
+}
+
+// The program's icon: Qt's reader and our own give the same pixels; broken files give
+// nothing and do no harm.
+TEST(QtIcon, OwnReaderMatchesQtsAndSurvivesBrokenFiles) {
+  std::string ico;
+  for (const std::string_view piece : res::MainIconPieces()) ico += piece;
+  const std::vector<QImage> ours = qtset::DecodeIcoImages(ico);
+  ASSERT_EQ(ours.size(), 1u);
+  QImage theirs;
+  ASSERT_TRUE(theirs.loadFromData(reinterpret_cast<const uchar*>(ico.data()), static_cast<int>(ico.size()), "ICO"));
+  EXPECT_EQ(ours[0].size(), QSize(48, 48));
+  // Compared as Qt keeps it: premultiplied, which rounds the faint edge pixels.
+  EXPECT_EQ(ours[0].convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  EXPECT_FALSE(qtset::IconFromIco(ico).isNull());
+
+  for (std::size_t length = 0; length < ico.size(); length += 97) {
+    const std::vector<QImage> cut = qtset::DecodeIcoImages(std::string_view(ico).substr(0, length));
+    EXPECT_TRUE(cut.empty()) << "cut at " << length;
+  }
+  EXPECT_TRUE(qtset::IconFromIco("not an icon at all").isNull());
+}
+
+}  // namespace

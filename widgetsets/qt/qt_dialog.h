@@ -1,0 +1,52 @@
+// The message dialog on Qt: a fixed-size modal QDialog drawn from a toolkit
+// MessageDialog. The icon of its kind sits at the top left, the text to its right, shown
+// as written ("&" is a plain character) with each "\r" starting a new line and wrapped
+// to at most half the screen's width; the buttons sit in one centred row below.
+//
+// The keys that move the focus or answer go through MessageDialog::PressKey, so the
+// rules are the toolkit's and the same on every widget set; this class only mirrors the
+// model's focus onto the buttons. Up and Down count as Left and Right, as on buttons
+// elsewhere in Qt.
+#pragma once
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <optional>
+#include <vector>
+
+#include "toolkit/dialog.h"
+
+namespace qtset {
+
+class MessageDialogWindow final : public QDialog {
+ public:
+  MessageDialogWindow(toolkit::MessageDialog& model, QWidget* parent);
+
+  // Set once the user has answered.
+  std::optional<toolkit::DialogAnswer> Answer() const { return answer_; }
+  const std::vector<QPushButton*>& Buttons() const { return buttons_; }
+
+  // The text as the dialog shows it.
+  static QString ShownText(const std::string& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // The close box, the system menu and Alt+F4.
+  void closeEvent(QCloseEvent* event) override;
+  // What QDialog does for Escape when no button has the focus.
+  void reject() override;
+
+ private:
+  // Runs the key through the model; false if the model has no use for it.
+  bool PressKey(const QKeyEvent& event);
+  void Finish(toolkit::DialogAnswer answer);
+  void ShowModelFocus();
+
+  toolkit::MessageDialog& model_;
+  std::vector<QPushButton*> buttons_;  // children of this dialog
+  std::optional<toolkit::DialogAnswer> answer_;
+};
+
+}  // namespace qtset

@@ -1,0 +1,91 @@
+// The Qt widget set: Marquill's window on a real desktop, through Qt 6 Widgets.
+// It implements:
+//   WidgetSet       Initialize (starts the QApplication, or refuses with one clear line
+//                   when there is no display), SetIcon (.ico, on the application and
+//                   every window), VirtualDesktop (the primary screen's virtual desktop),
+//                   Create* for every control kind, CreateTimer, RunLoop, Quit,
+//                   RunModal (a modal QDialog), CancelMouseCapture
+//   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
+//                                  close box asks the toolkit
+//   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
+//   NativeEdit      qt_edit.h      QLineEdit
+//   NativeButton    qt_button.h    QPushButton
+//   NativeCheckBox  qt_checkbox.h  QCheckBox
+//   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
+//   NativeTimer     qt_timer.h     a precise QTimer
+//   MessageDialog   qt_dialog.h    a modal QDialog
+// and toolkit::CreateWidgetSet and toolkit::ExitProcess.
+//
+// The QApplication is started by Initialize unless the process already has one (a test
+// may), and is deleted with the widget set, unless an event loop is still running then:
+// the toolkit may end the program from inside a loop, and ExitProcess ends the process
+// right there without going back into Qt.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/dialog.h"
+#include "toolkit/widgetset.h"
+
+class QApplication;
+
+namespace qtset {
+
+class QtWidgetSet final : public toolkit::WidgetSet {
+ public:
+  QtWidgetSet();
+  ~QtWidgetSet() override;
+
+  void Initialize(const std::string& title) override;
+  void SetIcon(std::string_view ico) override;
+  toolkit::Size VirtualDesktop() const override;
+  std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
+                                                      toolkit::NativeListener& listener) override;
+  std::unique_ptr<toolkit::NativeMemo> CreateMemo(std::string_view name, toolkit::NativeControl& parent) override;
+  std::unique_ptr<toolkit::NativeEdit> CreateEdit(std::string_view name, toolkit::NativeControl& parent) override;
+  std::unique_ptr<toolkit::NativeButton> CreateButton(std::string_view name, toolkit::NativeControl& parent,
+                                                      toolkit::NativeListener& listener) override;
+  std::unique_ptr<toolkit::NativeCheckBox> CreateCheckBox(std::string_view name, toolkit::NativeControl& parent,
+                                                          toolkit::NativeListener& listener) override;
+  std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
+                                                          toolkit::NativeControl& parent) override;
+  // Null for a period of 0 or above QtTimer::kLongestPeriod.
+  std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
+                                                    toolkit::TimerListener& listener) override;
+  void RunLoop() override;
+  // The main loop ends once the events already waiting are handled; while a dialog is
+  // up, once the dialog is answered.
+  void Quit() override;
+  toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override;
+  void CancelMouseCapture() override;
+
+  const std::string& Title() const { return title_; }
+
+ private:
+  QWidget* MainWindow() const;
+  void PostQuit();
+
+  std::string title_;
+  QApplication* application_ = nullptr;  // when this widget set started it
+  std::unique_ptr<QObject> host_;        // owns the timers; context of queued calls
+  std::vector<QPointer<QWidget>> windows_;
+  QIcon icon_;
+  int modal_depth_ = 0;
+  bool quit_requested_ = false;
+};
+
+// The one line Initialize refuses with when there is no display to open a window on.
+std::string NoDisplayMessage(std::string_view program);
+
+// How many Qt event loops (the main one, dialogs) the widget set is running now.
+int RunningEventLoops();
+
+}  // namespace qtset
