@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz/printable.h"
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/class_registry.h"
@@ -71,24 +72,9 @@ const toolkit::ClassInfo& TFuzzForm::Info() {
   return info;
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte < 0x7F && byte != '\\') || byte == '\n') {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 [[noreturn]] void Broken(std::string_view source, const std::string& what) {
   std::fprintf(stderr, "fuzz_description: %s\n--- description ---\n%s\n---\n", what.c_str(),
-               Printable(source).c_str());
+               Printable(source, /*keep_line_feeds=*/true).c_str());
   std::abort();
 }
 

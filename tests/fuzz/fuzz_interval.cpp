@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz/printable.h"
 #include "convert/text_to_integer.h"
 
 namespace {
@@ -104,21 +105,6 @@ std::optional<std::int32_t> Reference(std::string_view text) {
   if (magnitude.GreaterThan(Natural(0xFFFFFFFFu))) return std::nullopt;
   const std::uint32_t pattern = negative ? 0u - magnitude.Low32() : magnitude.Low32();
   return static_cast<std::int32_t>(pattern);  // two's complement, as C++20 defines it
-}
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
-  }
-  return out;
 }
 
 [[noreturn]] void Broken(std::string_view text, const std::string& what) {

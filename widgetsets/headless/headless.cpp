@@ -44,7 +44,10 @@ Node::Node(HeadlessWidgetSet& widgets, Kind kind, std::string_view name, Node* p
 }
 
 Node::~Node() {
-  if (Window* window = GetWindow(); window && window->Focus() == this) window->SetFocus(nullptr);
+  // A window is no longer a Window here, only a Node: only its controls look it up.
+  if (parent_ != nullptr) {
+    if (Window* window = GetWindow(); window && window->Focus() == this) window->SetFocus(nullptr);
+  }
   widgets_.Unregister(*this);
 }
 
