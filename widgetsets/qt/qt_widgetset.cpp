@@ -73,6 +73,9 @@ ApplicationArguments& Arguments() {
 // A QApplication left running because the toolkit ended the program from inside one of
 // its loops; the process ends before anything could use or free it.
 QApplication* application_left_running = nullptr;
+// The host object left alive with it; volatile, so that the store stays and leak
+// checkers still find it reachable.
+QObject* volatile host_left_running = nullptr;
 
 bool HasVariable(const char* name) {
   const char* value = std::getenv(name);
@@ -169,7 +172,7 @@ QtWidgetSet::~QtWidgetSet() {
   if (running_loops > 0) {
     // Ended from inside a loop whose frames are still on the stack: nothing Qt is freed
     // under them, and ExitProcess ends the process before they run again.
-    static_cast<void>(host_.release());
+    host_left_running = host_.release();
     if (application_ != nullptr) application_left_running = application_;
     return;
   }
