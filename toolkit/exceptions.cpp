@@ -1,6 +1,9 @@
 #include "toolkit/exceptions.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define MARQUILL_HAS_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -12,14 +15,19 @@ constexpr int kMaxFrames = 64;
 }
 
 Exception::Exception(std::string message) : message_(std::move(message)) {
+#ifdef MARQUILL_HAS_BACKTRACE
   void* frames[kMaxFrames];
   const int count = ::backtrace(frames, kMaxFrames);
   // Frame 0 is this constructor itself.
   if (count > 1) stack_.assign(frames + 1, frames + count);
+#endif
+  // FIXME: without execinfo (Windows) the log gets no stack dump: the C runtime there
+  // has no portable way to walk the stack and name its frames.
 }
 
 std::vector<std::string> Exception::StackLines() const {
   std::vector<std::string> lines;
+#ifdef MARQUILL_HAS_BACKTRACE
   if (stack_.empty()) return lines;
   std::unique_ptr<char*, decltype(&std::free)> symbols(
       ::backtrace_symbols(const_cast<void* const*>(stack_.data()), static_cast<int>(stack_.size())),
@@ -27,6 +35,7 @@ std::vector<std::string> Exception::StackLines() const {
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     lines.emplace_back(symbols ? symbols.get()[i] : "?");
   }
+#endif
   return lines;
 }
 

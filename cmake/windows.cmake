@@ -1,0 +1,41 @@
+# The Windows build: included by the top-level CMakeLists.txt when cross-building.
+# Libraries that Debian has for Linux only are built here from source:
+#   MARQUILL_UTF8PROC_SOURCE  utf8proc's source tree (scripts/build-windows fetches
+#                             Debian's source package of the version the Linux build uses)
+#   MARQUILL_GTEST_SOURCE     GoogleTest's source, as Debian's googletest package ships it
+enable_language(C RC)
+
+set(MARQUILL_UTF8PROC_SOURCE "" CACHE PATH "utf8proc's source tree")
+set(MARQUILL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
+if(NOT EXISTS ${MARQUILL_UTF8PROC_SOURCE}/utf8proc.c)
+  message(FATAL_ERROR "MARQUILL_UTF8PROC_SOURCE must name utf8proc's source tree (scripts/build-windows fetches it)")
+endif()
+
+if(MARQUILL_TESTS)
+  # Before our warnings are switched on: it is not our code.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${MARQUILL_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+add_library(utf8proc STATIC ${MARQUILL_UTF8PROC_SOURCE}/utf8proc.c)
+target_include_directories(utf8proc SYSTEM PUBLIC ${MARQUILL_UTF8PROC_SOURCE})
+target_compile_definitions(utf8proc PUBLIC UTF8PROC_STATIC)
+# The name the Linux build finds it under through pkg-config.
+add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
+
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wpedantic>)
+
+add_subdirectory(toolkit)
+add_subdirectory(convert)
+add_subdirectory(errors)
+add_subdirectory(marquill)
+add_subdirectory(res)
+add_subdirectory(app)
+add_subdirectory(widgetsets/win32)
+
+if(MARQUILL_TESTS)
+  enable_testing()
+  add_subdirectory(tests/win32)
+endif()

@@ -1,0 +1,37 @@
+// The Win32 API as the widget set uses it: <windows.h> without the parts we never need,
+// and without the macros that would rename our own functions (CreateWindow is a method
+// of the toolkit's WidgetSet), plus the conversions between the toolkit's UTF-8 and the
+// UTF-16 that every "W" function takes.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#undef CreateWindow
+
+#include <string>
+#include <string_view>
+
+namespace win32set {
+
+// UTF-8 as UTF-16; a byte that is not part of valid UTF-8 becomes U+FFFD.
+std::wstring Widen(std::string_view utf8);
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Narrow(std::wstring_view utf16);
+
+// The window classes the widget set registers in Initialize.
+inline constexpr wchar_t kFormClass[] = L"Marquill.Form";
+inline constexpr wchar_t kClientAreaClass[] = L"Marquill.ClientArea";
+inline constexpr wchar_t kDialogClass[] = L"Marquill.Dialog";
+
+// The window property that names each control after its component, as a global atom,
+// so that tools and tests in other processes can find a control by its name.
+inline constexpr wchar_t kNameProperty[] = L"Marquill.Name";
+
+}  // namespace win32set

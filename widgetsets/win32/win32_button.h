@@ -1,0 +1,20 @@
+// The Win32 push button: a BUTTON window. Its click (mouse, Space, or Enter through the
+// window's key handling) reaches the toolkit as Clicked.
+#pragma once
+
+#include "widgetsets/win32/win32_control.h"
+
+namespace win32set {
+
+class Win32Button final : public Win32Control<toolkit::NativeButton> {
+ public:
+  Win32Button(std::string_view name, HWND parent, toolkit::NativeListener& listener);
+
+  void SetCaption(const std::string& caption) override;
+  void OnCommand(WORD code) override;
+
+ private:
+  toolkit::NativeListener& listener_;
+};
+
+}  // namespace win32set

@@ -1,0 +1,35 @@
+// The Win32 memo: a multi-line EDIT window, which holds the toolkit's UTF-16 text
+// exactly and counts its caret in the same units.
+//
+// An EDIT window wraps or scrolls sideways by its style, fixed when it is made, so
+// switching word wrap makes a new window in the old one's place, with the same text,
+// caret, font, state and place in the Tab order.
+#pragma once
+
+#include "widgetsets/win32/win32_control.h"
+
+namespace win32set {
+
+class Win32Memo final : public Win32Control<toolkit::NativeMemo> {
+ public:
+  Win32Memo(std::string_view name, HWND parent);
+
+  void SetText(const std::string& text) override;
+  // Inserts the tail at the end; the caret keeps its offset.
+  void AppendText(std::string_view tail) override;
+  void SetCaret(std::size_t offset) override;
+  void SetWordWrap(bool wrap) override;
+  void SetReadOnly(bool read_only) override;
+
+  std::size_t Caret() const;
+  bool WordWrap() const { return wrap_; }
+
+ private:
+  std::size_t Length() const;
+  void Select(std::size_t offset, bool scroll);
+
+  bool wrap_ = true;
+  bool read_only_ = false;
+};
+
+}  // namespace win32set
