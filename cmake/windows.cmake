@@ -36,6 +36,12 @@ add_subdirectory(app)
 add_subdirectory(widgetsets/win32)
 
 if(MARQUILL_TESTS)
+  # ctest runs each Windows test program through Wine; scripts/test-windows gives it its
+  # display and prefix.
+  find_program(MARQUILL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+  if(MARQUILL_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${MARQUILL_WINE})
+  endif()
   enable_testing()
   add_subdirectory(tests/win32)
 endif()

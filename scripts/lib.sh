@@ -27,11 +27,12 @@ marquill_install() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What the Windows program's build and its tests under Wine add. dpkg-dev unpacks source
-# packages; xauth lets xvfb-run-style tools start a private X server.
+# What the Windows program's build and its tests under Wine add. dpkg-dev unpacks
+# utf8proc's source package; googletest is GoogleTest's source, built for Windows;
+# fonts-wine has the glyphs Wine draws its title bar buttons with.
 MARQUILL_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev googletest
-  wine64 xvfb
+  wine64 fonts-wine xvfb
 )
 
 # Prints the folder of utf8proc's source, fetched once into .deps/ from Debian's source
@@ -67,4 +68,46 @@ marquill_utf8proc_source() {
     rm -rf "$deps/src"
   fi
   echo "$tree"
+}
+
+# Starts a session for Windows programs: a private Xvfb, a Wine prefix of the project's
+# own in build-windows/wineprefix (made on first use), Wine's debug output and crash
+# dialog off. Sets MARQUILL_WINE and DISPLAY, WINEPREFIX, WINEDEBUG; the EXIT trap stops
+# this prefix's wineserver and the X server, and nothing else.
+marquill_wine_session() {
+  MARQUILL_WINE=/usr/lib/wine/wine64
+  [ -x "$MARQUILL_WINE" ] || MARQUILL_WINE=$(command -v wine64 || command -v wine)
+  MARQUILL_WINESERVER=/usr/lib/wine/wineserver
+  [ -x "$MARQUILL_WINESERVER" ] || MARQUILL_WINESERVER=$(command -v wineserver)
+  export WINEPREFIX="$MARQUILL_ROOT/build-windows/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or Gecko into the prefix
+
+  MARQUILL_DISPLAY_FILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$MARQUILL_DISPLAY_FILE" >/dev/null 2>&1 &
+  MARQUILL_XVFB=$!
+  trap marquill_end_wine_session EXIT
+  for _ in $(seq 100); do [ -s "$MARQUILL_DISPLAY_FILE" ] && break; sleep 0.1; done
+  [ -s "$MARQUILL_DISPLAY_FILE" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -n1 "$MARQUILL_DISPLAY_FILE")"
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX" >&2
+    timeout 300 "$MARQUILL_WINE" wineboot --init >/dev/null 2>&1
+    timeout 120 "$MARQUILL_WINESERVER" --wait
+    # Wine's own fonts (Marlett draws the title bar's buttons), where Wine looks for them.
+    [ -d /usr/share/wine/fonts ] && cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+  # Windows draw their own frames (there is no window manager); a crash ends the program
+  # instead of opening winedbg's dialog.
+  local x11='HKCU\Software\Wine\X11 Driver'
+  timeout 60 "$MARQUILL_WINE" reg add "$x11" /v Managed /d N /f >/dev/null 2>&1
+  timeout 60 "$MARQUILL_WINE" reg add "$x11" /v Decorated /d Y /f >/dev/null 2>&1
+  timeout 60 "$MARQUILL_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+}
+
+marquill_end_wine_session() {
+  timeout 30 "$MARQUILL_WINESERVER" -k >/dev/null 2>&1 || true
+  kill "$MARQUILL_XVFB" 2>/dev/null || true
+  rm -f "$MARQUILL_DISPLAY_FILE"
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -97,7 +98,16 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLine) {
     const char* what;
     const char* display;  // null: not set at all
   };
-  for (const Case& c : {Case{"no display set", nullptr}, Case{"a display nobody serves", ":93"}}) {
+  // A display number no X server on this machine holds (a test run may have one of its own).
+  std::string unserved;
+  for (int number = 93; unserved.empty(); ++number) {
+    const std::string n = std::to_string(number);
+    if (!QFile::exists(QString::fromStdString("/tmp/.X11-unix/X" + n)) &&
+        !QFile::exists(QString::fromStdString("/tmp/.X" + n + "-lock"))) {
+      unserved = ":" + n;
+    }
+  }
+  for (const Case& c : {Case{"no display set", nullptr}, Case{"a display nobody serves", unserved.c_str()}}) {
     SCOPED_TRACE(c.what);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));

@@ -1,0 +1,224 @@
+// The Win32 widget set driven directly, in this process, on the toolkit's own
+// application object: what the program's stories cannot show from outside.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "res/icon.h"
+#include "toolkit/application.h"
+#include "toolkit/modules.h"
+#include "widgetsets/win32/win32_dialog.h"
+#include "widgetsets/win32/win32_edit.h"
+#include "widgetsets/win32/win32_groupbox.h"
+#include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_timer.h"
+#include "widgetsets/win32/win32_widgetset.h"
+#include "widgetsets/win32/win32_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CountingListener final : public toolkit::NativeListener {
+ public:
+  int clicks = 0;
+  int close_requests = 0;
+
+ private:
+  void OnClicked() override { ++clicks; }
+  void OnCloseRequested() override { ++close_requests; }
+};
+
+class CountingTimerListener final : public toolkit::TimerListener {
+ public:
+  int ticks = 0;
+
+ private:
+  void OnTick() override { ++ticks; }
+};
+
+// Handles this thread's messages until `done` holds or the wait runs out.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds wait = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class Win32WidgetSetTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    toolkit::SetCommandLine({"marquill_win32_tests"});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::App().SetTitle("Widget set test");
+    toolkit::App().Initialize();
+  }
+  static void TearDownTestSuite() { toolkit::Modules::EndAll(); }
+
+  static toolkit::WidgetSet& Widgets() { return toolkit::App().Widgets(); }
+
+  void SetUp() override {
+    window_ = Widgets().CreateWindow("TestWindow", window_listener_);
+    window_->SetBounds({10, 10, 400, 270});
+    window_->Show();
+  }
+  void TearDown() override { window_.reset(); }
+
+  template <typename Native, typename Made>
+  static std::unique_ptr<Native> As(std::unique_ptr<Made> made) {
+    auto* native = dynamic_cast<Native*>(made.get());
+    EXPECT_NE(native, nullptr);
+    static_cast<void>(made.release());
+    return std::unique_ptr<Native>(native);
+  }
+
+  HWND WindowHandle() const { return dynamic_cast<win32set::Win32Window&>(*window_).Handle(); }
+
+  CountingListener window_listener_;
+  std::unique_ptr<toolkit::NativeWindow> window_;
+};
+
+TEST_F(Win32WidgetSetTest, TimersRefuseWhatTheSystemWouldNotTakeAsItIs) {
+  CountingTimerListener listener;
+  EXPECT_EQ(Widgets().CreateTimer(0, listener), nullptr);
+  // SetTimer takes a signed period on some systems and clamps it on others (Wine).
+  EXPECT_EQ(Widgets().CreateTimer(0x80000000u, listener), nullptr);
+  EXPECT_EQ(Widgets().CreateTimer(0xFFFFFFFFu, listener), nullptr);
+  EXPECT_NE(Widgets().CreateTimer(0x7FFFFFFFu, listener), nullptr);
+  EXPECT_EQ(listener.ticks, 0);
+}
+
+TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyed) {
+  CountingTimerListener listener;
+  auto timer = Widgets().CreateTimer(10, listener);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return listener.ticks >= 3; }));
+  timer.reset();
+  const int ticks = listener.ticks;
+  PumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(listener.ticks, ticks) << "no tick of a destroyed timer is passed on";
+}
+
+TEST_F(Win32WidgetSetTest, TheMemoHoldsItsTextExactlyWithTheCaretInUtf16Units) {
+  auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo", *window_));
+  memo->SetBounds({8, 8, 382, 136});
+  memo->SetWordWrap(false);
+  memo->SetReadOnly(true);
+  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80\r\nb";  // "aé😀", a line break, "b"
+  memo->SetText(text);
+  EXPECT_EQ(win32set::WindowText(memo->Handle()), text);
+  memo->SetCaret(4);
+  EXPECT_EQ(memo->Caret(), 4u);
+  memo->AppendText("\xE2\x82\xAC!");  // "€!"
+  EXPECT_EQ(win32set::WindowText(memo->Handle()), text + "\xE2\x82\xAC!");
+  EXPECT_EQ(memo->Caret(), 4u) << "an append keeps the caret where it was";
+  memo->SetCaret(1000);
+  EXPECT_EQ(memo->Caret(), 9u) << "an offset beyond the end puts the caret at the end";
+  memo->SetText("");
+  EXPECT_EQ(memo->Caret(), 0u);
+}
+
+TEST_F(Win32WidgetSetTest, SwitchingWrapMakesANewPaneWithTheSameContent) {
+  auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo", *window_));
+  memo->SetBounds({8, 8, 382, 136});
+  memo->SetWordWrap(false);
+  memo->SetReadOnly(true);
+  memo->SetColor(toolkit::clWindowFrame);
+  memo->SetText(std::string(300, 'w') + " end");
+  memo->SetCaret(120);
+  SetFocus(memo->Handle());
+  const HWND before = memo->Handle();
+  EXPECT_NE(GetWindowLongPtrW(before, GWL_STYLE) & ES_AUTOHSCROLL, 0);
+
+  memo->SetWordWrap(true);
+  const HWND after = memo->Handle();
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_EQ(GetWindowLongPtrW(after, GWL_STYLE) & ES_AUTOHSCROLL, 0);
+  EXPECT_NE(GetWindowLongPtrW(after, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(win32set::WindowText(after), std::string(300, 'w') + " end");
+  EXPECT_EQ(memo->Caret(), 120u);
+  EXPECT_EQ(GetFocus(), after) << "the focus moves to the new pane";
+  RECT place;
+  GetWindowRect(after, &place);
+  MapWindowPoints(nullptr, WindowHandle(), reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 8);
+  EXPECT_EQ(place.top, 8);
+  EXPECT_EQ(place.right - place.left, 382);
+}
+
+TEST_F(Win32WidgetSetTest, AnEditFieldGivesBackWhatItHoldsAsUtf8) {
+  auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
+  const std::string text = "x \xF0\x9F\x98\x80 \xC3\xA9";
+  edit->SetText(text);
+  EXPECT_EQ(edit->Text(), text);
+  edit->SetText("bad \xFF byte");
+  EXPECT_EQ(edit->Text(), "bad \xEF\xBF\xBD byte");
+  // What the user pastes may be long: more than the 32,767 characters of a default field.
+  edit->SetText(std::string(100000, 'z'));
+  EXPECT_EQ(edit->Text().size(), 100000u);
+}
+
+TEST_F(Win32WidgetSetTest, AGroupBoxHoldsItsControlsBelowItsCaption) {
+  auto group = As<win32set::Win32GroupBox>(Widgets().CreateGroupBox("Group", *window_));
+  group->SetBounds({8, 200, 97, 43});
+  RECT client;
+  GetClientRect(group->ClientArea(), &client);
+  EXPECT_EQ(client.right, 93);
+  EXPECT_EQ(client.bottom, 25);
+  auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *group));
+  edit->SetBounds({6, 0, 80, 21});
+  EXPECT_EQ(GetParent(edit->Handle()), group->ClientArea());
+}
+
+TEST_F(Win32WidgetSetTest, AFixedWindowKeepsItsClientSize) {
+  window_->SetStyle({.resizable = false, .minimize_box = true, .maximize_box = false});
+  window_->SetBounds({20, 30, 400, 270});
+  RECT client;
+  GetClientRect(WindowHandle(), &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 270);
+  RECT outer;
+  GetWindowRect(WindowHandle(), &outer);
+  EXPECT_EQ(outer.left, 20);
+  EXPECT_EQ(outer.top, 30);
+  EXPECT_EQ(GetWindowLongPtrW(WindowHandle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+}
+
+TEST_F(Win32WidgetSetTest, TheCloseBoxAsksAndClosesNothing) {
+  SendMessageW(WindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(window_listener_.close_requests, 1);
+  EXPECT_TRUE(IsWindow(WindowHandle()));
+}
+
+TEST_F(Win32WidgetSetTest, DisablingTheFocusedControlPassesTheFocusOnInTabOrder) {
+  CountingListener listener;
+  auto first = As<win32set::Win32Native>(Widgets().CreateButton("First", *window_, listener));
+  auto second = As<win32set::Win32Native>(Widgets().CreateButton("Second", *window_, listener));
+  auto third = As<win32set::Win32Native>(Widgets().CreateButton("Third", *window_, listener));
+  auto& first_control = dynamic_cast<toolkit::NativeControl&>(*first);
+  auto& second_control = dynamic_cast<toolkit::NativeControl&>(*second);
+  auto& third_control = dynamic_cast<toolkit::NativeControl&>(*third);
+  window_->SetTabSequence({&first_control, &second_control, &third_control});
+  second_control.SetEnabled(false);
+  SetFocus(first->Handle());
+  first_control.SetEnabled(false);
+  EXPECT_EQ(GetFocus(), third->Handle());
+}
+
+TEST(Win32Dialog, ShowsEachLoneCarriageReturnAsALineBreak) {
+  EXPECT_EQ(win32set::MessageDialogWindow::ShownText("a.\r\rPress OK.\rPress Cancel."),
+            L"a.\r\n\r\nPress OK.\r\nPress Cancel.");
+  EXPECT_EQ(win32set::MessageDialogWindow::ShownText("kept\r\nas is\r"), L"kept\r\nas is\r\n");
+}
+
+}  // namespace
