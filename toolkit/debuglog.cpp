@@ -4,14 +4,40 @@
 #include <filesystem>
 #include <fstream>
 
+#include "toolkit/utf8.h"
+
 namespace toolkit {
 
 namespace {
+
 constexpr std::string_view kArgument = "--debug-log=";
+
+// A file name held as UTF-8, as the system's file functions take it.
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// An environment variable's value as UTF-8; empty when it is not set.
+std::string Variable(const std::string& name) {
+#ifdef _WIN32
+  // The C runtime's narrow environment is in the ANSI code page; the wide one holds any name.
+  std::u16string wide_name;
+  AppendUtf16(wide_name, ReplaceInvalidUtf8(name));
+  const wchar_t* value = _wgetenv(std::wstring(wide_name.begin(), wide_name.end()).c_str());
+  if (value == nullptr) return {};
+  const std::wstring_view wide_value(value);
+  return Utf16ToUtf8(std::u16string(wide_value.begin(), wide_value.end()));
+#else
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : std::string();
+#endif
+}
+
+}  // namespace
+
 std::string DebugLog::ProgramName(std::string_view argv0) {
-  std::string name = std::filesystem::path(argv0).filename().string();
+  const std::u8string file = PathOf(argv0).filename().u8string();
+  std::string name(file.begin(), file.end());
   if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
 }
@@ -26,9 +52,9 @@ void DebugLog::Configure(const std::vector<std::string>& args) {
   }
   if (args.empty()) return;
   const std::string variable = ProgramName(args[0]) + "_debuglog";
-  const char* value = std::getenv(variable.c_str());
-  if (value == nullptr || *value == '\0') return;
-  std::filesystem::path file(value);
+  const std::string value = Variable(variable);
+  if (value.empty()) return;
+  const std::filesystem::path file = PathOf(value);
   std::error_code error;
   const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::current_path(error);
   if (!error && std::filesystem::is_directory(folder, error)) path_ = value;
@@ -37,7 +63,7 @@ void DebugLog::Configure(const std::vector<std::string>& args) {
 void DebugLog::Write(std::string_view line) const {
   if (path_.empty()) return;
   // Opened per line: the log is rare and must survive a crash right after a write.
-  std::ofstream out(path_, std::ios::app | std::ios::binary);
+  std::ofstream out(PathOf(path_), std::ios::app | std::ios::binary);
   if (out) out << line << '\n';
 }
 

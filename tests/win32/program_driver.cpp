@@ -87,10 +87,11 @@ std::string WindowText(HWND hwnd) {
   return win32set::Narrow(text);
 }
 
-RunningProgram::RunningProgram(const std::wstring& exe) {
+RunningProgram::RunningProgram(const std::wstring& exe, const std::wstring& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   std::wstring command_line = L"\"" + exe + L"\"";
+  if (!arguments.empty()) command_line += L" " + arguments;
   if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process_)) {
     throw std::runtime_error("could not start " + win32set::Narrow(exe));

@@ -33,8 +33,8 @@ struct DialogView {
 
 class RunningProgram {
  public:
-  // Starts the program and waits for its main window to be shown.
-  explicit RunningProgram(const std::wstring& exe);
+  // Starts the program with the arguments and waits for its main window to be shown.
+  explicit RunningProgram(const std::wstring& exe, const std::wstring& arguments = L"");
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 
 #include "tests/win32/program_driver.h"
@@ -136,6 +138,8 @@ struct ErrorStory {
   const char* first_line;
 };
 
+void PrintTo(const ErrorStory& story, std::ostream* out) { *out << story.name; }
+
 class ProgramErrors : public testing::TestWithParam<ErrorStory> {};
 
 TEST_P(ProgramErrors, AreShownAndOkGoesOn) {
@@ -181,6 +185,8 @@ struct EndingAnswer {
   std::function<void(RunningProgram&, const wintest::DialogView&)> answer;
 };
 
+void PrintTo(const EndingAnswer& answer, std::ostream* out) { *out << answer.name; }
+
 class ProgramEnds : public testing::TestWithParam<EndingAnswer> {};
 
 TEST_P(ProgramEnds, WithCodeZeroFromTheDialog) {
@@ -208,6 +214,31 @@ INSTANTIATE_TEST_SUITE_P(
                        PostMessageW(d.window, WM_SYSCOMMAND, SC_CLOSE, 0);
                      }}),
     [](const testing::TestParamInfo<EndingAnswer>& info) { return std::string(info.param.name); });
+
+// The log's file name arrives as UTF-16 and is opened as such: "é" is no ANSI accident.
+TEST(Program, WritesTheErrorToTheDiagnosticLogNamedOnItsCommandLine) {
+  wchar_t folder[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::wstring log = std::wstring(folder) + L"marquill-log-\u00E9.txt";
+  DeleteFileW(log.c_str());
+  {
+    RunningProgram program(ProgramPath(), L"\"--debug-log=" + log + L"\"");
+    program.Type("Edit2", "abc");
+    program.Click("Start");
+    const auto dialog = program.WaitForDialog();
+    ASSERT_TRUE(dialog.has_value());
+    program.ClickDialogButton(*dialog, "&OK");
+    ASSERT_TRUE(program.DialogGone());
+  }
+  FILE* file = _wfopen(log.c_str(), L"rb");
+  ASSERT_NE(file, nullptr);
+  std::string content;
+  char buffer[4096];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) content.append(buffer, read);
+  std::fclose(file);
+  DeleteFileW(log.c_str());
+  EXPECT_NE(content.find("\"abc\" is an invalid integer"), std::string::npos) << content;
+}
 
 TEST(Program, ClosingTheWindowDuringARunEndsWithCodeZero) {
   RunningProgram program(ProgramPath());
