@@ -3,6 +3,7 @@
 #   MARQUILL_UTF8PROC_SOURCE  utf8proc's source tree (scripts/build-windows fetches
 #                             Debian's source package of the version the Linux build uses)
 #   MARQUILL_GTEST_SOURCE     GoogleTest's source, as Debian's googletest package ships it
+#   MARQUILL_BENCHMARK_SOURCE Google Benchmark's source, for MARQUILL_BENCH (fetched likewise)
 enable_language(C RC)
 
 set(MARQUILL_UTF8PROC_SOURCE "" CACHE PATH "utf8proc's source tree")
@@ -16,6 +17,17 @@ if(MARQUILL_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${MARQUILL_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+if(MARQUILL_BENCH)
+  set(MARQUILL_BENCHMARK_SOURCE "" CACHE PATH "Google Benchmark's source tree")
+  set(BENCHMARK_ENABLE_TESTING OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_GTEST_TESTS OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_WERROR OFF CACHE BOOL "" FORCE)
+  # Its version comes from git, which a source package has not: "0.0.0" makes it use its own.
+  set(GIT_VERSION "0.0.0")
+  add_subdirectory(${MARQUILL_BENCHMARK_SOURCE} benchmark EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
 add_library(utf8proc STATIC ${MARQUILL_UTF8PROC_SOURCE}/utf8proc.c)
@@ -34,6 +46,10 @@ add_subdirectory(marquill)
 add_subdirectory(res)
 add_subdirectory(app)
 add_subdirectory(widgetsets/win32)
+
+if(MARQUILL_BENCH)
+  add_subdirectory(bench)
+endif()
 
 if(MARQUILL_TESTS)
   # ctest runs each Windows test program through Wine; scripts/test-windows gives it its

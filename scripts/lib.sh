@@ -35,20 +35,23 @@ MARQUILL_WINDOWS_PACKAGES=(
   wine64 fonts-wine xvfb
 )
 
-# Prints the folder of utf8proc's source, fetched once into .deps/ from Debian's source
-# package of the very version the Linux build links, so that both programs cut text into
-# the same characters. apt checks the files against the archive's signed index; the
-# system's own apt configuration is left as it is.
-marquill_utf8proc_source() {
-  local version deps="$MARQUILL_ROOT/.deps"
-  version=$(dpkg-query -W -f='${source:Version}' libutf8proc-dev)
+# Prints the folder of the source of a library that Debian has for Linux only, for the
+# Windows build: fetched once into .deps/ from Debian's source package of the very version
+# that the named -dev package installs, so that both programs are built from the same
+# code (utf8proc cuts text into the same characters in both). apt checks the files
+# against the archive's signed index; the system's own apt configuration is left as it is.
+#   marquill_debian_source libutf8proc-dev
+marquill_debian_source() {
+  local dev_package=$1 deps="$MARQUILL_ROOT/.deps" source version
+  source=$(dpkg-query -W -f='${source:Package}' "$dev_package")
+  version=$(dpkg-query -W -f='${source:Version}' "$dev_package")
   local upstream=${version%-*}
-  local tree="$deps/utf8proc-$upstream"
-  if [ ! -f "$tree/utf8proc.c" ]; then
+  local tree="$deps/$source-$upstream"
+  if [ ! -f "$tree/.complete" ]; then
     local apt_dir="$deps/apt"
-    mkdir -p "$apt_dir/sources.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/src"
+    mkdir -p "$apt_dir/sources.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     # The system's own archives, for source packages.
-    local found=0
+    local found=0 file
     for file in /etc/apt/sources.list.d/*.sources; do
       [ -f "$file" ] || continue
       sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.d/$(basename "$file")"
@@ -58,14 +61,17 @@ marquill_utf8proc_source() {
       sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.d/system.list"
       [ -s "$apt_dir/sources.d/system.list" ] && found=1
     fi
-    [ "$found" -eq 1 ] || { echo "no apt sources to fetch utf8proc's source from" >&2; return 1; }
+    [ "$found" -eq 1 ] || { echo "no apt sources to fetch $source's source from" >&2; return 1; }
     local options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.d"
                    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-    apt-get "${options[@]}" update -qq >&2
-    (cd "$deps/src" && apt-get "${options[@]}" source -qq "utf8proc=$version" >&2)
-    rm -rf "$tree"
-    mv "$deps/src/utf8proc-$upstream" "$tree"
-    rm -rf "$deps/src"
+    [ -n "$(ls -A "$apt_dir/lists" 2>/dev/null | grep -v partial)" ] || apt-get "${options[@]}" update -qq >&2
+    local unpack="$deps/src-$source"
+    rm -rf "$unpack" "$tree"
+    mkdir -p "$unpack"
+    (cd "$unpack" && apt-get "${options[@]}" source -qq "$source=$version" >&2)
+    mv "$unpack/$source-$upstream" "$tree"
+    rm -rf "$unpack"
+    touch "$tree/.complete"
   fi
   echo "$tree"
 }

@@ -164,6 +164,31 @@ void RunningProgram::Click(std::string_view name) {
   PostMessageW(Require(Control(name), name), BM_CLICK, 0, 0);
 }
 
+namespace {
+
+HWND FocusOf(DWORD thread_id) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof(thread);
+  return GetGUIThreadInfo(thread_id, &thread) ? thread.hwndFocus : nullptr;
+}
+
+void PostKey(HWND target, WPARAM key) {
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+}  // namespace
+
+std::string RunningProgram::FocusedControl() const {
+  HWND focus = FocusOf(process_.dwThreadId);
+  return focus != nullptr ? NameOf(focus) : std::string();
+}
+
+void RunningProgram::PressKey(WPARAM key) {
+  HWND focus = FocusOf(process_.dwThreadId);
+  PostKey(focus != nullptr ? focus : window_, key);
+}
+
 void RunningProgram::Close() { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 std::optional<DialogView> RunningProgram::WaitForDialog(std::chrono::milliseconds wait) const {
@@ -209,12 +234,8 @@ void RunningProgram::ClickDialogButton(const DialogView& dialog, std::string_vie
 
 void RunningProgram::PressKeyInDialog(const DialogView& dialog, WPARAM key) {
   // To the control with the focus, as the keyboard would: the focused button's window.
-  HWND target = dialog.window;
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof(thread);
-  if (GetGUIThreadInfo(process_.dwThreadId, &thread) && thread.hwndFocus != nullptr) target = thread.hwndFocus;
-  PostMessageW(target, WM_KEYDOWN, key, 1);
-  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+  HWND focus = FocusOf(process_.dwThreadId);
+  PostKey(focus != nullptr ? focus : dialog.window, key);
 }
 
 std::optional<DWORD> RunningProgram::WaitForExit(std::chrono::milliseconds wait) const {

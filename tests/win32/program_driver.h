@@ -53,6 +53,10 @@ class RunningProgram {
   // Empties the field and types the text into it, one key at a time.
   void Type(std::string_view name, std::string_view text);
   void Click(std::string_view name);
+  // The name of the control that has the keyboard focus; empty for none of them.
+  std::string FocusedControl() const;
+  // A key pressed and let go, as the keyboard sends it to the focused control.
+  void PressKey(WPARAM key);
   // The close box of the main window.
   void Close();
 

@@ -75,6 +75,19 @@ TEST(Program, StartsCentredWithItsControlsAsDescribed) {
   EXPECT_EQ(field.top - box.top, 16);
 }
 
+TEST(Program, FocusStartsInThePaneAndTabFollowsTheTabOrder) {
+  RunningProgram program(ProgramPath());
+  ASSERT_TRUE(WaitUntil([&] { return program.FocusedControl() == "Memo1"; }));
+  for (const char* next : {"Start", "Edit2", "Edit1", "Stop", "CheckBox1", "Clean", "Memo1"}) {
+    program.PressKey(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return program.FocusedControl() == next; })) << next;
+  }
+  // Typing into the pane changes nothing.
+  program.PressKey('X');
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(program.Text("Memo1"), "");
+}
+
 TEST(Program, ARunTypesTheTextOneCharacterAtATimeAndEnds) {
   RunningProgram program(ProgramPath());
   program.Type("Edit1", "Hi \xC3\xA9\xF0\x9F\x98\x80!");  // "Hi é😀!"
