@@ -5,6 +5,8 @@
 #   MARQUILL_GTEST_SOURCE     GoogleTest's source, as Debian's googletest package ships it
 #   MARQUILL_BENCHMARK_SOURCE Google Benchmark's source, for MARQUILL_BENCH (fetched likewise)
 enable_language(C RC)
+# Stack traces come from execinfo on Linux only; an .exe exporting its symbols gains nothing.
+set(CMAKE_ENABLE_EXPORTS OFF)
 
 set(MARQUILL_UTF8PROC_SOURCE "" CACHE PATH "utf8proc's source tree")
 set(MARQUILL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")

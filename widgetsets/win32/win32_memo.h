@@ -4,6 +4,12 @@
 // An EDIT window wraps or scrolls sideways by its style, fixed when it is made, so
 // switching word wrap makes a new window in the old one's place, with the same text,
 // caret, font, state and place in the Tab order.
+//
+// FIXME: with word wrap off, Marquill's text is one long line, and the EDIT measures that
+// line again for every insert and caret move: a tick costs time in proportion to the
+// text in the pane (under Wine about 0.8 ms per KB; bench/win32_memo_tick_bench). With
+// wrap on, lines stay short and a tick costs nearly the same at any length. A pane that
+// measured only what it shows would make both flat.
 #pragma once
 
 #include "widgetsets/win32/win32_control.h"
