@@ -64,6 +64,8 @@ marquill_debian_source() {
     [ "$found" -eq 1 ] || { echo "no apt sources to fetch $source's source from" >&2; return 1; }
     local options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.d"
                    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    # The files land in the project's folder, which apt's own user may not reach.
+    [ "$(id -u)" -eq 0 ] && options+=(-o "APT::Sandbox::User=root")
     [ -n "$(ls -A "$apt_dir/lists" 2>/dev/null | grep -v partial)" ] || apt-get "${options[@]}" update -qq >&2
     local unpack="$deps/src-$source"
     rm -rf "$unpack" "$tree"
