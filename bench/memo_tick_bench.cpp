@@ -1,135 +1,15 @@
-// The cost of one tick of a run on the Qt memo (offscreen), as Form1's timer handler
-// spends it: Memo1.SetText(Memo1.Text() + ch), which appends the new character to the
-// control, then SetSelStart(TextLength()), which moves the caret and scrolls it into view;
-// then one pass of the event loop, which repaints the pane. The pane already holds 1 KB,
-// 10 KB or 100 KB of the kind of text Marquill writes (one long line), with word wrap
-// off and on. Against it: the same tick replacing the control's whole text.
+// The memo tick benchmarks (bench/memo_tick.h) on the Qt widget set, offscreen.
 //   memo_tick_bench [--benchmark_...]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <memory>
-#include <string>
 
+#include "bench/memo_tick.h"
 #include "toolkit/application.h"
-#include "toolkit/form.h"
-#include "toolkit/memo.h"
 #include "toolkit/modules.h"
-#include "widgetsets/qt/qt_memo.h"
 
-namespace {
-
-// Ticks between two refills of the pane, so that its size stays near the one asked for.
-constexpr int kTicksPerRefill = 256;
-const std::string kLine = "Testing Testing Testing ";
-
-class BenchForm final : public toolkit::TForm {
- public:
-  const toolkit::ClassInfo& Class() const override { return TForm::Info(); }
-};
-
-// The pane as Form1 has it, on a shown window.
-struct Pane {
-  BenchForm* form = nullptr;
-  toolkit::TMemo* memo = nullptr;
-
-  Pane() {
-    auto owned = std::make_unique<BenchForm>();
-    form = owned.get();
-    toolkit::App().InsertComponent(std::move(owned));
-    form->SetBounds({100, 100, 400, 270});
-    memo = static_cast<toolkit::TMemo*>(&form->InsertComponent(std::make_unique<toolkit::TMemo>()));
-    memo->SetBounds({8, 8, 382, 136});
-    memo->SetColor(toolkit::clWindowFrame);
-    memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
-                   .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    memo->SetReadOnly(true);
-    memo->SetParent(form);
-    form->Show();
-    QCoreApplication::processEvents();
-  }
-  qtset::QtMemo& Native() const { return dynamic_cast<qtset::QtMemo&>(*memo->Native()); }
-};
-
-Pane& ThePane() {
-  static Pane pane;
-  return pane;
-}
-
-std::string Filler(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += kLine;
-  text.resize(bytes);
-  return text;
-}
-
-char NextCharacter(std::size_t tick) { return kLine[tick % kLine.size()]; }
-
-void Refill(benchmark::State& state, const std::string& filler, bool wrap) {
-  Pane& pane = ThePane();
-  pane.memo->SetWordWrap(wrap);
-  pane.memo->SetText(filler);
-  pane.memo->SetSelStart(pane.memo->TextLength());
-  QCoreApplication::processEvents();
-  static_cast<void>(state);
-}
-
-// What the handler does: the toolkit appends to the control.
-void BM_TickAppending(benchmark::State& state) {
-  const std::string filler = Filler(static_cast<std::size_t>(state.range(0)));
-  const bool wrap = state.range(1) != 0;
-  toolkit::TMemo& memo = *ThePane().memo;
-  Refill(state, filler, wrap);
-  std::size_t tick = 0;
-  for (auto _ : state) {
-    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
-      state.PauseTiming();
-      Refill(state, filler, wrap);
-      state.ResumeTiming();
-    }
-    const char character = NextCharacter(tick++);
-    memo.SetText(memo.Text() + std::string_view(&character, 1));
-    memo.SetSelStart(memo.TextLength());
-    QCoreApplication::processEvents();
-  }
-  state.SetLabel(wrap ? "wrap on" : "wrap off");
-}
-
-// The same tick, had the control been given its whole text again.
-void BM_TickReplacingAll(benchmark::State& state) {
-  const std::string filler = Filler(static_cast<std::size_t>(state.range(0)));
-  const bool wrap = state.range(1) != 0;
-  qtset::QtMemo& native = ThePane().Native();
-  Refill(state, filler, wrap);
-  std::string text = filler;
-  std::size_t tick = 0;
-  for (auto _ : state) {
-    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
-      state.PauseTiming();
-      Refill(state, filler, wrap);
-      text = filler;
-      state.ResumeTiming();
-    }
-    text += NextCharacter(tick++);
-    native.SetText(text);
-    native.SetCaret(text.size());
-    QCoreApplication::processEvents();
-  }
-  state.SetLabel(wrap ? "wrap on" : "wrap off");
-}
-
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-  for (const int wrap : {0, 1}) {
-    for (const int bytes : {1 << 10, 10 << 10, 100 << 10}) benchmark->Args({bytes, wrap});
-  }
-  benchmark->ArgNames({"bytes", "wrap"})->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_TickAppending)->Apply(Sizes);
-BENCHMARK(BM_TickReplacingAll)->Apply(Sizes);
-
-}  // namespace
+void memobench::HandleWaitingEvents() { QCoreApplication::processEvents(); }
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -138,6 +18,7 @@ int main(int argc, char** argv) {
   toolkit::SetCommandLine({"memo_tick_bench"});
   toolkit::Modules::StartAll({toolkit::ToolkitModule()});
   toolkit::App().Initialize();
+  memobench::RegisterMemoTickBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The pane's form belongs to the application, which the toolkit's end frees.

@@ -1,34 +1,14 @@
-// The cost of one tick of a run on the Win32 memo (a multi-line EDIT, under Wine or on
-// Windows), as Form1's timer handler spends it: Memo1.SetText(Memo1.Text() + ch), which
-// appends the new character to the control, then SetSelStart(TextLength()), which moves
-// the caret and scrolls it into view; then the messages that are waiting, the repaint
-// among them. The pane already holds 1 KB, 10 KB or 100 KB of the kind of text Marquill
-// writes (one long line), with word wrap off and on. Against it: the same tick replacing
-// the control's whole text.
+// The memo tick benchmarks (bench/memo_tick.h) on the Win32 widget set, under Wine or on
+// Windows.
 //   wine build-windows/bench/win32_memo_tick_bench.exe [--benchmark_...]   (scripts/bench-windows)
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
+#include "bench/memo_tick.h"
 #include "toolkit/application.h"
-#include "toolkit/form.h"
-#include "toolkit/memo.h"
 #include "toolkit/modules.h"
-#include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_api.h"
 
-namespace {
-
-// Ticks between two refills of the pane, so that its size stays near the one asked for.
-constexpr int kTicksPerRefill = 256;
-const std::string kLine = "Testing Testing Testing ";
-
-class BenchForm final : public toolkit::TForm {
- public:
-  const toolkit::ClassInfo& Class() const override { return TForm::Info(); }
-};
-
-void HandleWaitingMessages() {
+void memobench::HandleWaitingEvents() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
@@ -36,112 +16,12 @@ void HandleWaitingMessages() {
   }
 }
 
-// The pane as Form1 has it, on a shown window.
-struct Pane {
-  BenchForm* form = nullptr;
-  toolkit::TMemo* memo = nullptr;
-
-  Pane() {
-    auto owned = std::make_unique<BenchForm>();
-    form = owned.get();
-    toolkit::App().InsertComponent(std::move(owned));
-    form->SetBounds({100, 100, 400, 270});
-    memo = static_cast<toolkit::TMemo*>(&form->InsertComponent(std::make_unique<toolkit::TMemo>()));
-    memo->SetBounds({8, 8, 382, 136});
-    memo->SetColor(toolkit::clWindowFrame);
-    memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
-                   .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    memo->SetReadOnly(true);
-    memo->SetParent(form);
-    form->Show();
-    HandleWaitingMessages();
-  }
-  win32set::Win32Memo& Native() const { return dynamic_cast<win32set::Win32Memo&>(*memo->Native()); }
-};
-
-Pane& ThePane() {
-  static Pane pane;
-  return pane;
-}
-
-std::string Filler(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += kLine;
-  text.resize(bytes);
-  return text;
-}
-
-char NextCharacter(std::size_t tick) { return kLine[tick % kLine.size()]; }
-
-void Refill(const std::string& filler, bool wrap) {
-  Pane& pane = ThePane();
-  pane.memo->SetWordWrap(wrap);
-  pane.memo->SetText(filler);
-  pane.memo->SetSelStart(pane.memo->TextLength());
-  HandleWaitingMessages();
-}
-
-// What the handler does: the toolkit appends to the control.
-void BM_TickAppending(benchmark::State& state) {
-  const std::string filler = Filler(static_cast<std::size_t>(state.range(0)));
-  const bool wrap = state.range(1) != 0;
-  toolkit::TMemo& memo = *ThePane().memo;
-  Refill(filler, wrap);
-  std::size_t tick = 0;
-  for (auto _ : state) {
-    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
-      state.PauseTiming();
-      Refill(filler, wrap);
-      state.ResumeTiming();
-    }
-    const char character = NextCharacter(tick++);
-    memo.SetText(memo.Text() + std::string_view(&character, 1));
-    memo.SetSelStart(memo.TextLength());
-    HandleWaitingMessages();
-  }
-  state.SetLabel(wrap ? "wrap on" : "wrap off");
-}
-
-// The same tick, had the control been given its whole text again.
-void BM_TickReplacingAll(benchmark::State& state) {
-  const std::string filler = Filler(static_cast<std::size_t>(state.range(0)));
-  const bool wrap = state.range(1) != 0;
-  Refill(filler, wrap);
-  win32set::Win32Memo& native = ThePane().Native();
-  std::string text = filler;
-  std::size_t tick = 0;
-  for (auto _ : state) {
-    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
-      state.PauseTiming();
-      Refill(filler, wrap);
-      text = filler;
-      state.ResumeTiming();
-    }
-    text += NextCharacter(tick++);
-    native.SetText(text);
-    native.SetCaret(text.size());
-    HandleWaitingMessages();
-  }
-  state.SetLabel(wrap ? "wrap on" : "wrap off");
-}
-
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-  for (const int wrap : {0, 1}) {
-    for (const int bytes : {1 << 10, 10 << 10, 100 << 10}) benchmark->Args({bytes, wrap});
-  }
-  benchmark->ArgNames({"bytes", "wrap"})->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_TickAppending)->Apply(Sizes);
-BENCHMARK(BM_TickReplacingAll)->Apply(Sizes);
-
-}  // namespace
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   toolkit::SetCommandLine({"win32_memo_tick_bench"});
   toolkit::Modules::StartAll({toolkit::ToolkitModule()});
   toolkit::App().Initialize();
+  memobench::RegisterMemoTickBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The pane's form belongs to the application, which the toolkit's end frees.
