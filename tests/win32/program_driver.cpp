@@ -72,7 +72,16 @@ std::vector<HWND> Children(HWND parent) {
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (!done()) {
+  // A control may be between two windows for a moment (the memo makes a new one when
+  // wrapping changes): a look that finds it so is not an answer yet.
+  auto holds = [&done] {
+    try {
+      return done();
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  };
+  while (!holds()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPoll);
   }

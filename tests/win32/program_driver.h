@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 inline constexpr std::chrono::milliseconds kWait = 15s;
 
-// Polls `done` until it holds or the wait runs out.
+// Polls `done` until it holds or the wait runs out; a look that throws std::runtime_error
+// (a control between two windows) counts as not yet.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds wait = kWait);
 
 // The error dialog as the user sees it.

@@ -89,24 +89,24 @@ TEST(Program, FocusStartsInThePaneAndTabFollowsTheTabOrder) {
 }
 
 TEST(Program, ARunTypesTheTextOneCharacterAtATimeAndEnds) {
+  const std::string text = "Hi \xC3\xA9\xF0\x9F\x98\x80!";  // "Hi é😀!": 6 characters, 7 UTF-16 units
   RunningProgram program(ProgramPath());
-  program.Type("Edit1", "Hi \xC3\xA9\xF0\x9F\x98\x80!");  // "Hi é😀!"
-  program.Type("Edit2", "20");
+  program.Type("Edit1", text);
+  program.Type("Edit2", "50");
   program.Click("Start");
+  // During the run (6 ticks, 300 ms), the inputs take nothing; Stop does.
   ASSERT_TRUE(WaitUntil([&] { return !program.Enabled("Start"); }));
   EXPECT_TRUE(InputsEnabled(program, false));
   EXPECT_TRUE(program.Enabled("Stop"));
-  // Part way, the pane holds a beginning of the text.
+  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == text; }));
   ASSERT_TRUE(RunEnds(program));
-  EXPECT_EQ(program.Text("Memo1"), "Hi \xC3\xA9\xF0\x9F\x98\x80!");
   EXPECT_EQ(program.Caret("Memo1"), 7u) << "the caret follows the text, in UTF-16 units";
 
   // A second run writes behind the first.
   program.Type("Edit1", "ab");
   program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").size() == 11; }));
+  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == text + "ab"; }));
   ASSERT_TRUE(RunEnds(program));
-  EXPECT_EQ(program.Text("Memo1"), "Hi \xC3\xA9\xF0\x9F\x98\x80!ab");
 
   program.Click("Clean");
   ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").empty(); }));

@@ -116,19 +116,27 @@ Win32Native::~Win32Native() {
 }
 
 void Win32Native::Attach(HWND hwnd) {
-  if (hwnd_) Detach();
+  const HWND old = hwnd_;
   hwnd_ = hwnd;
-  if (hwnd_ == nullptr) return;
-  SetPropW(hwnd_, kObjectProperty, this);
-  if (name_atom_ != 0) SetPropW(hwnd_, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(name_atom_)));
-  SetWindowSubclass(hwnd_, &Win32Native::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (hwnd_ != nullptr) {
+    SetPropW(hwnd_, kObjectProperty, this);
+    if (name_atom_ != 0) SetPropW(hwnd_, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(name_atom_)));
+    SetWindowSubclass(hwnd_, &Win32Native::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  }
+  // The old window gives the name up only now: there is no moment at which no window
+  // answers to it, for a tool looking from another process.
+  if (old != nullptr) Release(old);
 }
 
 void Win32Native::Detach() {
-  RemoveWindowSubclass(hwnd_, &Win32Native::SubclassProc, kSubclassId);
-  RemovePropW(hwnd_, kNameProperty);
-  RemovePropW(hwnd_, kObjectProperty);
+  if (hwnd_ != nullptr) Release(hwnd_);
   hwnd_ = nullptr;
+}
+
+void Win32Native::Release(HWND hwnd) {
+  RemoveWindowSubclass(hwnd, &Win32Native::SubclassProc, kSubclassId);
+  RemovePropW(hwnd, kNameProperty);
+  RemovePropW(hwnd, kObjectProperty);
 }
 
 Win32Native* Win32Native::FromHandle(HWND hwnd) {

@@ -74,6 +74,8 @@ class Win32Native {
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                        DWORD_PTR data);
   void Detach();
+  // Takes the object's properties and hook off a window.
+  void Release(HWND hwnd);
 
   HWND hwnd_ = nullptr;
   std::string name_;

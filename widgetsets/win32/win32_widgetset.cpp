@@ -195,20 +195,43 @@ void Win32WidgetSet::Quit() {
   PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
+namespace {
+
+// The program's windows that take no input while a dialog is up, enabled again when it goes,
+// also when the dialog could not be shown.
+class DisabledWindows {
+ public:
+  explicit DisabledWindows(const std::vector<HWND>& windows) {
+    for (HWND window : windows) {
+      if (IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        disabled_.push_back(window);
+      }
+    }
+  }
+  ~DisabledWindows() {
+    for (HWND window : disabled_) {
+      if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+  }
+  DisabledWindows(const DisabledWindows&) = delete;
+  DisabledWindows& operator=(const DisabledWindows&) = delete;
+
+ private:
+  std::vector<HWND> disabled_;
+};
+
+}  // namespace
+
 toolkit::DialogAnswer Win32WidgetSet::RunModal(toolkit::MessageDialog& dialog) {
   RequireStarted();
   HWND owner = MainWindow();
-  // While the dialog is up, the program's other windows take no input.
-  std::vector<HWND> disabled;
-  for (HWND window : Windows()) {
-    if (IsWindowEnabled(window)) {
-      EnableWindow(window, FALSE);
-      disabled.push_back(window);
-    }
-  }
   std::optional<toolkit::DialogAnswer> answer;
   {
     MessageDialogWindow window(dialog, owner);
+    // Declared after the dialog, so that the windows are enabled again before the dialog
+    // goes: the owner, not some other program, then becomes the active window.
+    DisabledWindows disabled(Windows());
     window.Show();
     RunningLoop loop;
     while (!window.Answer() && window.Handle() != nullptr) {
@@ -224,11 +247,6 @@ toolkit::DialogAnswer Win32WidgetSet::RunModal(toolkit::MessageDialog& dialog) {
       DispatchMessageW(&message);
     }
     answer = window.Answer();
-    // Enabled again before the dialog goes, so that the owner, not some other
-    // program, becomes the active window.
-    for (HWND window_handle : disabled) {
-      if (IsWindow(window_handle)) EnableWindow(window_handle, TRUE);
-    }
   }
   if (owner != nullptr && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
   return answer.value_or(toolkit::MessageDialog::kClosed);
