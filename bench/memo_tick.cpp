@@ -8,6 +8,7 @@
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
+#include "toolkit/modules.h"
 
 namespace memobench {
 
@@ -119,9 +120,18 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-void RegisterMemoTickBenchmarks() {
+int RunMemoTickBenchmarks(int argc, char** argv, const char* program) {
+  benchmark::Initialize(&argc, argv);
+  toolkit::SetCommandLine({program});
+  toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  toolkit::App().Initialize();
   benchmark::RegisterBenchmark("BM_TickAppending", BM_TickAppending)->Apply(Sizes);
   benchmark::RegisterBenchmark("BM_TickReplacingAll", BM_TickReplacingAll)->Apply(Sizes);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The pane's form belongs to the application, which the toolkit's end frees.
+  toolkit::Modules::EndAll();
+  return 0;
 }
 
 }  // namespace memobench

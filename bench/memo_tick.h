@@ -6,7 +6,7 @@
 // and on. Against it: the same tick replacing the control's whole text.
 //
 // Shared by the benchmark programs of the widget sets: each provides
-// HandleWaitingEvents() for its platform, starts the toolkit, and registers these.
+// HandleWaitingEvents() for its platform and hands its main over to RunMemoTickBenchmarks.
 #pragma once
 
 namespace memobench {
@@ -14,7 +14,8 @@ namespace memobench {
 // One pass over the events the platform has waiting.
 void HandleWaitingEvents();
 
-// BM_TickAppending and BM_TickReplacingAll, on a pane made on first use.
-void RegisterMemoTickBenchmarks();
+// Starts the toolkit on the linked widget set, runs BM_TickAppending and
+// BM_TickReplacingAll on a pane made on first use, ends the toolkit; returns main's code.
+int RunMemoTickBenchmarks(int argc, char** argv, const char* program);
 
 }  // namespace memobench

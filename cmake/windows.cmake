@@ -41,12 +41,7 @@ add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wpedantic>)
 
-add_subdirectory(toolkit)
-add_subdirectory(convert)
-add_subdirectory(errors)
-add_subdirectory(marquill)
-add_subdirectory(res)
-add_subdirectory(app)
+include(cmake/program_parts.cmake)
 add_subdirectory(widgetsets/win32)
 
 if(MARQUILL_BENCH)
