@@ -1,6 +1,7 @@
 #include "tests/stories/story.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace stories {
 
@@ -208,14 +209,26 @@ Progress StoryRun::Step() {
       if (waited < step.ms) return Progress::Waiting;
       break;
     case Kind::Steady: {
-      const std::string pane = probe_.PaneText();
+      std::string pane;
+      try {
+        pane = probe_.PaneText();
+      } catch (const std::runtime_error& look) {
+        return Fail(look.what());
+      }
       if (!steady_pane_) steady_pane_ = pane;
       if (pane != *steady_pane_) return Fail("the pane changed from " + Quoted(*steady_pane_) + " to " + Quoted(pane));
       if (waited < step.ms) return Progress::Waiting;
       break;
     }
     case Kind::Expect: {
-      std::string mismatch = Mismatch(step.sight, probe_);
+      std::string mismatch;
+      try {
+        mismatch = Mismatch(step.sight, probe_);
+      } catch (const std::runtime_error& look) {
+        // A control between two windows (the Win32 pane gets a new one when wrapping
+        // changes): a look that finds it so is no answer yet.
+        mismatch = look.what();
+      }
       if (!mismatch.empty()) {
         if (waited > kPatienceMs) return Fail(std::move(mismatch) + " (after " + std::to_string(waited) + " ms)");
         return Progress::Waiting;

@@ -139,7 +139,8 @@ class Probe {
   // Milliseconds on the platform's clock (virtual on the headless widget set).
   virtual std::uint64_t Now() = 0;
 
-  // What the user sees.
+  // What the user sees. A look may throw std::runtime_error when it cannot be made for a
+  // moment: an expected sight then does not hold yet.
   virtual std::string Title() = 0;
   virtual std::string PaneText() = 0;
   // The caret in UTF-16 units; none while text is selected.
