@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
-#include <cstdio>
 #include <functional>
 #include <map>
 

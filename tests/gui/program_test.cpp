@@ -47,6 +47,15 @@ QProcessEnvironment OffscreenEnvironment() {
   return environment;
 }
 
+// The child ended in time with the exit code, and none of its checks failed or timed out.
+void ExpectEndedCleanly(const Finished& child, int exit_code) {
+  const std::string output = child.output.toStdString();
+  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
+  EXPECT_EQ(child.exit_code, exit_code) << output;
+  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
+}
+
 Finished RunStoryChild(const std::string& name) {
   return RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario=") + QString::fromStdString(name)},
                   OffscreenEnvironment());
@@ -57,11 +66,8 @@ class SharedStory : public testing::TestWithParam<stories::Story> {};
 TEST_P(SharedStory, IsToldAsWritten) {
   const stories::Story& story = GetParam();
   const Finished child = RunStoryChild(story.title);
+  ExpectEndedCleanly(child, story.exit_code);
   const std::string output = child.output.toStdString();
-  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
-  EXPECT_EQ(child.exit_code, story.exit_code) << output;
-  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
-  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
   EXPECT_NE(output.find("story told to the end\n"), std::string::npos) << output;
   // Written just before the last action and not flushed: it comes out however the program ends.
   EXPECT_NE(output.find(gui::UnflushedLineBefore(stories::Describe(story.steps.back()))), std::string::npos) << output;
@@ -90,11 +96,8 @@ class ProgramStory : public testing::TestWithParam<Story> {};
 TEST_P(ProgramStory, RunsToTheEnd) {
   const Story& story = GetParam();
   const Finished child = RunStoryChild(story.name);
+  ExpectEndedCleanly(child, story.exit_code);
   const std::string output = child.output.toStdString();
-  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
-  EXPECT_EQ(child.exit_code, story.exit_code) << output;
-  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
-  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
   std::size_t from = 0;
   for (const char* line : story.lines) {
     const std::size_t at = output.find(std::string(line) + "\n", from);

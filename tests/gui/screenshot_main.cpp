@@ -2,7 +2,6 @@
 // QT_QPA_PLATFORM says otherwise), writes a line into the pane, and saves the window's
 // client area as drawn. Used by scripts/screenshot.
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QWidget>
 #include <cstdio>
 #include <string>
@@ -30,10 +29,7 @@ int main(int argc, char** argv) {
             })
       .When(
           "line written",
-          [&] {
-            const auto* pane = gui::Control<QPlainTextEdit>("Memo1");
-            return pane && pane->toPlainText() == line && gui::Control("Start")->isEnabled();
-          },
+          [&] { return gui::ReadPane().text == line && gui::Control("Start")->isEnabled(); },
           [&] {
             saved = gui::MainWindow()->grab().save(output, "PNG");
             gui::MainWindow()->close();

@@ -93,7 +93,6 @@ Step Click(std::string control) { return {.kind = Kind::Click, .name = std::move
 Step Press(Key key) { return {.kind = Kind::Press, .key = key}; }
 Step Close() { return {.kind = Kind::Close}; }
 Step Answer(std::string caption) { return {.kind = Kind::Answer, .name = std::move(caption)}; }
-Step Pause(std::uint64_t ms) { return {.kind = Kind::Pause, .ms = ms}; }
 Step Expect(Sight sight) { return {.kind = Kind::Expect, .sight = std::move(sight)}; }
 Step Steady(std::uint64_t ms) { return {.kind = Kind::Steady, .ms = ms}; }
 
@@ -104,7 +103,6 @@ std::string Describe(const Step& step) {
     case Kind::Press: return std::string("press ") + KeyName(step.key);
     case Kind::Close: return "close";
     case Kind::Answer: return "answer " + Quoted(step.name);
-    case Kind::Pause: return "pause " + std::to_string(step.ms) + " ms";
     case Kind::Steady: return "the pane stays as it is for " + std::to_string(step.ms) + " ms";
     case Kind::Expect: break;
   }
@@ -205,9 +203,6 @@ Progress StoryRun::Step() {
       Advance();
       Act(step);
       return Progress::Acted;
-    case Kind::Pause:
-      if (waited < step.ms) return Progress::Waiting;
-      break;
     case Kind::Steady: {
       std::string pane;
       try {

@@ -1,9 +1,10 @@
 // User stories told once, as data, and acted out on every widget set through a probe.
 //
 // A story is a list of steps: what the user does (type into a field, click, press a key,
-// close a window, answer the dialog, let time pass) and what the user must then see
-// (`Expect`: the pane's text and caret, the fields, the enabled controls, the focus, the
-// dialog). Each platform brings a Probe that acts and reads on its widget set:
+// close a window, answer the dialog) and what the user must then see (`Expect`: the
+// pane's text and caret, the fields, the enabled controls, the focus, the dialog; `Steady`:
+// a pane that stays as it is). Each platform brings a Probe that acts and reads on its
+// widget set:
 //   headless  tests/stories/headless_stories_test.cpp   in-process, on the virtual clock
 //   Qt        tests/gui/story_probe.cpp                 the real program, from inside its loops
 //   Win32     tests/win32/program_test.cpp              marquill.exe, from another process
@@ -71,12 +72,12 @@ std::vector<std::pair<std::string, bool>> Idle();      // every control takes in
 std::vector<std::pair<std::string, bool>> Running();   // during a run: only the pane and Stop
 
 struct Step {
-  enum class Kind { Type, Click, Press, Close, Answer, Pause, Expect, Steady };
+  enum class Kind { Type, Click, Press, Close, Answer, Expect, Steady };
   Kind kind = Kind::Expect;
   std::string name{};  // Type: the field; Click: the control; Answer: the dialog button's caption
   std::string text{};  // Type: the text, UTF-8
   Key key = Key::Tab;
-  std::uint64_t ms = 0;  // Pause, Steady
+  std::uint64_t ms = 0;  // Steady
   Sight sight{};           // Expect
 };
 
@@ -90,7 +91,6 @@ Step Press(Key key);
 Step Close();
 // Clicks the dialog's button with this caption ("&OK", "Cancel").
 Step Answer(std::string caption);
-Step Pause(std::uint64_t ms);
 // Waits (never longer than kPatienceMs) until the sight holds.
 Step Expect(Sight sight);
 // The pane does not change for this long.
