@@ -18,6 +18,13 @@ std::vector<std::string> ErrorLines(const std::string& first) {
 
 DialogSight Focused(const char* button) { return {.focus = button}; }
 
+// Every control of the window takes input, the group boxes too.
+std::vector<std::pair<std::string, bool>> AllEnabled() {
+  std::vector<std::pair<std::string, bool>> enabled = Idle();
+  enabled.insert(enabled.end(), {{"GroupBox1", true}, {"GroupBox2", true}});
+  return enabled;
+}
+
 // A Start that fails shows the dialog; OK goes on with nothing started, and the next
 // Start works at once.
 Story ErrorAnsweredOk(const std::string& interval, const std::string& first_line) {
@@ -57,7 +64,7 @@ std::vector<Story> Tell() {
                          .edit1 = kWindowText,
                          .edit2 = "100",
                          .checked = false,
-                         .enabled = Idle(),
+                         .enabled = AllEnabled(),
                          .focus = "Memo1",
                          .no_dialog = true}),
                  Close()}},
