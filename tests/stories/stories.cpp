@@ -1,6 +1,6 @@
-// The user stories every widget set must tell alike (see story.h). Intervals are long
-// enough for a real platform's tests to see a run going: a Windows timer ticks every
-// 10 ms at best. What only one platform can show stays with it: exact times and the timer
+// The user stories every widget set must tell alike (see story.h). Runs last long enough
+// for a real platform's tests to see them going, on a busy machine too: a Windows timer
+// ticks every 10 ms at best, and a look at another process takes messages. What only one platform can show stays with it: exact times and the timer
 // in tests/scenarios/, the look in tests/gui/, the frame and the diagnostic log in tests/win32/.
 #include "tests/stories/story.h"
 
@@ -86,7 +86,7 @@ std::vector<Story> Tell() {
 
       {.title = "a run writes one character a tick while the inputs take nothing, the caret following in UTF-16 "
                 "units; the next run writes behind it, and Clean empties the pane",
-       .steps = {Type("Edit1", kMixedText), Type("Edit2", "50"), Click("Start"), Expect({.enabled = Running()}),
+       .steps = {Type("Edit1", kMixedText), Type("Edit2", "100"), Click("Start"), Expect({.enabled = Running()}),
                  Expect({.pane = kMixedText, .caret = 7, .enabled = Idle()}), Type("Edit1", "ab"), Click("Start"),
                  Expect({.pane = kMixedText + "ab", .caret = 9, .enabled = Idle()}), Click("Clean"),
                  Expect({.pane = "", .caret = 0}), Close()}},
@@ -104,7 +104,7 @@ std::vector<Story> Tell() {
                  Steady(200), Expect({.pane_part_of = std::string(500, 'x')}), Close()}},
 
       {.title = "the wrap option takes effect at Start, keeps the pane and its read-only flag, and stays on for good",
-       .steps = {Type("Edit1", "one two"), Type("Edit2", "50"), Click("Start"),
+       .steps = {Type("Edit1", "one two"), Type("Edit2", "100"), Click("Start"),
                  Expect({.pane = "one two", .enabled = Idle()}), Click("CheckBox1"),
                  Expect({.wrap = false, .checked = true}), Type("Edit1", " three"), Click("Start"),
                  Expect({.wrap = true, .enabled = Running()}),
