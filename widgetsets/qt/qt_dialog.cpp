@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgetsets/qt/qt_accessible.h"
+
 namespace qtset {
 
 namespace {
@@ -56,6 +58,15 @@ QPixmap KindIcon(toolkit::DialogKind kind, const QWidget& dialog) {
   return {};
 }
 
+// What a screen reader calls the icon.
+QString KindName(toolkit::DialogKind kind) {
+  switch (kind) {
+    case toolkit::DialogKind::Error:
+      return QStringLiteral("Error");
+  }
+  return {};
+}
+
 }  // namespace
 
 QString MessageDialogWindow::ShownText(const std::string& text) {
@@ -72,14 +83,17 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(QString::fromStdString(model.Caption()));
   setWindowModality(Qt::ApplicationModal);
+  SetAccessibleKind(*this, AccessibleKind::Alert);
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(KindIcon(model.Kind(), *this));
+  icon->setAccessibleName(KindName(model.Kind()));
   icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* text = new QLabel(this);
   text->setObjectName(QStringLiteral("text"));
+  SetAccessibleKind(*text, AccessibleKind::ReadableText);
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setText(ShownText(model.Text()));
