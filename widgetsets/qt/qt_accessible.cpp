@@ -96,15 +96,4 @@ void SetAccessibleKind(QWidget& widget, AccessibleKind kind) {
   widget.setProperty(kKindProperty, static_cast<int>(kind));
 }
 
-QString SpokenCaption(const QString& caption) {
-  QString spoken;
-  spoken.reserve(caption.size());
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    // "&x" is x, and "&&" is one "&"; a trailing "&" is dropped.
-    if (caption[i] == u'&' && ++i == caption.size()) break;
-    spoken += caption[i];
-  }
-  return spoken;
-}
-
 }  // namespace qtset

@@ -7,8 +7,6 @@
 // answers for the marked ones and leaves every other widget to Qt.
 #pragma once
 
-#include <QString>
-
 class QWidget;
 
 namespace qtset {
@@ -22,8 +20,5 @@ enum class AccessibleKind {
 // Marks the widget, before anything has asked for its accessible interface. The first
 // call installs the factory.
 void SetAccessibleKind(QWidget& widget, AccessibleKind kind);
-
-// A caption as it is spoken: without the "&" that marks its access key ("&&" is one "&").
-QString SpokenCaption(const QString& caption);
 
 }  // namespace qtset

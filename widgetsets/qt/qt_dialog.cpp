@@ -58,15 +58,6 @@ QPixmap KindIcon(toolkit::DialogKind kind, const QWidget& dialog) {
   return {};
 }
 
-// What a screen reader calls the icon.
-QString KindName(toolkit::DialogKind kind) {
-  switch (kind) {
-    case toolkit::DialogKind::Error:
-      return QStringLiteral("Error");
-  }
-  return {};
-}
-
 }  // namespace
 
 QString MessageDialogWindow::ShownText(const std::string& text) {
@@ -88,7 +79,7 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(KindIcon(model.Kind(), *this));
-  icon->setAccessibleName(KindName(model.Kind()));
+  icon->setAccessibleName(QString::fromStdString(toolkit::KindName(model.Kind())));
   icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* text = new QLabel(this);

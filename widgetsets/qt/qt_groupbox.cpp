@@ -6,7 +6,7 @@
 #include <qdrawutil.h>
 #include <algorithm>
 
-#include "widgetsets/qt/qt_accessible.h"
+#include "toolkit/caption.h"
 
 namespace qtset {
 
@@ -33,7 +33,7 @@ void GroupBoxWidget::paintEvent(QPaintEvent*) {
 void NameAfterFrame(QWidget& field) {
   QWidget* area = field.parentWidget();
   const auto* box = dynamic_cast<const GroupBoxWidget*>(area ? area->parentWidget() : nullptr);
-  if (box != nullptr) field.setAccessibleName(SpokenCaption(box->title()));
+  if (box != nullptr) field.setAccessibleName(QString::fromStdString(toolkit::WithoutAccessKey(box->title().toStdString())));
 }
 
 QtGroupBox::QtGroupBox(std::string_view name, QWidget& parent)
