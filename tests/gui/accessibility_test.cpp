@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/gui/modal_dialog.h"
 #include "toolkit/caption.h"
 #include "toolkit/dialog.h"
 #include "widgetsets/qt/qt_control.h"
@@ -159,17 +160,8 @@ TEST_F(QtAccessibilityTest, ErrorDialogIsAModalAlertWithReadableMessage) {
   toolkit::MessageDialog model(toolkit::DialogKind::Error, "Marquill", "'abc' is not a valid integer value\rPress OK",
                                {{"&OK", toolkit::DialogAnswer::Ok}, {"Cancel", toolkit::DialogAnswer::Cancel}}, 0);
   bool looked = false;
-  // Runs inside the dialog's own loop; gives up (and closes it) rather than hang.
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-          dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-          return dialog && dialog->isVisible();
-        },
-        kWaitMs);
-    ASSERT_TRUE(shown) << "no dialog";
-    looked = true;
+  const auto look = [&](QDialog& shown) {
+    QDialog* dialog = &shown;
     QAccessibleInterface& alert = AccessibleOf(dialog);
     EXPECT_EQ(alert.role(), QAccessible::AlertMessage);
     EXPECT_TRUE(alert.state().modal);
@@ -202,11 +194,8 @@ TEST_F(QtAccessibilityTest, ErrorDialogIsAModalAlertWithReadableMessage) {
     EXPECT_EQ(text->selectionCount(), 0);
 
     QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
-    if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs)) {
-      ADD_FAILURE() << "the dialog is still up";
-      dialog->done(0);
-    }
-  });
+  };
+  gui::WhenDialogIsUp(look, &looked, kWaitMs);
   EXPECT_EQ(widgets_->RunModal(model), toolkit::DialogAnswer::Cancel);
   EXPECT_TRUE(looked);
 }
