@@ -149,7 +149,7 @@ def run_checks(marquill_pid):
     interval_field = wait_for("a field named 'Interval'", lambda: field("Interval"))
 
     # 100,000 characters, every tenth word an emoji, written and read back over the bus.
-    long_text = ("Marquill " * 9 + "\U0001F600 ") * 1200
+    long_text = ("Marquill " * 9 + "\U0001F600 ") * 1205
     long_text = long_text[:100_000]
     for named in (text_field, interval_field):
         check(named.queryEditableText().setTextContents(long_text), f"{named.name}: the text was refused")
