@@ -1,7 +1,8 @@
 // The Qt widget set: Marquill's window on a real desktop, through Qt 6 Widgets.
 // It implements:
 //   WidgetSet       Initialize (starts the QApplication, or refuses with one clear line
-//                   when there is no display), SetIcon (.ico, on the application and
+//                   when there is no display or Qt has no platform to start; Qt's own
+//                   messages go to the diagnostic log), SetIcon (.ico, on the application and
 //                   every window), VirtualDesktop (the primary screen's virtual desktop),
 //                   Create* for every control kind, CreateTimer, RunLoop, Quit,
 //                   RunModal (a modal QDialog), CancelMouseCapture
@@ -25,6 +26,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -84,6 +86,12 @@ class QtWidgetSet final : public toolkit::WidgetSet {
 
 // The one line Initialize refuses with when there is no display to open a window on.
 std::string NoDisplayMessage(std::string_view program);
+
+// The one line the program ends with when Qt cannot start a platform, from Qt's own
+// messages of the start (the fatal one last) and the session's displays: it names what
+// is missing, and the package to install where that is Qt's Wayland plugin.
+std::string StartFailureMessage(std::string_view program, const QStringList& qt_lines,
+                                std::string_view wayland_display, std::string_view x_display);
 
 // How many Qt event loops (the main one, dialogs) the widget set is running now.
 int RunningEventLoops();
