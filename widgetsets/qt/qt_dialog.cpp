@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgetsets/qt/qt_window.h"
+
 namespace qtset {
 
 namespace {
@@ -72,6 +74,12 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(QString::fromStdString(model.Caption()));
   setWindowModality(Qt::ApplicationModal);
+  // Hidden, the dialog ends its modal loop, which shows it again on a new surface.
+  new WindowStateKeeper(*this, [this] {
+    if (answer_ || !isVisible()) return;
+    renewing_ = true;
+    hide();
+  });
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));

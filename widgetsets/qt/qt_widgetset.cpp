@@ -408,7 +408,9 @@ toolkit::DialogAnswer QtWidgetSet::RunModal(toolkit::MessageDialog& dialog) {
   QPointer<MessageDialogWindow> window = new MessageDialogWindow(dialog, owner);
   {
     RunningLoop loop(&modal_depth_);
-    window->exec();
+    do {
+      window->exec();
+    } while (window && !window->Answer() && window->TakeRenewal());
   }
   const std::optional<toolkit::DialogAnswer> answer = window ? window->Answer() : std::nullopt;
   delete window.data();
