@@ -3,13 +3,18 @@
 
 MARQUILL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Debian packages a build and its tests need.
+# The Debian packages a build and its tests need. qt6-wayland is Qt's Wayland platform
+# plugin: without it the window cannot open on a Wayland desktop.
 MARQUILL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libutf8proc-dev nlohmann-json3-dev libpugixml-dev
-  qt6-base-dev
+  qt6-base-dev qt6-wayland
 )
+
+# What the tests add: weston, whose headless backend the program runs on through Qt's
+# Wayland plugin.
+MARQUILL_TEST_PACKAGES=(weston)
 
 # Installs the named packages that are not installed yet; apt-get update runs once, and
 # only when something is missing.
