@@ -90,6 +90,7 @@ void AddMainWindowStory(gui::Script& s) {
       "the window is shown", [] { return Exposed(gui::MainWindow()); },
       [&s] {
         gui::Say("platform: " + gui::Str(QGuiApplication::platformName()));
+        qWarning("a warning of Qt's, for the diagnostic log only");
         const QWidget* window = gui::MainWindow();
         s.Check(window->size() == QSize(400, 270), "400x270 at the start, is " + Size(window));
         s.Check(!(window->windowHandle()->flags() & Qt::WindowMaximizeButtonHint), "no maximise hint");
@@ -135,7 +136,7 @@ void AddDialogStory(gui::Script& s) {
       [] { gui::MainWindow()->close(); });
 }
 
-int RunStory(const std::string& name, const char* program) {
+int RunStory(const std::string& name, const char* program, std::vector<std::string> arguments) {
   gui::Script script;
   if (name != "wayland") {
     gui::Say("unknown story " + name);
@@ -144,7 +145,8 @@ int RunStory(const std::string& name, const char* program) {
   AddMainWindowStory(script);
   AddDialogStory(script);
   script.RunInNextApplication();
-  const int code = app::RunMarquill({program});
+  arguments.insert(arguments.begin(), program);
+  const int code = app::RunMarquill(std::move(arguments));
   gui::Say("returned " + std::to_string(code));
   return script.Done() && script.Failures() == 0 ? code : 1;
 }
@@ -254,8 +256,11 @@ std::vector<std::string> FailedChecks(const QString& output) {
 TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
   const Weston weston;
   if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
-  const Finished child =
-      RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--story=wayland")}, weston.Session());
+  const QTemporaryDir logs;
+  const QString log = logs.filePath(QStringLiteral("marquill.log"));
+  const Finished child = RunChild(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log},
+                                  weston.Session());
   const std::string output = child.output.toStdString();
   ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
   EXPECT_EQ(child.exit_code, 0) << output;
@@ -263,6 +268,11 @@ TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
   EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
   EXPECT_TRUE(FailedChecks(child.output).empty()) << output;
   EXPECT_NE(output.find("returned 0\n"), std::string::npos) << output;
+  // Qt's warnings go to the diagnostic log, not to the terminal.
+  EXPECT_EQ(output.find("a warning of Qt's"), std::string::npos) << output;
+  QFile written(log);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains("Qt warning: a warning of Qt's, for the diagnostic log only\n"));
 }
 
 // A copy of the program whose Qt has every plugin but the Wayland platform ones, as a
@@ -386,7 +396,10 @@ TEST(StartFailureMessage, NamesWhatIsMissing) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument.starts_with("--story=")) return RunStory(std::string(argument.substr(8)), argv[0]);
+    // The arguments after the story's name are the program's.
+    if (argument.starts_with("--story=")) {
+      return RunStory(std::string(argument.substr(8)), argv[0], {argv + i + 1, argv + argc});
+    }
   }
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication application(argc, argv);
