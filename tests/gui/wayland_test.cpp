@@ -357,6 +357,11 @@ TEST(StartFailureMessage, NamesWhatIsMissing) {
        "",
        "this is a Wayland session (WAYLAND_DISPLAY=wayland-0) without X, and Qt's Wayland platform plugin is "
        "missing: install the package qt6-wayland"},
+      {"Wayland-only session, another platform asked for",
+       {QStringLiteral("Could not find the Qt platform plugin \"eglfs\" in \"\""), fatal},
+       "wayland-0",
+       "",
+       "Qt's platform plugin \"eglfs\" is missing; Qt has: minimal, offscreen, xcb."},
       {"X display nobody serves",
        {QStringLiteral("could not connect to display :93"),
         QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."), fatal},

@@ -243,24 +243,29 @@ std::string StartFailureMessage(std::string_view program, const QStringList& qt_
   const bool no_wayland = std::any_of(qt_lines.begin(), qt_lines.end(), [](const QString& line) {
     return line.contains(QLatin1String("Failed to create wl_display"));
   });
-  const bool tried_wayland = no_wayland || std::any_of(missing.begin(), missing.end(), IsWayland) ||
-                             std::any_of(unloadable.begin(), unloadable.end(), IsWayland);
+  const auto tried = [&](const auto& is_it) {
+    return std::any_of(missing.begin(), missing.end(), is_it) ||
+           std::any_of(unloadable.begin(), unloadable.end(), is_it);
+  };
+  const bool tried_wayland = no_wayland || tried(IsWayland);
+  const bool tried_x = no_x || tried([](const std::string& plugin) { return plugin == "xcb"; });
 
   if (std::any_of(missing.begin(), missing.end(), IsWayland)) {
     return "the window cannot open on Wayland without Qt's Wayland platform plugin: " + std::string(kWaylandPackage);
   }
   // In a session with Wayland and without X, Qt without its Wayland plugin falls back on
   // X silently, and fails there.
-  if (!wayland_display.empty() && x_display.empty() && !tried_wayland) {
+  if (!wayland_display.empty() && x_display.empty() && tried_x && !tried_wayland) {
     return "this is a Wayland session (WAYLAND_DISPLAY=" + std::string(wayland_display) +
            ") without X, and Qt's Wayland platform plugin is missing: " + kWaylandPackage;
   }
   if (no_x || no_wayland) return NoDisplayMessage(program);
   if (!missing.empty()) {
     std::string available;
+    const QLatin1String list("Available platform plugins are: ");
     for (const QString& line : qt_lines) {
-      if (const qsizetype at = line.indexOf(QLatin1String("Available platform plugins are: ")); at >= 0) {
-        available = "; Qt has: " + line.mid(at + 32).section(u'\n', 0, 0).trimmed().toStdString();
+      if (const qsizetype at = line.indexOf(list); at >= 0) {
+        available = "; Qt has: " + line.mid(at + list.size()).section(u'\n', 0, 0).trimmed().toStdString();
       }
     }
     return "Qt's platform plugin \"" + missing.front() + "\" is missing" + available;
@@ -274,7 +279,8 @@ std::string StartFailureMessage(std::string_view program, const QStringList& qt_
     }
     return "Qt's platform plugin \"" + unloadable.front() + "\" is there but does not start" + why;
   }
-  return "Qt could not start: " + (qt_lines.isEmpty() ? std::string() : qt_lines.back().section(u'\n', 0, 0).toStdString());
+  return "Qt could not start: " +
+         (qt_lines.isEmpty() ? std::string() : qt_lines.back().section(u'\n', 0, 0).toStdString());
 }
 
 int RunningEventLoops() { return running_loops; }
