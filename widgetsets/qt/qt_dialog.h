@@ -1,8 +1,9 @@
 // The message dialog on Qt: a fixed-size modal QDialog drawn from a toolkit
 // MessageDialog, with a close box only: it cannot be minimised or maximised, not even from
-// the title bar Qt draws itself on Wayland (WindowStateKeeper). The icon of its kind sits at the top left, the text to its right, shown
-// as written ("&" is a plain character) with each "\r" starting a new line and wrapped
-// to at most half the screen's width; the buttons sit in one centred row below.
+// the title bar Qt draws itself on Wayland (WindowStateKeeper). The icon of its kind sits
+// at the top left, the text to its right, shown as written ("&" is a plain character)
+// with each "\r" starting a new line and wrapped to at most half the screen's width; the
+// buttons sit in one centred row below.
 //
 // The keys that move the focus or answer go through MessageDialog::PressKey, so the
 // rules are the toolkit's and the same on every widget set; this class only mirrors the
