@@ -1,6 +1,7 @@
 // What every Qt native control shares: its widget, held weakly because Qt deletes child
 // widgets with their parent, and the common NativeControl calls (place, enabled,
-// visible, colour, font) done once for all kinds.
+// visible, colour, font) done once for all kinds. System colours follow the desktop's
+// palette when it changes.
 #pragma once
 
 #include <QApplication>

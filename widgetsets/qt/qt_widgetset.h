@@ -7,14 +7,15 @@
 //                   Create* for every control kind, CreateTimer, RunLoop, Quit,
 //                   RunModal (a modal QDialog), CancelMouseCapture
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
-//                                  close box asks the toolkit
+//                                  close box asks the toolkit; only the states the frame
+//                                  offers (no maximise for a fixed one, on Wayland too)
 //   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
 //   NativeEdit      qt_edit.h      QLineEdit
 //   NativeButton    qt_button.h    QPushButton
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a precise QTimer
-//   MessageDialog   qt_dialog.h    a modal QDialog
+//   MessageDialog   qt_dialog.h    a modal QDialog with a close box only
 // and toolkit::CreateWidgetSet and toolkit::ExitProcess.
 //
 // The QApplication is started by Initialize unless the process already has one (a test
