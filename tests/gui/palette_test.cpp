@@ -26,7 +26,7 @@ const QColor kLime(0, 255, 0);
 class Program {
  public:
   Program() {
-    toolkit::SetCommandLine({"marquill_palette_tests"});
+    toolkit::SetCommandLine({"marquill_window_tests"});
     toolkit::Modules::StartAll({toolkit::ToolkitModule(), marquill::MainWindowModule()});
     toolkit::App().SetTitle("Marquill");
     toolkit::App().Initialize();
@@ -142,6 +142,7 @@ TEST(PaneUnderThemes, ContrastRatioMatchesKnownValues) {
 
 }  // namespace
 
+// The main of the window tests (window_state_test.cpp too): Qt's offscreen platform.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
