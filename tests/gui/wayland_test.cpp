@@ -258,9 +258,19 @@ TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
   if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
   const QTemporaryDir logs;
   const QString log = logs.filePath(QStringLiteral("marquill.log"));
+  QProcessEnvironment session = weston.Session();
+  // Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
+  // program that opens a window (a bare QWidget does too); LeakSanitizer is told so, and
+  // still sees every other leak.
+  const QString suppressions = logs.filePath(QStringLiteral("lsan.supp"));
+  QFile file(suppressions);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\n") > 0);
+  file.close();
+  const QString lsan = session.value(QStringLiteral("LSAN_OPTIONS"));
+  session.insert(QStringLiteral("LSAN_OPTIONS"), (lsan.isEmpty() ? lsan : lsan + u':') +
+                                                     QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
   const Finished child = RunChild(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log},
-                                  weston.Session());
+                                  {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log}, session);
   const std::string output = child.output.toStdString();
   ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
   EXPECT_EQ(child.exit_code, 0) << output;
