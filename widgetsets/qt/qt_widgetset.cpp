@@ -138,11 +138,17 @@ void LogQtMessage(QtMsgType type, const char* category, const QString& text) {
   QtLog().Write("Qt " + std::string(KindOf(type)) + from + ": " + text.toStdString());
 }
 
-// After the start: Qt's messages to the log only; a fatal one also to standard error,
-// since Qt ends the process right after it.
+// Whether Qt ends the process right after the message: a fatal one, and the warning Qt's
+// Wayland plugin gives before it leaves when the compositor ends the connection.
+bool EndsTheProcess(QtMsgType type, const QString& text) {
+  return type == QtFatalMsg || text.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// After the start: Qt's messages to the log only; those that end the process also to
+// standard error, since the user is left without the window.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   LogQtMessage(type, context.category, text);
-  if (type == QtFatalMsg) {
+  if (EndsTheProcess(type, text)) {
     std::fprintf(stderr, "%s: Qt: %s\n", ProgramName().c_str(), text.toLocal8Bit().constData());
     std::fflush(nullptr);
   }
