@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "widgetsets/qt/qt_accessible.h"
+
 namespace qtset {
 
 namespace {
@@ -61,6 +63,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
     : QtControl(new WindowWidget(listener), name, QPalette::Window, QPalette::WindowText) {
   QWidget* widget = Widget();
+  SetAccessibleKind(*widget, AccessibleKind::Frame);
   FollowPalette();
   widget->setAutoFillBackground(true);
   state_keeper_ = new WindowStateKeeper(*widget, [this] {
