@@ -41,8 +41,16 @@ add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wpedantic>)
 
+# No time stamp in the PE header: the same sources make the same marquill.exe.
+add_link_options(-Wl,--no-insert-timestamp)
+
 include(cmake/program_parts.cmake)
 add_subdirectory(widgetsets/win32)
+
+# What goes beside marquill.exe in the Windows download (scripts/package zips them), with
+# Windows line ends.
+configure_file(packaging/windows-readme.txt.in ${CMAKE_BINARY_DIR}/download/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE ${CMAKE_BINARY_DIR}/download/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
 if(MARQUILL_BENCH)
   add_subdirectory(bench)
