@@ -310,6 +310,16 @@ struct Corruption {
   std::string_view message;
 };
 
+// That reading fails with an error whose text holds `message`.
+void ExpectRejected(const std::function<void()>& read, std::string_view message) {
+  try {
+    read();
+    ADD_FAILURE() << "read without complaint";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string_view(error.what()).find(message), std::string_view::npos) << error.what();
+  }
+}
+
 TEST(PeResourceReader, RejectsMalformedImages) {
   const auto in_section = [](std::size_t offset, std::uint32_t value) {
     return [=](std::vector<std::byte>& file) { Put(file, kSection + offset, value, 4); };
@@ -338,12 +348,7 @@ TEST(PeResourceReader, RejectsMalformedImages) {
     SCOPED_TRACE(corruption.what);
     std::vector<std::byte> file = SmallImage();
     corruption.apply(file);
-    try {
-      pe::ReadResources(file);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string_view(error.what()).find(corruption.message), std::string_view::npos) << error.what();
-    }
+    ExpectRejected([&file] { pe::ReadResources(file); }, corruption.message);
   }
 }
 
@@ -433,23 +438,13 @@ TEST(VersionInfoReader, RejectsMalformedBlocks) {
     SCOPED_TRACE(corruption.what);
     std::vector<std::byte> bytes = good;
     corruption.apply(bytes);
-    try {
-      pe::ReadVersionInfo(bytes);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string_view(error.what()).find(corruption.message), std::string_view::npos) << error.what();
-    }
+    ExpectRejected([&bytes] { pe::ReadVersionInfo(bytes); }, corruption.message);
   }
 
   // Blocks nested ever deeper, each the last child of the one before.
   VersionBlock deep{u"leaf", false, {}, {}};
   for (int i = 0; i < 40; ++i) deep = VersionBlock{u"b", false, {}, {deep}};
-  try {
-    pe::ReadVersionInfo(EncodeBlock(deep));
-    ADD_FAILURE() << "read without complaint";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string_view(error.what()).find("nest deeper"), std::string_view::npos) << error.what();
-  }
+  ExpectRejected([&deep] { pe::ReadVersionInfo(EncodeBlock(deep)); }, "nest deeper");
 }
 
 // ---- The built program ----
