@@ -3,8 +3,11 @@
 # when it builds the Qt program; every install rule of the project is here.
 include(GNUInstallDirs)
 
+# Both wait for the project's public address (see "Releases" in docs/architecture.md).
 set(MARQUILL_SCREENSHOT_URL "" CACHE STRING
   "The public https address of docs/screenshot.png, for the metainfo (empty: no screenshot)")
+set(MARQUILL_APPSTREAM_ID marquill CACHE STRING
+  "The AppStream id: a reverse domain name the project owns, such as org.example.Marquill")
 set(MARQUILL_MAINTAINER "" CACHE STRING
   "The Debian package's maintainer as \"Name <address>\" (scripts/package sets it)")
 
@@ -34,7 +37,8 @@ else()
   # fetch screenshots from the network, so a made-up address would show them a broken image.
   set(MARQUILL_METAINFO_SCREENSHOTS "")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/res/marquill.metainfo.xml.in ${MARQUILL_DATA}/marquill.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/res/marquill.metainfo.xml.in
+  ${MARQUILL_DATA}/${MARQUILL_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/docs/marquill.1.in ${MARQUILL_DATA}/marquill.1 @ONLY)
 
 # The changelog's date is the commit's (SOURCE_DATE_EPOCH, which string(TIMESTAMP) reads),
@@ -60,7 +64,7 @@ add_custom_target(marquill_data ALL DEPENDS ${MARQUILL_COMPRESSED})
 
 install(TARGETS marquill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/res/marquill.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${MARQUILL_DATA}/marquill.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${MARQUILL_DATA}/${MARQUILL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/marquill-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
