@@ -63,6 +63,13 @@ add_custom_target(marquill_data ALL DEPENDS ${MARQUILL_COMPRESSED})
 # ---- What is installed ----
 
 install(TARGETS marquill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also loses the compilers' version notes, as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/marquill\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/res/marquill.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${MARQUILL_DATA}/${MARQUILL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
