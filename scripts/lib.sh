@@ -19,6 +19,15 @@ MARQUILL_PACKAGES=(
 # Wayland plugin.
 MARQUILL_TEST_PACKAGES=(weston)
 
+# What making and checking the release files adds (scripts/package): dpkg-dev has
+# dpkg-shlibdeps and dpkg-buildflags, CPack finds the programs to strip with file, git
+# gives the commit's time, python3 writes the zip; lintian, desktop-file-utils and
+# appstream check the Debian package.
+MARQUILL_PACKAGE_PACKAGES=(
+  dpkg-dev file git python3
+  lintian desktop-file-utils appstream
+)
+
 # Installs the named packages that are not installed yet; apt-get update runs once, and
 # only when something is missing.
 marquill_install() {
