@@ -3,12 +3,13 @@
 
 MARQUILL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Debian packages a build and its tests need.
+# The Debian packages a build and its tests need. fonts-noto-color-emoji has the emoji
+# sequences the Qt pane's tests draw as one glyph each.
 MARQUILL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libutf8proc-dev nlohmann-json3-dev libpugixml-dev
-  qt6-base-dev
+  qt6-base-dev fonts-noto-color-emoji
 )
 
 # Installs the named packages that are not installed yet; apt-get update runs once, and

@@ -7,12 +7,13 @@
 //                   RunModal (a modal QDialog), CancelMouseCapture
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
 //                                  close box asks the toolkit
-//   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
+//   NativeMemo      qt_memo.h      our own pane (qt_pane.h), exact content, caret in UTF-16
+//                                  units, a tick laid out and painted by what it adds
 //   NativeEdit      qt_edit.h      QLineEdit
 //   NativeButton    qt_button.h    QPushButton
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
-//   NativeTimer     qt_timer.h     a precise QTimer
+//   NativeTimer     qt_timer.h     a timerfd on Qt's loop: ticks on a fixed grid
 //   MessageDialog   qt_dialog.h    a modal QDialog
 // and toolkit::CreateWidgetSet and toolkit::ExitProcess.
 //
