@@ -250,11 +250,22 @@ std::size_t QtPane::FirstSegmentOfRow(int row) const {
 
 int QtPane::RowOf(qsizetype offset) const { return segments_[SegmentAt(offset)].row; }
 
+std::size_t QtPane::LastSegmentOfRow(int row) const {
+  const auto after = std::upper_bound(segments_.begin(), segments_.end(), row,
+                                      [](int value, const Segment& segment) { return value < segment.row; });
+  return after == segments_.begin() ? 0 : static_cast<std::size_t>(after - segments_.begin() - 1);
+}
+
+std::size_t QtPane::SegmentOfRowAt(int row, qreal x) const {
+  // The last segment of the row that starts at or left of x.
+  const auto first = segments_.begin() + static_cast<std::ptrdiff_t>(FirstSegmentOfRow(row));
+  const auto end = segments_.begin() + static_cast<std::ptrdiff_t>(LastSegmentOfRow(row)) + 1;
+  const auto after = std::upper_bound(first, end, x, [](qreal value, const Segment& segment) { return value < segment.x; });
+  return static_cast<std::size_t>((after == first ? first : after - 1) - segments_.begin());
+}
+
 std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
-  std::size_t last = FirstSegmentOfRow(row);
-  const qsizetype start = segments_[last].start;
-  while (last + 1 < segments_.size() && segments_[last + 1].row == segments_[last].row) ++last;
-  return {start, segments_[last].end};
+  return {segments_[FirstSegmentOfRow(row)].start, segments_[LastSegmentOfRow(row)].end};
 }
 
 qreal QtPane::XOf(qsizetype offset) const {
@@ -285,8 +296,7 @@ QRectF QtPane::SegmentRect(std::size_t index) const {
 }
 
 qsizetype QtPane::OffsetInRow(int row, qreal x) const {
-  std::size_t index = FirstSegmentOfRow(row);
-  while (index + 1 < segments_.size() && segments_[index + 1].row == row && segments_[index + 1].x <= x) ++index;
+  const std::size_t index = SegmentOfRowAt(row, x);
   const Segment& segment = segments_[index];
   return segment.start + LayoutOf(index).lineAt(0).xToCursor(x - segment.x);
 }
@@ -435,10 +445,10 @@ void QtPane::paintEvent(QPaintEvent* event) {
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
   for (int row = first_row; row <= last_row; ++row) {
-    for (std::size_t index = FirstSegmentOfRow(row); index < segments_.size() && segments_[index].row == row; ++index) {
+    for (std::size_t index = SegmentOfRowAt(row, area.left() - origin.x());
+         index < segments_.size() && segments_[index].row == row; ++index) {
       const Segment& segment = segments_[index];
       const QRectF place = SegmentRect(index);
-      if (place.right() < area.left()) continue;
       if (place.left() > area.right() + 1) break;
       QList<QTextLayout::FormatRange> selections;
       const qsizetype from = std::max(selection_start, segment.start);

@@ -117,8 +117,10 @@ class QtPane final : public QFrame {
 
   // The segment an offset lies in: the last one that starts at or before it.
   std::size_t SegmentAt(qsizetype offset) const;
-  // The first segment of a row.
+  // The first and last segment of a row, and the one at x in it (text coordinates).
   std::size_t FirstSegmentOfRow(int row) const;
+  std::size_t LastSegmentOfRow(int row) const;
+  std::size_t SegmentOfRowAt(int row, qreal x) const;
   QTextLayout& LayoutOf(std::size_t segment) const;
   qreal XOf(qsizetype offset) const;  // in the text's own coordinates
   QRectF SegmentRect(std::size_t segment) const;  // widget coordinates
