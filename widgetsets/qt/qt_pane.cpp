@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBoundaryFinder>
 #include <QWheelEvent>
 #include <algorithm>
@@ -264,6 +265,15 @@ std::size_t QtPane::SegmentOfRowAt(int row, qreal x) const {
   return static_cast<std::size_t>((after == first ? first : after - 1) - segments_.begin());
 }
 
+qsizetype QtPane::RowEnd(int row) const {
+  const std::size_t last = LastSegmentOfRow(row);
+  const Segment& segment = segments_[last];
+  // A row wrapped after a space ends before it: its end is where the next row begins,
+  // and a caret there stands at that row's start.
+  const bool wrapped = last + 1 < segments_.size() && segments_[last + 1].start == segment.end;
+  return wrapped && segment.end > segment.start && text_[segment.end - 1].isSpace() ? segment.end - 1 : segment.end;
+}
+
 std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
   return {segments_[FirstSegmentOfRow(row)].start, segments_[LastSegmentOfRow(row)].end};
 }
@@ -464,7 +474,7 @@ void QtPane::paintEvent(QPaintEvent* event) {
 
 void QtPane::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  if (wrap_) LayOutAll();
+  if (wrap_ && event->size().width() != event->oldSize().width()) LayOutAll();
   ScrollTo(scroll_x_, scroll_y_);
   update();
 }
@@ -524,7 +534,7 @@ void QtPane::keyPressEvent(QKeyEvent* event) {
       target = whole_text ? 0 : RowRange(RowOf(caret_)).first;
       break;
     case Qt::Key_End:
-      target = whole_text ? text_.size() : RowRange(RowOf(caret_)).second;
+      target = whole_text ? text_.size() : RowEnd(RowOf(caret_));
       break;
     default:
       QFrame::keyPressEvent(event);

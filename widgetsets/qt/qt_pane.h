@@ -125,6 +125,8 @@ class QtPane final : public QFrame {
   qreal XOf(qsizetype offset) const;  // in the text's own coordinates
   QRectF SegmentRect(std::size_t segment) const;  // widget coordinates
   qsizetype OffsetInRow(int row, qreal x) const;
+  // Where End puts the caret in a row.
+  qsizetype RowEnd(int row) const;
 
   qsizetype NextPosition(qsizetype offset) const;
   qsizetype PreviousPosition(qsizetype offset) const;
