@@ -9,17 +9,16 @@
 // toolkit, and are converted once).
 //   pane_tick_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QWidget>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/resident_memory.h"
 #include "widgetsets/qt/qt_pane.h"
 
 namespace {
@@ -128,23 +127,15 @@ void BM_Tick(benchmark::State& state) {
   state.SetLabel(std::string(kNames[state.range(0)]) + (wrap ? ", wrap on" : ", wrap off"));
 }
 
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 void BM_ResidentBytesPerCharacter(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   constexpr qsizetype kCharacters = 4'000'000;
   const std::string utf8 = Filler(kCharacters).toStdString();
   for (auto _ : state) {
     Window window(kind);
-    const long before = ResidentBytes();
+    const long before = bench::ResidentBytes();
     window.Fill(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), state.range(1) != 0);
-    state.counters["bytes_per_char"] = double(ResidentBytes() - before) / kCharacters;
+    state.counters["bytes_per_char"] = double(bench::ResidentBytes() - before) / kCharacters;
   }
   static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
   state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? ", wrap on" : ", wrap off"));

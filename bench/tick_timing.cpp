@@ -6,17 +6,16 @@
 // percentile, the largest), how late the first and the last ten came (drift), and the
 // resident bytes the program took for each character put into the pane.
 //   tick_timing
-#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/marquill_app.h"
+#include "bench/resident_memory.h"
 #include "marquill/form1.h"
 #include "tests/gui/gui_driver.h"
 #include "toolkit/memo.h"
@@ -30,14 +29,6 @@ constexpr int kTicks = 1000;
 constexpr std::size_t kFilled = 1'000'000;
 
 std::vector<Clock::time_point>* ticks = nullptr;
-
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
 
 std::string Filler(std::size_t characters) {
   const std::string line = "Testing Testing Testing ";
@@ -124,10 +115,10 @@ int main(int argc, char** argv) {
               [&, run] {
                 gui::Click(gui::Control("Clean"));
                 if (run.filled) {
-                  const long before = ResidentBytes();
+                  const long before = bench::ResidentBytes();
                   marquill::Form1->Memo1->SetText(filler);
                   std::printf("resident bytes per character put into the pane: %.2f\n",
-                              double(ResidentBytes() - before) / double(kFilled));
+                              double(bench::ResidentBytes() - before) / double(kFilled));
                 }
                 gui::ReplaceText(gui::Control("Edit1"), text);
                 gui::ReplaceText(gui::Control("Edit2"), QString::number(run.interval_ms));
