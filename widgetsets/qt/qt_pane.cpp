@@ -168,7 +168,8 @@ int QtPane::LayOutParagraphWrapped(qsizetype from, qsizetype end, int row) {
       segments_.push_back({lines[i].start, lines[i].end, row++, 0, static_cast<float>(lines[i].width)});
     }
     if (last_window) return row;
-    start = lines[keep - 1].end;
+    // Every window moves on by a line at least: a line is never empty while text is left.
+    start = std::max(lines[keep - 1].end, start + 1);
   }
 }
 
