@@ -74,6 +74,16 @@ void Check(const qtset::QtPane& pane, const QString& written) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   application = new QApplication(*argc, *argv);
+  // Fontconfig fills caches of its own on the first lookups of each script's fonts, which
+  // a leak check made right after one input would take for leaks: look them all up once.
+  QWidget window;
+  auto* pane = new qtset::QtPane(&window);
+  pane->resize(382, 136);
+  window.show();
+  pane->SetText(QString::fromUtf16(u"Hi \U0001F468\u200D\U0001F469 \U0001F1EB\U0001F1F7 \u0645\u0631\u062D\u0628\u0627 "
+                                   u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0301 \uFFFD"));
+  QImage image(pane->size(), QImage::Format_RGB32);
+  pane->render(&image);
   return 0;
 }
 
@@ -82,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   QWidget window;
   auto* pane = new qtset::QtPane(&window);
   pane->setGeometry(0, 0, 382, 136);
+  // Shown, so that a resize reaches the pane at once (a hidden one gets it when shown).
+  window.show();
   QString written;
   for (int step = 0; step < kMaxSteps && data.remaining_bytes() > 0; ++step) {
     switch (data.ConsumeIntegralInRange(0, 9)) {
@@ -151,6 +163,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   whole->resize(pane->size());
   whole->SetWordWrap(pane->WordWrap());
   whole->SetText(written);
+  if (std::getenv("FUZZ_PANE_ROWS") != nullptr) {
+    std::fprintf(stderr, "wrap %d, %dx%d, %lld units\n", pane->WordWrap(), pane->width(), pane->height(),
+                 static_cast<long long>(written.size()));
+    for (const QChar unit : written) std::fprintf(stderr, " %04x", unit.unicode());
+    std::fprintf(stderr, "\n");
+    for (const qtset::QtPane* shown : {pane, whole}) {
+      for (int row = 0; row < shown->RowCount(); ++row) {
+        std::fprintf(stderr, " [%lld,%lld)", static_cast<long long>(shown->RowRange(row).first),
+                     static_cast<long long>(shown->RowRange(row).second));
+      }
+      std::fprintf(stderr, "\n");
+    }
+  }
   Require(whole->RowCount() == pane->RowCount(), "appending made other rows than writing whole");
   for (int row = 0; row < whole->RowCount(); ++row) {
     Require(whole->RowRange(row) == pane->RowRange(row), "appending broke rows elsewhere than writing whole");

@@ -29,9 +29,10 @@ constexpr int kMargin = 4;
 // after a space within the last kSpaceReach units where there is one.
 constexpr qsizetype kChunk = 64;
 constexpr qsizetype kSpaceReach = 16;
-// A paragraph is wrapped in windows of this many units, so that laying out a very long
-// one never shapes it whole at once.
-constexpr qsizetype kWrapWindow = 1024;
+// A wrapped row is found in a window of the text from its start: this many units at first,
+// then twice the row before it, doubled while the row fills the window. A very long
+// paragraph is never shaped whole at once.
+constexpr qsizetype kFirstWrapWindow = 64;
 // Shaped segments kept for painting before the cache starts afresh.
 constexpr std::size_t kLayoutsKept = 512;
 // Wide enough for any segment: a line without wrap never reaches it.
@@ -78,6 +79,11 @@ void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
   const qsizetype position = text_.size();
   text_.append(tail);
+  // A hidden pane gets its resize events only once it is shown.
+  if (wrap_ && laid_out_width_ != WrapWidth()) {
+    LayOutAll();
+    update();
+  }
   const std::size_t first = segments_.size() - 1;
   LayOutFrom(first);
   // What changed on screen: the first segment laid out again, to the right edge, and
@@ -98,6 +104,7 @@ void QtPane::SetWordWrap(bool wrap) {
 }
 
 void QtPane::LayOutAll() {
+  laid_out_width_ = WrapWidth();
   widest_ = 0;
   segments_.clear();
   LayOutFrom(0);
@@ -133,44 +140,40 @@ void QtPane::LayOutFrom(std::size_t first) {
 }
 
 int QtPane::LayOutParagraphWrapped(qsizetype from, qsizetype end, int row) {
+  if (from == end) {
+    segments_.push_back({from, from, row, 0, 0});
+    return row + 1;
+  }
   const qreal width = WrapWidth();
   qsizetype start = from;
-  while (true) {
+  qsizetype window = kFirstWrapWindow;
+  while (start < end) {
     qsizetype window_end = end;
-    if (end - start > kWrapWindow) {
-      window_end = start + kWrapWindow;
+    if (end - start > window) {
+      window_end = start + window;
       if (text_[window_end].isLowSurrogate()) --window_end;
     }
+    // Each row is the first line of a layout that starts where the row does, whether the
+    // text came whole or a character at a time, so both make the same rows.
     QTextLayout layout(text_.mid(start, window_end - start), font(), this);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    struct Line {
-      qsizetype start, end;
-      qreal width;
-    };
-    std::vector<Line> lines;
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      lines.push_back({start + line.textStart(), start + line.textStart() + line.textLength(), line.naturalTextWidth()});
-    }
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    const qsizetype line_end = std::max(start + line.textStart() + line.textLength(), start + 1);
+    const qreal line_width = line.naturalTextWidth();
     layout.endLayout();
-    if (lines.empty()) {
-      segments_.push_back({start, start, row++, 0, 0});
-      return row;
+    if (line_end >= window_end && window_end < end) {
+      window *= 2;  // the window may have cut the row short
+      continue;
     }
-    // Unless the window reaches the paragraph's end, its last line may yet grow: it is
-    // laid out again at the start of the next window.
-    const bool last_window = window_end == end;
-    const std::size_t keep = last_window ? lines.size() : std::max<std::size_t>(1, lines.size() - 1);
-    for (std::size_t i = 0; i < keep; ++i) {
-      segments_.push_back({lines[i].start, lines[i].end, row++, 0, static_cast<float>(lines[i].width)});
-    }
-    if (last_window) return row;
-    // Every window moves on by a line at least: a line is never empty while text is left.
-    start = std::max(lines[keep - 1].end, start + 1);
+    segments_.push_back({start, std::min(line_end, end), row++, 0, static_cast<float>(line_width)});
+    window = std::max(kFirstWrapWindow, 2 * (line_end - start) + 16);
+    start = line_end;
   }
+  return row;
 }
 
 void QtPane::LayOutParagraphChunked(qsizetype from, qsizetype end, int row, float x) {
@@ -475,7 +478,7 @@ void QtPane::paintEvent(QPaintEvent* event) {
 
 void QtPane::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  if (wrap_ && event->size().width() != event->oldSize().width()) LayOutAll();
+  if (wrap_ && laid_out_width_ != WrapWidth()) LayOutAll();
   ScrollTo(scroll_x_, scroll_y_);
   update();
 }

@@ -146,6 +146,7 @@ class QtPane final : public QFrame {
   // Shaped segments, by index; only those painted or measured lately are kept.
   mutable std::map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
   qreal widest_ = 0;  // the widest row, with word wrap off
+  qreal laid_out_width_ = 0;  // the wrap width the segments were laid out for
   int row_height_ = 1;
   qreal ascent_ = 0;
   qsizetype caret_ = 0;
