@@ -4,9 +4,11 @@
 // characters of one long line, with word wrap off and on. QPlainTextEdit is shown as the
 // Qt memo had it (shaping off) and with shaping on, as ours draws.
 //
-// BM_ResidentBytesPerCharacter: what the pane adds to the process's resident memory for
-// each character it holds, 4M characters in (the bytes arrive as UTF-8, as from the
-// toolkit, and are converted once).
+// BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
+// character it holds, 4M characters in (the bytes arrive as UTF-8, as from the toolkit,
+// and are converted once): heap bytes in use, and resident bytes (which only grow where
+// the heap has not been used before: run it alone, --benchmark_filter=Resident.*pane:0,
+// for a fresh process's figure).
 //   pane_tick_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 #include <benchmark/benchmark.h>
 
@@ -133,9 +135,11 @@ void BM_ResidentBytesPerCharacter(benchmark::State& state) {
   const std::string utf8 = Filler(kCharacters).toStdString();
   for (auto _ : state) {
     Window window(kind);
-    const long before = bench::ResidentBytes();
+    const long resident_before = bench::ResidentBytes();
+    const long heap_before = bench::HeapBytesInUse();
     window.Fill(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), state.range(1) != 0);
-    state.counters["bytes_per_char"] = double(bench::ResidentBytes() - before) / kCharacters;
+    state.counters["heap_bytes_per_char"] = double(bench::HeapBytesInUse() - heap_before) / kCharacters;
+    state.counters["resident_bytes_per_char"] = double(bench::ResidentBytes() - resident_before) / kCharacters;
   }
   static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
   state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? ", wrap on" : ", wrap off"));

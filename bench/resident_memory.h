@@ -1,6 +1,10 @@
-// The process's resident memory now, in bytes (Linux: /proc/self/statm).
+// The process's memory now, in bytes: resident (Linux: /proc/self/statm), and what the
+// heap has handed out and not taken back (glibc's mallinfo2). The heap's figure is the
+// one to compare within a process: resident memory does not grow while freed memory is
+// reused, and does not shrink when it is freed.
 #pragma once
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +17,11 @@ inline long ResidentBytes() {
   long resident = 0;
   statm >> pages >> resident;
   return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+inline long HeapBytesInUse() {
+  const struct mallinfo2 heap = ::mallinfo2();
+  return static_cast<long>(heap.uordblks + heap.hblkhd);
 }
 
 }  // namespace bench

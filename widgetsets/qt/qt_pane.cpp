@@ -32,7 +32,7 @@ constexpr qsizetype kSpaceReach = 16;
 // A wrapped row is found in a window of the text from its start: this many units at first,
 // then twice the row before it, doubled while the row fills the window. A very long
 // paragraph is never shaped whole at once.
-constexpr qsizetype kFirstWrapWindow = 64;
+constexpr qsizetype kFirstWrapWindow = 16;
 // Shaped segments kept for painting before the cache starts afresh.
 constexpr std::size_t kLayoutsKept = 512;
 // Wide enough for any segment: a line without wrap never reaches it.
