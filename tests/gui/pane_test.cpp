@@ -189,6 +189,22 @@ TEST_F(PaneTest, EmojiSequencesAreDrawnAsOneGlyph) {
   }
 }
 
+// A row that begins with a right-to-left word is still part of a left-to-right pane: the
+// word stays at the row's left and the words after it to its right. (Each row is laid out
+// on its own, wrapped or not; on its own such a row would pass for right-to-left.)
+TEST_F(PaneTest, RightToLeftWordsKeepTheirPlaceInARow) {
+  const QString text = QStringLiteral("first row\n\u0645\u0631\u062D\u0628\u0627 then");
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+    pane_->SetWordWrap(wrap);
+    pane_->SetText(text);
+    const qsizetype word = text.indexOf(u'\n') + 1;
+    const qsizetype then = text.indexOf(u"then");
+    ASSERT_EQ(pane_->RowOf(then), pane_->RowOf(word));
+    EXPECT_GT(pane_->CharacterRect(then).left(), pane_->CharacterRect(word).right());
+  }
+}
+
 // Screen readers read the pane's text, hear each tick as one insertion, and find no way to
 // rewrite it.
 TEST_F(PaneTest, AccessibleTextEventsAndNoEditing) {

@@ -156,7 +156,7 @@ int QtPane::LayOutParagraphWrapped(qsizetype from, qsizetype end, int row) {
     // Each row is the first line of a layout that starts where the row does, whether the
     // text came whole or a character at a time, so both make the same rows.
     QTextLayout layout(text_.mid(start, window_end - start), font(), this);
-    QTextOption option;
+    QTextOption option = TextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -209,6 +209,15 @@ qsizetype QtPane::ChunkEnd(qsizetype from, qsizetype end) const {
   return after > 0 ? low + after : high;
 }
 
+QTextOption QtPane::TextOption() const {
+  // Every row and chunk in the widget's direction: on its own, a row that begins with a
+  // right-to-left word would be taken for a right-to-left paragraph and put its other
+  // runs in the wrong order.
+  QTextOption option;
+  option.setTextDirection(layoutDirection());
+  return option;
+}
+
 void QtPane::DropLayoutsFrom(std::size_t first) { layouts_.erase(layouts_.lower_bound(first), layouts_.end()); }
 
 QTextLayout& QtPane::LayoutOf(std::size_t index) const {
@@ -218,7 +227,7 @@ QTextLayout& QtPane::LayoutOf(std::size_t index) const {
   const Segment& segment = segments_[index];
   auto layout = std::make_unique<QTextLayout>(text_.mid(segment.start, segment.end - segment.start), font(),
                                               const_cast<QtPane*>(this));
-  QTextOption option;
+  QTextOption option = TextOption();
   option.setWrapMode(QTextOption::NoWrap);
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
@@ -485,7 +494,7 @@ void QtPane::resizeEvent(QResizeEvent* event) {
 
 void QtPane::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
-  if (event->type() == QEvent::FontChange) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
     const QFontMetricsF metrics(font());
     row_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     ascent_ = metrics.ascent();

@@ -114,6 +114,7 @@ class QtPane final : public QFrame {
   void LayOutParagraphChunked(qsizetype from, qsizetype end, int row, float x);
   qsizetype ChunkEnd(qsizetype from, qsizetype end) const;
   void DropLayoutsFrom(std::size_t first);
+  QTextOption TextOption() const;
 
   // The segment an offset lies in: the last one that starts at or before it.
   std::size_t SegmentAt(qsizetype offset) const;
