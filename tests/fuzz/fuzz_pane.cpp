@@ -3,7 +3,8 @@
 // word wrap switches, resizes, font changes, selections, keys, clicks and paints. After
 // every step the pane holds exactly what was written, its caret and anchor lie within
 // the text, and the selection is the text between them; at the end its rows are those
-// of a pane that was given the whole text at once.
+// of a pane that was given the whole text at once. With FUZZ_PANE_ROWS=1 in the
+// environment, the text and both panes' rows are printed, to see where they part.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QApplication>
