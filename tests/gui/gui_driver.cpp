@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <utility>
+
+#include "widgetsets/qt/qt_pane.h"
 
 namespace gui {
 
@@ -106,13 +107,13 @@ QWidget* MainWindow() {
 QDialog* ModalDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
 PaneView ReadPane() {
-  const auto* pane = Control<QPlainTextEdit>("Memo1");
+  const auto* pane = dynamic_cast<const qtset::QtPane*>(Control("Memo1"));
   if (pane == nullptr) return {};
-  const QTextCursor cursor = pane->textCursor();
-  return {.text = pane->toPlainText(),
-          .caret = cursor.hasSelection() ? std::nullopt : std::optional<std::size_t>(cursor.position()),
-          .wrap = pane->lineWrapMode() != QPlainTextEdit::NoWrap,
-          .read_only = pane->isReadOnly()};
+  const bool selected = pane->Anchor() != pane->Caret();
+  return {.text = pane->Text(),
+          .caret = selected ? std::nullopt : std::optional<std::size_t>(pane->Caret()),
+          .wrap = pane->WordWrap(),
+          .read_only = pane->ReadOnly()};
 }
 
 QRect PlaceInWindow(const QWidget& control) {

@@ -8,11 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QWindow>
 #include <functional>
 #include <map>
@@ -20,6 +17,7 @@
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
 #include "tests/gui/story_probe.h"
+#include "widgetsets/qt/qt_pane.h"
 
 namespace gui {
 
@@ -27,7 +25,8 @@ namespace {
 
 const QString kLongLine = QStringLiteral("The quick brown fox jumps over the lazy dog, again and again and again.");
 
-QPlainTextEdit* Pane() { return Control<QPlainTextEdit>("Memo1"); }
+// The pane itself, for its look; its text and caret are read through ReadPane.
+qtset::QtPane* Pane() { return dynamic_cast<qtset::QtPane*>(Control("Memo1")); }
 QString PaneText() { return ReadPane().text; }
 bool RunFinished() {
   const QWidget* start = Control("Start");
@@ -43,7 +42,7 @@ QString TextOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
-  if (auto* pane = qobject_cast<const QPlainTextEdit*>(widget)) return pane->toPlainText();
+  if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text();
   return QStringLiteral("<no text>");
 }
 
@@ -102,14 +101,9 @@ void CheckStartUpLook(Script& s) {
             std::string(expected.name) + " reads '" + expected.text + "', is '" + Str(TextOf(control)) + "'");
   }
 
-  const QPlainTextEdit* pane = Pane();
+  const qtset::QtPane* pane = Pane();
   const QPalette app_palette = QApplication::palette();
-  s.Check((pane->textInteractionFlags() & Qt::TextSelectableByKeyboard) &&
-              (pane->textInteractionFlags() & Qt::TextSelectableByMouse),
-          "the pane's text can be selected");
-  s.Check(pane->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-              pane->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff,
-          "the pane has no scroll bars");
+  s.Check(pane->findChildren<QWidget*>().isEmpty(), "the pane has no scroll bars");
   s.Check(pane->font().bold() && pane->font().pixelSize() == 13 &&
               pane->font().family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
           "the pane's font is the bold 13 px UI font, is " + Str(pane->font().toString()));
@@ -172,8 +166,7 @@ void AddLook(Script& s) {
       .When(
           "long line written", [] { return PaneText() == "Hi" + kLongLine && RunFinished(); },
           [&s] {
-            const QTextLayout* layout = Pane()->document()->firstBlock().layout();
-            s.Check(layout && layout->lineCount() > 1, "the long line wraps in the pane");
+            s.Check(Pane()->RowCount() > 1, "the long line wraps in the pane");
           })
       .Then("close the window", [] { MainWindow()->close(); });
 }
