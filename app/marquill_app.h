@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Runs the whole program with the process's arguments and returns its exit code.
-// The linked widget set decides what "the process ends" means inside.
+// Runs the whole program with the process's arguments and returns its exit code, unless
+// the widget set ends the process where the program ends (inside its event loop).
 int RunMarquill(std::vector<std::string> args);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 
 namespace memobench {
 

@@ -21,7 +21,4 @@ class Modules {
   static void EndAll();
 };
 
-// The toolkit's own module: the resource list, the widget set and the application object.
-Module ToolkitModule();
-
 }  // namespace toolkit

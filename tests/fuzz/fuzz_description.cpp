@@ -20,6 +20,7 @@
 #include "toolkit/groupbox.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "toolkit/timer.h"
 #include "widgetsets/headless/headless.h"
 

@@ -374,8 +374,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   int code = 0;
   try {
     code = app::RunMarquill({"marquill-sim"});
-  } catch (const toolkit::ProcessExit& exit) {
-    code = exit.code;
   } catch (...) {
     user.Broken("an error escaped the program");
   }

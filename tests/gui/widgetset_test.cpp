@@ -23,6 +23,7 @@
 #include "toolkit/application.h"
 #include "toolkit/dialog.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/qt/qt_dialog.h"
 #include "widgetsets/qt/qt_icon.h"
 #include "widgetsets/qt/qt_memo.h"

@@ -11,7 +11,6 @@
 
 #include "app/marquill_app.h"
 #include "sim/driver.h"
-#include "toolkit/exceptions.h"
 
 namespace {
 
@@ -30,11 +29,7 @@ Session RunScript(const std::string& script) {
   sim::Driver driver(sim::Script(script), out);
   headless::Configure({.desktop = {1024, 768}, .user = &driver});
   Session session;
-  try {
-    session.exit_code = app::RunMarquill({"marquill-sim"});
-  } catch (const toolkit::ProcessExit& exit) {
-    session.exit_code = exit.code;
-  }
+  session.exit_code = app::RunMarquill({"marquill-sim"});
   std::fclose(out);
   std::string printed(buffer, size);
   std::free(buffer);

@@ -18,6 +18,7 @@
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/headless/headless.h"
 
 namespace unit {

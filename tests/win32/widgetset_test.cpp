@@ -10,6 +10,7 @@
 #include "res/icon.h"
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
