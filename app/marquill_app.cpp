@@ -29,10 +29,10 @@ toolkit::Module ErrorReportModule() {
 
 }  // namespace
 
-int RunMarquill(std::vector<std::string> args) {
+int RunMarquill(const toolkit::WidgetSetFactory& widgets, std::vector<std::string> args) {
   return toolkit::RunProgram([&] {
     toolkit::SetCommandLine(std::move(args));
-    toolkit::Modules::StartAll({toolkit::ToolkitModule(), ErrorReportModule(), marquill::MainWindowModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(widgets), ErrorReportModule(), marquill::MainWindowModule()});
 
     toolkit::Application& application = toolkit::App();
     application.SetTitle("Marquill");

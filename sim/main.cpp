@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
 
   sim::Driver driver(sim::Script(source.str()), stdout);
   configuration.user = &driver;
-  headless::Configure(configuration);
-  const int code = app::RunMarquill(args);
+  const int code = app::RunMarquill(headless::Factory(configuration), args);
   if (driver.Failed()) return code;
   std::printf("{\"exit\":%d}\n", code);
   std::fflush(stdout);

@@ -57,8 +57,8 @@ class EReadError : public Exception {
 };
 
 // Not an error: the end of the program on its way to the entry point. Only EndProgram
-// throws it, once the end steps have run, and only RunProgram catches it; CatchErrors
-// lets it pass.
+// throws it, once the end steps have run and when the widget set lets the process end
+// that way, and only RunProgram catches it; CatchErrors lets it pass.
 struct ProcessExit {
   int code;
 };

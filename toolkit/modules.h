@@ -3,14 +3,15 @@
 // the reverse order of the start-ups, and only for modules that started.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace toolkit {
 
 struct Module {
   const char* name;
-  void (*start)();
-  void (*end)();
+  std::function<void()> start;
+  std::function<void()> end;
 };
 
 class Modules {

@@ -31,16 +31,17 @@ std::vector<std::string>& CommandLine() {
 struct Ending {
   bool ending = false;              // EndProgram has begun
   bool last_chance_running = false;  // the last-chance report runs
+  WidgetSet::ProcessEnd end_process = nullptr;
 };
 Ending ending;
 
-void StartToolkit() {
+void StartToolkit(const WidgetSetFactory& widgets) {
   for (const ClassInfo* info : {&TMemo::Info(), &TEdit::Info(), &TButton::Info(), &TCheckBox::Info(),
                                 &TGroupBox::Info(), &TTimer::Info()}) {
     ClassRegistry::Register(*info);
   }
   ending = Ending();
-  TheApplication() = std::make_unique<Application>(CreateWidgetSet(), CommandLine());
+  TheApplication() = std::make_unique<Application>(widgets(), CommandLine());
 }
 
 void EndToolkit() { TheApplication().reset(); }
@@ -63,7 +64,9 @@ Application& App() { return *TheApplication(); }
 bool HasApplication() { return TheApplication() != nullptr; }
 void SetCommandLine(std::vector<std::string> args) { CommandLine() = std::move(args); }
 
-Module ToolkitModule() { return {"toolkit", &StartToolkit, &EndToolkit}; }
+Module ToolkitModule(WidgetSetFactory widgets) {
+  return {"toolkit", [widgets = std::move(widgets)] { StartToolkit(widgets); }, &EndToolkit};
+}
 
 int RunProgram(const std::function<void()>& body) {
   try {
@@ -77,10 +80,14 @@ int RunProgram(const std::function<void()>& body) {
 void EndProgram(int code) {
   if (!ending.ending) {
     ending.ending = true;
-    if (HasApplication()) App().DestroyComponents();
+    if (HasApplication()) {
+      ending.end_process = App().Widgets().EndOfProcess();
+      App().DestroyComponents();
+    }
     Modules::EndAll();
   }
-  ExitProcess(code);
+  if (ending.end_process) ending.end_process(code);
+  throw ProcessExit{code};
 }
 
 void LastChance(std::exception_ptr error) {

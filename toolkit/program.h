@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/modules.h"
+#include "toolkit/widgetset.h"
 
 namespace toolkit {
 
@@ -17,8 +18,8 @@ namespace toolkit {
 void SetCommandLine(std::vector<std::string> args);
 
 // The toolkit's own module: registers the component classes and makes the application
-// object; its end frees the application object with its widget set.
-Module ToolkitModule();
+// object on the widget set the factory makes; its end frees both.
+Module ToolkitModule(WidgetSetFactory widgets);
 
 // Runs a whole program from its entry point: `body` is its start-up, event loop and end
 // steps. An error that escapes `body` goes to the last-chance hook. Returns the exit
@@ -27,8 +28,9 @@ Module ToolkitModule();
 int RunProgram(const std::function<void()>& body);
 
 // Ends the program from anywhere with the code: destroys the application's components
-// (the windows), ends the modules in reverse order, and ends the process. No event is
-// handled afterwards; nothing returns to the caller.
+// (the windows), ends the modules in reverse order, and ends the process as the widget
+// set says (WidgetSet::EndOfProcess): where it stands, or by unwinding to RunProgram. No
+// event is handled afterwards; nothing returns to the caller.
 [[noreturn]] void EndProgram(int code);
 
 // The last-chance hook for an error outside any handler: reports it, then ends the

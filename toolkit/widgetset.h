@@ -1,16 +1,17 @@
 // The seam between the toolkit and a platform. A widget set implements WidgetSet and
 // one Native* class per kind of control; the toolkit's components drive them and never
-// see Qt, Win32 or the headless doubles behind them. Exactly one widget set is linked
-// into a program, and it provides CreateWidgetSet().
+// see Qt, Win32 or the headless doubles behind them. The entry point chooses the widget
+// set: it hands a WidgetSetFactory to the toolkit's module (program.h).
 //
 // Calls from a widget set back into the toolkit go only through NativeListener and
 // TimerListener, whose entry points are the toolkit's catch points: nothing thrown by a
-// handler ever reaches the widget set's own frames (only ProcessExit passes them, and
-// only a widget set that throws it itself sees it).
+// handler ever reaches the widget set's own frames. Only the end of the program
+// (ProcessExit) passes them, and only where the widget set lets it (EndOfProcess).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,14 @@ class WidgetSet {
  public:
   virtual ~WidgetSet() = default;
 
+  // How the process ends once EndProgram has run the end steps, this widget set gone by
+  // then: a widget set whose event loop may be running under the caller ends the process
+  // right there, since nothing may run again in those frames. When the function returns,
+  // or there is none, the end unwinds to the entry point (RunProgram), which returns the
+  // exit code.
+  using ProcessEnd = void (*)(int code);
+  virtual ProcessEnd EndOfProcess() const { return nullptr; }
+
   // Starts the platform and creates the application window, captioned with the title.
   virtual void Initialize(const std::string& title) = 0;
   // The application icon as the bytes of an .ico file.
@@ -150,11 +159,8 @@ class WidgetSet {
   virtual void CancelMouseCapture() = 0;
 };
 
-// Provided by the widget set linked into the program.
-std::unique_ptr<WidgetSet> CreateWidgetSet();
-// Ends the process with the code, once the toolkit has run the end steps (the widget set
-// itself is gone by then). A widget set without native frames may unwind to its entry
-// point by throwing ProcessExit instead.
-[[noreturn]] void ExitProcess(int code);
+// Makes the widget set a program runs on; each widget set offers one, and the entry point
+// chooses.
+using WidgetSetFactory = std::function<std::unique_ptr<WidgetSet>()>;
 
 }  // namespace toolkit

@@ -47,7 +47,7 @@ class QtWidgetSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     toolkit::SetCommandLine({"marquill_gui_tests"});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory())});
     toolkit::App().SetTitle("Widget set test");
     toolkit::App().Initialize();
   }

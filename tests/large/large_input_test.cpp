@@ -27,9 +27,8 @@ Session RunScript(const std::string& script) {
   std::size_t size = 0;
   std::FILE* out = ::open_memstream(&buffer, &size);
   sim::Driver driver(sim::Script(script), out);
-  headless::Configure({.desktop = {1024, 768}, .user = &driver});
   Session session;
-  session.exit_code = app::RunMarquill({"marquill-sim"});
+  session.exit_code = app::RunMarquill(headless::Factory({.desktop = {1024, 768}, .user = &driver}), {"marquill-sim"});
   std::fclose(out);
   std::string printed(buffer, size);
   std::free(buffer);

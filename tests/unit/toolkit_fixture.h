@@ -70,8 +70,7 @@ class ToolkitTest : public ::testing::Test {
   // Also starts it again after a test ended the program.
   void StartToolkit() {
     toolkit::SetCommandLine({"test"});
-    headless::Configure({.user = &user_});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(headless::Factory({.user = &user_}))});
   }
   // A test that ended the program has ended the modules already; this does nothing then.
   void TearDown() override { toolkit::Modules::EndAll(); }

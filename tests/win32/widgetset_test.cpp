@@ -60,7 +60,7 @@ class Win32WidgetSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     toolkit::SetCommandLine({"marquill_win32_tests"});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(win32set::Factory())});
     toolkit::App().SetTitle("Widget set test");
     toolkit::App().Initialize();
   }

@@ -4,17 +4,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "toolkit/exceptions.h"
 #include "toolkit/utf8.h"
 
 namespace headless {
 
 namespace {
-
-Configuration& TheConfiguration() {
-  static Configuration configuration;
-  return configuration;
-}
 
 // The system takes a period as a signed 32-bit number of milliseconds.
 constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
@@ -34,7 +28,9 @@ std::string WithoutAccessKey(std::string_view caption) {
 
 }  // namespace
 
-void Configure(const Configuration& configuration) { TheConfiguration() = configuration; }
+toolkit::WidgetSetFactory Factory(Configuration configuration) {
+  return [configuration] { return std::make_unique<HeadlessWidgetSet>(configuration); };
+}
 
 // --- Node -------------------------------------------------------------------------
 
@@ -324,13 +320,3 @@ std::optional<std::string> HeadlessWidgetSet::FocusName() const {
 }
 
 }  // namespace headless
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() {
-  return std::make_unique<headless::HeadlessWidgetSet>(headless::TheConfiguration());
-}
-
-void ExitProcess(int code) { throw ProcessExit{code}; }
-
-}  // namespace toolkit

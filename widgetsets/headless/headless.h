@@ -38,8 +38,9 @@ struct Configuration {
   toolkit::Size desktop{1024, 768};
   User* user = nullptr;
 };
-// Read by CreateWidgetSet(); set by the entry point before the program starts.
-void Configure(const Configuration& configuration);
+// What an entry point hands to the program: makes a headless widget set with this
+// configuration.
+toolkit::WidgetSetFactory Factory(Configuration configuration);
 
 class Node;
 class Window;

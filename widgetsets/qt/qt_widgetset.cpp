@@ -166,6 +166,10 @@ std::string NoDisplayMessage(std::string_view program) {
 
 int RunningEventLoops() { return running_loops; }
 
+toolkit::WidgetSetFactory Factory() {
+  return [] { return std::make_unique<QtWidgetSet>(); };
+}
+
 QtWidgetSet::QtWidgetSet() = default;
 
 QtWidgetSet::~QtWidgetSet() {
@@ -313,6 +317,23 @@ void QtWidgetSet::CancelMouseCapture() {
   }
 }
 
+namespace {
+
+void EndProcessInsideQt(int code) {
+  // Inside a Qt loop, or with a QApplication that is not ours still alive, nothing may
+  // run again under Qt's frames and objects, static destructors included: leave at once.
+  // Otherwise the end goes back to the entry point.
+  if (RunningEventLoops() == 0 && QCoreApplication::instance() == nullptr) return;
+  std::cout.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+toolkit::WidgetSet::ProcessEnd QtWidgetSet::EndOfProcess() const { return &EndProcessInsideQt; }
+
 QWidget* QtWidgetSet::MainWindow() const {
   for (const QPointer<QWidget>& window : windows_) {
     if (window && window->isVisible()) return window.data();
@@ -321,19 +342,3 @@ QWidget* QtWidgetSet::MainWindow() const {
 }
 
 }  // namespace qtset
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<qtset::QtWidgetSet>(); }
-
-void ExitProcess(int code) {
-  std::cout.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  // Inside a Qt loop, or with a QApplication that is not ours still alive, the static
-  // destructors must not run under Qt's frames and objects: leave at once.
-  if (qtset::RunningEventLoops() > 0 || QCoreApplication::instance() != nullptr) std::_Exit(code);
-  std::exit(code);
-}
-
-}  // namespace toolkit

@@ -14,11 +14,12 @@
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a precise QTimer
 //   MessageDialog   qt_dialog.h    a modal QDialog
-// and toolkit::CreateWidgetSet and toolkit::ExitProcess.
+//   EndOfProcess    ends the process at once from inside a Qt loop
+// and Factory, which the entry point hands to the program.
 //
 // The QApplication is started by Initialize unless the process already has one (a test
 // may), and is deleted with the widget set, unless an event loop is still running then:
-// the toolkit may end the program from inside a loop, and ExitProcess ends the process
+// the toolkit may end the program from inside a loop, and EndOfProcess ends the process
 // right there without going back into Qt.
 #pragma once
 
@@ -66,8 +67,8 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   void Quit() override;
   toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override;
   void CancelMouseCapture() override;
-
-  const std::string& Title() const { return title_; }
+  // Inside a Qt loop, or under a QApplication that is not ours, the process ends at once.
+  ProcessEnd EndOfProcess() const override;
 
  private:
   QWidget* MainWindow() const;
@@ -81,6 +82,9 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   int modal_depth_ = 0;
   bool quit_requested_ = false;
 };
+
+// Makes the Qt widget set, for the entry point to hand to the program.
+toolkit::WidgetSetFactory Factory();
 
 // The one line Initialize refuses with when there is no display to open a window on.
 std::string NoDisplayMessage(std::string_view program);

@@ -58,6 +58,10 @@ HICON ClassIcon(int size) {
 
 int RunningMessageLoops() { return running_loops; }
 
+toolkit::WidgetSetFactory Factory() {
+  return [] { return std::make_unique<Win32WidgetSet>(); };
+}
+
 Win32WidgetSet::Win32WidgetSet() = default;
 
 Win32WidgetSet::~Win32WidgetSet() {
@@ -256,6 +260,22 @@ void Win32WidgetSet::CancelMouseCapture() {
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
 }
 
+namespace {
+
+void EndProcessInsideLoop(int code) {
+  // Inside a message loop, nothing may run again under its frames, static destructors
+  // included: the process ends right here. Otherwise the end goes back to the entry point.
+  if (RunningMessageLoops() == 0) return;
+  std::cout.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+}
+
+}  // namespace
+
+toolkit::WidgetSet::ProcessEnd Win32WidgetSet::EndOfProcess() const { return &EndProcessInsideLoop; }
+
 std::vector<HWND> Win32WidgetSet::Windows() const {
   std::vector<HWND> handles;
   for (HWND hwnd : windows_) {
@@ -272,19 +292,3 @@ HWND Win32WidgetSet::MainWindow() const {
 }
 
 }  // namespace win32set
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<win32set::Win32WidgetSet>(); }
-
-void ExitProcess(int code) {
-  std::cout.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  // Inside a message loop, nothing may run again under its frames, static destructors
-  // included: the process ends right here.
-  if (win32set::RunningMessageLoops() > 0) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-  std::exit(code);
-}
-
-}  // namespace toolkit

@@ -14,7 +14,8 @@
 //   NativeGroupBox  win32_groupbox.h  a BS_GROUPBOX frame around a client area of ours
 //   NativeTimer     win32_timer.h     a thread timer without a window (SetTimer)
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon
-// and toolkit::CreateWidgetSet and toolkit::ExitProcess.
+//   EndOfProcess    ends the process at once from inside a message loop
+// and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application
 // window. Every control is named after its component in the window property
@@ -62,8 +63,8 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   void Quit() override;
   toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override;
   void CancelMouseCapture() override;
-
-  const std::string& Title() const { return title_; }
+  // Inside a message loop, the process ends at once.
+  ProcessEnd EndOfProcess() const override;
 
  private:
   void RequireStarted() const;
@@ -80,6 +81,9 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   HICON small_icon_ = nullptr;
   std::vector<HWND> windows_;  // the top-level windows made here, some maybe gone
 };
+
+// Makes the Win32 widget set, for the entry point to hand to the program.
+toolkit::WidgetSetFactory Factory();
 
 // How many message loops (the main one, dialogs) the widget set is running now.
 int RunningMessageLoops();
