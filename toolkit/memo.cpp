@@ -1,15 +1,16 @@
 #include "toolkit/memo.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 #include "toolkit/utf8.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kMemoProperties[] = {
-    {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetReadOnly(v.AsBool()); }},
-    {"WordWrap", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetWordWrap(v.AsBool()); }},
-    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetText(SharedString(v.AsString())); }},
+    {"ReadOnly", Set<&TMemo::SetReadOnly>},
+    {"WordWrap", Set<&TMemo::SetWordWrap>},
+    {"Text", Set<&TMemo::SetText>},
 };
 }  // namespace
 
