@@ -11,10 +11,7 @@
 // Windows hands the arguments over as UTF-16; the program reads them as UTF-8.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    const std::wstring_view arg(argv[i]);
-    args.push_back(toolkit::Utf16ToUtf8(std::u16string(arg.begin(), arg.end())));
-  }
+  for (int i = 0; i < argc; ++i) args.push_back(toolkit::Narrow(argv[i]));
   return app::RunMarquill(win32set::Factory(), std::move(args));
 }
 #else

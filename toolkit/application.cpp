@@ -22,7 +22,7 @@ Application::~Application() {
 }
 
 void Application::Initialize() {
-  widgets_->Initialize(title_);
+  widgets_->Initialize();
   initialized_ = true;
   if (const Resource* icon = resources_.Find("MAINICON"); icon && icon->type == "ICO") {
     widgets_->SetIcon(icon->value);

@@ -95,6 +95,11 @@ TControl::~TControl() {
   if (parent_) std::erase(parent_->children_, this);
 }
 
+void TControl::SetName(std::string name) {
+  Component::SetName(std::move(name));
+  if (Native()) Native()->SetName(Name());
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent_ != nullptr || parent == nullptr || parent->Native() == nullptr) {

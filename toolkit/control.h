@@ -21,6 +21,9 @@ class TControl : public Component {
   static const ClassInfo& Info();
   ~TControl() override;
 
+  // The native control, if made already, takes the name too.
+  void SetName(std::string name) override;
+
   TWinControl* Parent() const { return parent_; }
   // Sets the parent once; the native control is created under the parent's.
   void SetParent(TWinControl* parent);

@@ -8,7 +8,8 @@ namespace toolkit {
 namespace {
 const PropertyInfo kEditProperties[] = {
     {"Text", Set<&TEdit::SetText>},
-    {"ReadOnly", Set<&TEdit::SetReadOnly>},
+    // No field of ours is read-only; the flag is accepted only with its default value.
+    {"ReadOnly", [](Component&, const DescriptionValue& v) { if (v.AsBool()) v.Fail("read-only edit fields are not supported"); }},
     // The field's height follows its font on every platform here; the flag is accepted.
     {"AutoSize", Accept<bool>},
 };

@@ -16,14 +16,13 @@ class Exception {
   virtual ~Exception() = default;
 
   const std::string& Message() const { return message_; }
-  // The raw return addresses captured at construction, newest first.
-  const std::vector<void*>& Stack() const { return stack_; }
-  // One line per frame, symbolised as far as the binary allows.
+  // One line per frame of the stack where the error was made, newest first, symbolised
+  // as far as the binary allows.
   std::vector<std::string> StackLines() const;
 
  private:
   std::string message_;
-  std::vector<void*> stack_;
+  std::vector<void*> stack_;  // return addresses
 };
 
 // A silent error: reports show nothing for it.

@@ -62,8 +62,9 @@ void TMemo::SetSelStart(std::size_t offset) {
 
 void TMemo::SetWordWrap(bool word_wrap) {
   if (word_wrap == word_wrap_) return;
+  // The flag follows the native control: a control that cannot switch keeps both as they were.
+  if (native_) native_->SetWordWrap(word_wrap);
   word_wrap_ = word_wrap;
-  if (native_) native_->SetWordWrap(word_wrap_);
 }
 
 void TMemo::SetReadOnly(bool read_only) {

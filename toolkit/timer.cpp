@@ -29,8 +29,6 @@ const ClassInfo& TTimer::Info() {
   return info;
 }
 
-TTimer::~TTimer() { system_timer_.reset(); }
-
 void TTimer::SetInterval(std::uint32_t interval) {
   if (interval == interval_) return;
   interval_ = interval;

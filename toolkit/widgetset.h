@@ -49,6 +49,10 @@ class TimerListener {
 class NativeControl {
  public:
   virtual ~NativeControl() = default;
+  // The component's name, for the platform's own tools and tests: given when the control
+  // is made, and again when the component is named later (a form, named by its
+  // description after its window was made).
+  virtual void SetName(std::string_view name) = 0;
   // Left and top within the parent's client area; for a window, the outer corner on the
   // screen, and width and height of its client area.
   virtual void SetBounds(const Rect& bounds) = 0;
@@ -129,8 +133,8 @@ class WidgetSet {
   using ProcessEnd = void (*)(int code);
   virtual ProcessEnd EndOfProcess() const { return nullptr; }
 
-  // Starts the platform and creates the application window, captioned with the title.
-  virtual void Initialize(const std::string& title) = 0;
+  // Starts the platform; nothing is shown yet.
+  virtual void Initialize() = 0;
   // The application icon as the bytes of an .ico file.
   virtual void SetIcon(std::string_view ico) = 0;
   // The rectangle covering all monitors.

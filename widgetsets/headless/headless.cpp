@@ -47,6 +47,12 @@ Node::~Node() {
   widgets_.Unregister(*this);
 }
 
+void Node::Rename(std::string_view name) {
+  widgets_.Unregister(*this);
+  name_ = name;
+  widgets_.Register(*this);
+}
+
 bool Node::TakesInput() const {
   for (const Node* node = this; node; node = node->parent_) {
     if (!node->enabled_ || !node->visible_) return false;

@@ -186,8 +186,7 @@ QtWidgetSet::~QtWidgetSet() {
   delete application_;
 }
 
-void QtWidgetSet::Initialize(const std::string& title) {
-  title_ = title;
+void QtWidgetSet::Initialize() {
   if (QCoreApplication::instance() == nullptr) {
     if (!HasDisplay()) throw toolkit::Exception(NoDisplayMessage(ProgramName()));
     application_ = StartApplication();

@@ -45,7 +45,7 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   QtWidgetSet();
   ~QtWidgetSet() override;
 
-  void Initialize(const std::string& title) override;
+  void Initialize() override;
   void SetIcon(std::string_view ico) override;
   toolkit::Size VirtualDesktop() const override;
   std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
@@ -74,7 +74,6 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   QWidget* MainWindow() const;
   void PostQuit();
 
-  std::string title_;
   QApplication* application_ = nullptr;  // when this widget set started it
   std::unique_ptr<QObject> host_;        // owns the timers; context of queued calls
   std::vector<QPointer<QWidget>> windows_;

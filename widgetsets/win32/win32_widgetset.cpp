@@ -69,8 +69,7 @@ Win32WidgetSet::~Win32WidgetSet() {
   if (small_icon_) DestroyIcon(small_icon_);
 }
 
-void Win32WidgetSet::Initialize(const std::string& title) {
-  title_ = title;
+void Win32WidgetSet::Initialize() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   const HICON big_icon = ClassIcon(GetSystemMetrics(SM_CXICON));

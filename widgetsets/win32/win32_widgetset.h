@@ -41,7 +41,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   Win32WidgetSet();
   ~Win32WidgetSet() override;
 
-  void Initialize(const std::string& title) override;
+  void Initialize() override;
   void SetIcon(std::string_view ico) override;
   toolkit::Size VirtualDesktop() const override;
   std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
@@ -74,7 +74,6 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   HWND MainWindow() const;
   std::vector<HWND> Windows() const;
 
-  std::string title_;
   bool initialized_ = false;
   bool quit_requested_ = false;
   HICON big_icon_ = nullptr;    // from SetIcon; null: the class icon
