@@ -51,6 +51,9 @@ TEST_F(DescriptionTest, MainWindowLoadsWithItsMembersEventsAndTabSequence) {
   EXPECT_EQ(names, (std::vector<std::string>{"Memo1", "Start", "GroupBox1", "Edit2", "GroupBox2", "Edit1", "Stop",
                                              "CheckBox1", "Clean", "Timer1"}));
   EXPECT_EQ(form.Name(), "Form1");
+  // The window was made before the description named the form, and takes the name now.
+  ASSERT_NE(Widgets().Find("Form1"), nullptr);
+  EXPECT_EQ(Widgets().Find("Form1"), Widgets().MainWindow());
   EXPECT_EQ(form.Caption(), "Marquill");
   const std::vector<std::pair<toolkit::Component*, std::string>> members = {
       {form.Memo1, "Memo1"},         {form.Start, "Start"}, {form.GroupBox1, "GroupBox1"}, {form.Edit2, "Edit2"},
@@ -242,6 +245,9 @@ TEST_F(DescriptionTest, BrokenDescriptionsNameTheLineAndColumnOfTheFault) {
       {"unknown font style",
        {"object Form: TTestForm", "  object Memo1: TMemo", "    Font.Style = [fsBold, fsBlink]", "  end", "end"},
        3, 18, "unknown font style 'fsBlink'"},
+      {"read-only edit field",
+       {"object Form: TTestForm", "  object Field: TEdit", "    ReadOnly = True", "  end", "end"},
+       3, 16, "read-only edit fields are not supported"},
       {"identifier for a set",
        {"object Form: TTestForm", "  BorderIcons = biMinimize", "end"},
        2, 17, "expected a set, found an identifier"},

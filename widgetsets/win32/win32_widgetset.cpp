@@ -112,6 +112,9 @@ std::unique_ptr<toolkit::NativeWindow> Win32WidgetSet::CreateWindow(std::string_
                                                                     toolkit::NativeListener& listener) {
   RequireStarted();
   auto window = std::make_unique<Win32Window>(name, listener, big_icon_, small_icon_);
+  // As for every control (Made, below): a window the system did not make is an error of
+  // its own, not a parent that every control put on it would find wanting.
+  if (window->Handle() == nullptr) throw toolkit::EOutOfResources("the system made no window for a form");
   windows_ = Windows();
   windows_.push_back(window->Handle());
   return window;
