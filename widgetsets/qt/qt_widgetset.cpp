@@ -175,7 +175,7 @@ QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() {
   if (running_loops > 0) {
     // Ended from inside a loop whose frames are still on the stack: nothing Qt is freed
-    // under them, and ExitProcess ends the process before they run again.
+    // under them, and EndOfProcess ends the process before they run again.
     host_left_running = host_.release();
     if (application_ != nullptr) application_left_running = application_;
     return;

@@ -4,7 +4,9 @@
 //                   when there is no display), SetIcon (.ico, on the application and
 //                   every window), VirtualDesktop (the primary screen's virtual desktop),
 //                   Create* for every control kind, CreateTimer, RunLoop, Quit,
-//                   RunModal (a modal QDialog), CancelMouseCapture
+//                   RunModal (a modal QDialog), CancelMouseCapture, EndOfProcess
+//                   (_Exit from inside a Qt loop, or under a QApplication not ours)
+//   NativeControl   qt_control.h   name (the object name), place, state, colours, font
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
 //                                  close box asks the toolkit
 //   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
@@ -14,7 +16,6 @@
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a precise QTimer
 //   MessageDialog   qt_dialog.h    a modal QDialog
-//   EndOfProcess    ends the process at once from inside a Qt loop
 // and Factory, which the entry point hands to the program.
 //
 // The QApplication is started by Initialize unless the process already has one (a test

@@ -4,7 +4,9 @@
 //                   MAINICON as their icon), SetIcon (.ico, on every window),
 //                   VirtualDesktop (GetSystemMetrics), Create* for every control kind,
 //                   CreateTimer, RunLoop, Quit, RunModal (our own modal loop),
-//                   CancelMouseCapture (WM_CANCELMODE to the capture's window)
+//                   CancelMouseCapture (WM_CANCELMODE to the capture's window),
+//                   EndOfProcess (TerminateProcess from inside a message loop)
+//   NativeControl   win32_control.h   name (the window property), place, state, colours, font
 //   NativeWindow    win32_window.h    a top-level window of our class; fixed or sizeable
 //                                     frame, caption, Tab order; the close box asks the toolkit
 //   NativeMemo      win32_memo.h      a multi-line EDIT, made anew when wrapping changes
@@ -14,7 +16,6 @@
 //   NativeGroupBox  win32_groupbox.h  a BS_GROUPBOX frame around a client area of ours
 //   NativeTimer     win32_timer.h     a thread timer without a window (SetTimer)
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon
-//   EndOfProcess    ends the process at once from inside a message loop
 // and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application
