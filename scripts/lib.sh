@@ -9,6 +9,9 @@ MARQUILL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   libutf8proc-dev nlohmann-json3-dev libpugixml-dev
   qt6-base-dev
+  # The accessibility test: an X server, a session bus, the accessibility bus, and
+  # pyatspi to read the window as a screen reader does (gdbus turns accessibility on).
+  xvfb dbus-daemon at-spi2-core python3-pyatspi libglib2.0-bin
 )
 
 # Installs the named packages that are not installed yet; apt-get update runs once, and

@@ -4,6 +4,14 @@
 
 namespace toolkit {
 
+std::string KindName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Error:
+      return "Error";
+  }
+  return {};
+}
+
 MessageDialog::MessageDialog(DialogKind kind, std::string caption, std::string text, std::vector<Button> buttons,
                              std::size_t default_button)
     : kind_(kind),

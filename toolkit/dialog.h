@@ -13,6 +13,9 @@ namespace toolkit {
 
 enum class DialogKind { Error };
 
+// What a dialog's icon of the kind is called: its name for a screen reader.
+std::string KindName(DialogKind kind);
+
 enum class Key { Tab, ShiftTab, Left, Right, Enter, Space, Escape, AltF4 };
 
 class MessageDialog {

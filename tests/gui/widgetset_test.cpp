@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "res/icon.h"
+#include "tests/gui/modal_dialog.h"
 #include "toolkit/application.h"
 #include "toolkit/dialog.h"
 #include "toolkit/modules.h"
@@ -319,17 +320,8 @@ TEST_F(QtWidgetSetTest, MessageDialogLooksAndAnswersAsTheToolkitSays) {
     toolkit::MessageDialog model(toolkit::DialogKind::Error, "Caption", "Tom & Jerry\r\r" + long_text + "\rthe end",
                                  {{"&OK", toolkit::DialogAnswer::Ok}, {"Cancel", toolkit::DialogAnswer::Cancel}}, 0);
     bool looked = false;
-    // Runs inside the dialog's own loop; gives up (and closes it) rather than hang.
-    QTimer::singleShot(0, [&] {
-      QDialog* dialog = nullptr;
-      const bool shown = QTest::qWaitFor(
-          [&] {
-            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return dialog && dialog->isVisible() && dialog->isActiveWindow();
-          },
-          kWaitMs);
-      ASSERT_TRUE(shown) << "no dialog";
-      looked = true;
+    const auto look = [&](QDialog& shown) {
+      QDialog* dialog = &shown;
       const auto* text = dialog->findChild<QLabel*>(QStringLiteral("text"));
       const auto* icon = dialog->findChild<QLabel*>(QStringLiteral("icon"));
       const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("button0"));
@@ -358,11 +350,8 @@ TEST_F(QtWidgetSetTest, MessageDialogLooksAndAnswersAsTheToolkitSays) {
       EXPECT_TRUE(ok->text() == QStringLiteral("&OK") && ok->isDefault());
 
       c.answer(*dialog);
-      if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs)) {
-        ADD_FAILURE() << "the dialog is still up";
-        dialog->done(0);
-      }
-    });
+    };
+    gui::WhenDialogIsUp(look, &looked, kWaitMs);
     EXPECT_EQ(Widgets().RunModal(model), c.expected);
     EXPECT_TRUE(looked);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
+#include "widgetsets/win32/win32_accessible.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
@@ -18,6 +20,8 @@
 #include "widgetsets/win32/win32_timer.h"
 #include "widgetsets/win32/win32_widgetset.h"
 #include "widgetsets/win32/win32_window.h"
+// After win32_api.h, which takes back the macro that would rename CreateWindow.
+#include <oleacc.h>
 
 namespace {
 
@@ -167,6 +171,69 @@ TEST_F(Win32WidgetSetTest, AnEditFieldGivesBackWhatItHoldsAsUtf8) {
   // What the user pastes may be long: more than the 32,767 characters of a default field.
   edit->SetText(std::string(100000, 'z'));
   EXPECT_EQ(edit->Text().size(), 100000u);
+}
+
+// A paste well past the 32,767 characters of a default field lands whole.
+TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
+  auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
+  std::wstring pasted;
+  for (int i = 0; pasted.size() < 100000; ++i) pasted += i % 10 == 9 ? L"\U0001F600 " : L"Marquill ";
+  ASSERT_TRUE(OpenClipboard(WindowHandle()));
+  EmptyClipboard();
+  const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(GlobalLock(memory), pasted.c_str(), bytes);
+  GlobalUnlock(memory);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+  CloseClipboard();
+
+  SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+  EXPECT_TRUE(edit->Text() == win32set::Narrow(pasted)) << win32set::Widen(edit->Text()).size() << " of "
+                                                         << pasted.size() << " UTF-16 units held";
+}
+
+// The accessible name a screen reader reads for a window's client object.
+std::wstring AccessibleName(HWND hwnd) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring result;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) result = name;
+  SysFreeString(name);
+  accessible->Release();
+  return result;
+}
+
+// A field in a group box is named by the caption, spoken without access key marks, and
+// follows it; a field elsewhere is not. Only where the system's accessibility property
+// service takes names: Wine makes the service, but its calls answer "not implemented".
+TEST_F(Win32WidgetSetTest, AFieldInAGroupBoxIsNamedByTheCaptionWhereTheSystemTakesNames) {
+  auto group = As<win32set::Win32GroupBox>(Widgets().CreateGroupBox("GroupBox1", *window_));
+  group->SetCaption("&Interval");
+  auto inside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit2", *group));
+  auto outside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit1", *window_));
+  EXPECT_FALSE(outside->NameAfterFrame()) << "no group box around it";
+  // Asked on a window of our own, so that no field's name is touched.
+  auto probe = As<win32set::Win32Edit>(Widgets().CreateEdit("Probe", *window_));
+  if (!win32set::SetAccessibleName(probe->Handle(), L"probe")) {
+    // The calls were made and did no harm: the field still works.
+    inside->SetText("100");
+    EXPECT_EQ(inside->Text(), "100");
+    GTEST_SKIP() << "the system's accessibility property service takes no names here (Wine: not implemented)";
+  }
+  EXPECT_EQ(AccessibleName(probe->Handle()), L"probe");
+  EXPECT_EQ(AccessibleName(inside->Handle()), L"Interval");
+  group->SetCaption("Te&xt to write");
+  EXPECT_EQ(AccessibleName(inside->Handle()), L"Text to write");
+  EXPECT_NE(AccessibleName(outside->Handle()), L"Text to write");
 }
 
 TEST_F(Win32WidgetSetTest, AGroupBoxHoldsItsControlsBelowItsCaption) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "toolkit/caption.h"
 #include "toolkit/utf8.h"
 
 namespace headless {
@@ -15,15 +16,6 @@ constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-std::string WithoutAccessKey(std::string_view caption) {
-  std::string plain;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    plain += caption[i];
-  }
-  return plain;
 }
 
 }  // namespace
@@ -229,7 +221,7 @@ void HeadlessWidgetSet::Click(std::string_view name) {
   if (dialog_ != nullptr) {
     const auto& buttons = dialog_->Buttons();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (WithoutAccessKey(buttons[i].caption) == name) {
+      if (toolkit::WithoutAccessKey(buttons[i].caption) == name) {
         answer_ = dialog_->PressButton(i);
         return;
       }

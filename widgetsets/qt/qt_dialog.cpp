@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgetsets/qt/qt_accessible.h"
+
 namespace qtset {
 
 namespace {
@@ -72,14 +74,17 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(QString::fromStdString(model.Caption()));
   setWindowModality(Qt::ApplicationModal);
+  SetAccessibleKind(*this, AccessibleKind::Alert);
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(KindIcon(model.Kind(), *this));
+  icon->setAccessibleName(QString::fromStdString(toolkit::KindName(model.Kind())));
   icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* text = new QLabel(this);
   text->setObjectName(QStringLiteral("text"));
+  SetAccessibleKind(*text, AccessibleKind::ReadableText);
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setText(ShownText(model.Text()));

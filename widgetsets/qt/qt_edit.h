@@ -1,5 +1,7 @@
-// The Qt edit field: a QLineEdit. Text goes in and out as UTF-8; bytes that are not
-// valid UTF-8 are shown, and read back, as U+FFFD.
+// The Qt edit field: a QLineEdit that holds whatever is typed, pasted or written into it,
+// however long (not QLineEdit's 32,767 UTF-16 units). Text goes in and out as UTF-8;
+// bytes that are not valid UTF-8 are shown, and read back, as U+FFFD. A field in a group
+// box takes the box's caption as its accessible name (qt_groupbox.h).
 #pragma once
 
 #include <QLineEdit>
@@ -12,16 +14,10 @@ namespace qtset {
 
 class QtEdit final : public QtControl<toolkit::NativeEdit> {
  public:
-  QtEdit(std::string_view name, QWidget& parent)
-      : QtControl(new QLineEdit(&parent), name, QPalette::Base, QPalette::Text) {}
+  QtEdit(std::string_view name, QWidget& parent);
 
-  std::string Text() const override {
-    const QLineEdit* edit = static_cast<QLineEdit*>(Widget());
-    return edit ? edit->text().toStdString() : std::string();
-  }
-  void SetText(const std::string& text) override {
-    if (auto* edit = static_cast<QLineEdit*>(Widget())) edit->setText(QString::fromStdString(text));
-  }
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
 };
 
 }  // namespace qtset

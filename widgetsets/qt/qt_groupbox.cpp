@@ -1,9 +1,12 @@
 #include "widgetsets/qt/qt_groupbox.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
 #include <algorithm>
+
+#include "toolkit/caption.h"
 
 namespace qtset {
 
@@ -27,6 +30,12 @@ void GroupBoxWidget::paintEvent(QPaintEvent*) {
   style()->drawItemText(&painter, text, flags, palette(), isEnabled(), caption, QPalette::WindowText);
 }
 
+void NameAfterFrame(QWidget& field) {
+  QWidget* area = field.parentWidget();
+  const auto* box = dynamic_cast<const GroupBoxWidget*>(area ? area->parentWidget() : nullptr);
+  if (box != nullptr) field.setAccessibleName(QString::fromStdString(toolkit::WithoutAccessKey(box->title().toStdString())));
+}
+
 QtGroupBox::QtGroupBox(std::string_view name, QWidget& parent)
     : QtControl(new GroupBoxWidget(&parent), name, QPalette::Window, QPalette::WindowText) {
   QWidget* box = Widget();
@@ -46,7 +55,12 @@ void QtGroupBox::SetBounds(const toolkit::Rect& bounds) {
 }
 
 void QtGroupBox::SetCaption(const std::string& caption) {
-  if (auto* box = static_cast<QGroupBox*>(Widget())) box->setTitle(QString::fromStdString(caption));
+  auto* box = static_cast<QGroupBox*>(Widget());
+  if (box == nullptr) return;
+  box->setTitle(QString::fromStdString(caption));
+  if (client_) {
+    for (QLineEdit* field : client_->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) NameAfterFrame(*field);
+  }
 }
 
 }  // namespace qtset

@@ -4,6 +4,9 @@
 // than the box. The frame's top edge runs through the middle of the caption, as the
 // toolkit's places assume; Qt's styles would put the whole caption above the frame and
 // leave the controls sitting on its top edge.
+//
+// The box labels the fields inside it: each edit field in its client area has the caption
+// as its accessible name, as a label beside it would give, and takes every new caption.
 #pragma once
 
 #include <QGroupBox>
@@ -23,6 +26,10 @@ class GroupBoxWidget final : public QGroupBox {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// Names the field after the caption of the group box whose client area holds it; a field
+// anywhere else keeps its name.
+void NameAfterFrame(QWidget& field);
 
 class QtGroupBox final : public QtControl<toolkit::NativeGroupBox>, public QtContainer {
  public:

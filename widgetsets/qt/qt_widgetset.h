@@ -8,14 +8,18 @@
 //                   (_Exit from inside a Qt loop, or under a QApplication not ours)
 //   NativeControl   qt_control.h   name (the object name), place, state, colours, font
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
-//                                  close box asks the toolkit
+//                                  close box asks the toolkit; a frame to a screen
+//                                  reader, named by its caption
 //   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
-//   NativeEdit      qt_edit.h      QLineEdit
+//   NativeEdit      qt_edit.h      QLineEdit without a length limit, named by the
+//                                  caption of the group box around it
 //   NativeButton    qt_button.h    QPushButton
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a precise QTimer
-//   MessageDialog   qt_dialog.h    a modal QDialog
+//   MessageDialog   qt_dialog.h    a modal QDialog; to a screen reader a modal alert
+//                                  with a named icon and a message read as text
+//   accessibility   qt_accessible.h  the interfaces Qt lacks for the above
 // and Factory, which the entry point hands to the program.
 //
 // The QApplication is started by Initialize unless the process already has one (a test

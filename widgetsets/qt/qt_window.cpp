@@ -1,5 +1,7 @@
 #include "widgetsets/qt/qt_window.h"
 
+#include "widgetsets/qt/qt_accessible.h"
+
 namespace qtset {
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
@@ -12,6 +14,7 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
   // The button face, until the window is given a colour of its own; the controls on it
   // inherit it.
   QWidget* widget = Widget();
+  SetAccessibleKind(*widget, AccessibleKind::Frame);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, DefaultColor(QPalette::Window));
   widget->setPalette(palette);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "widgetsets/win32/win32_accessible.h"
+
 namespace win32set {
 
 namespace {
@@ -61,6 +63,7 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& dialog, HWND ow
   if (hwnd == nullptr) throw std::runtime_error("the system made no window for the dialog");
   icon_ = MakeChild(WC_STATICW, L"", SS_ICON, hwnd);
   SendMessageW(icon_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
+  icon_named_ = SetAccessibleName(icon_, Widen(toolkit::KindName(dialog.Kind())));
   // The text is shown as written: an "&" in a message is no access key.
   text_ = MakeChild(WC_STATICW, ShownText(dialog.Text()), SS_LEFT | SS_NOPREFIX, hwnd);
   for (std::size_t i = 0; i < dialog.Buttons().size(); ++i) {
@@ -70,7 +73,9 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& dialog, HWND ow
   Layout();
 }
 
-MessageDialogWindow::~MessageDialogWindow() = default;
+MessageDialogWindow::~MessageDialogWindow() {
+  if (icon_named_ && IsWindow(icon_)) ClearAccessibleName(icon_);
+}
 
 void MessageDialogWindow::Layout() {
   HWND hwnd = Handle();

@@ -1,6 +1,7 @@
 // The message dialog on Win32: a window of our own class with the system's error icon,
 // the text, and one push button per answer, run by the widget set's modal loop. The
 // keys go through the toolkit's dialog model, so they answer as on every widget set.
+// The icon is named after the dialog's kind for screen readers (win32_accessible.h).
 #pragma once
 
 #include <optional>
@@ -34,6 +35,7 @@ class MessageDialogWindow final : public Win32Native {
 
   toolkit::MessageDialog& dialog_;
   HWND icon_ = nullptr;
+  bool icon_named_ = false;
   HWND text_ = nullptr;
   std::vector<HWND> buttons_;
   std::optional<toolkit::DialogAnswer> answer_;

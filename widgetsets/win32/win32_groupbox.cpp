@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "widgetsets/win32/win32_edit.h"
+
 namespace win32set {
 
 // The window that holds a group box's controls.
@@ -37,6 +39,10 @@ void Win32GroupBox::SetBounds(const toolkit::Rect& bounds) {
 
 void Win32GroupBox::SetCaption(const std::string& caption) {
   if (HWND hwnd = Handle()) SetWindowTextW(hwnd, Widen(caption).c_str());
+  // The fields inside are named by the caption.
+  for (HWND child = GetWindow(ClientArea(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (auto* field = dynamic_cast<Win32Edit*>(Win32Native::FromHandle(child))) field->NameAfterFrame();
+  }
 }
 
 std::optional<LRESULT> Win32GroupBox::HandleMessage(UINT message, WPARAM wparam, LPARAM) {

@@ -1,6 +1,7 @@
 // The Win32 group box: a BUTTON window with BS_GROUPBOX draws the frame and caption,
 // and a window of our own inside it, below the caption, is the client area that holds
-// the controls and hears their notifications (a BS_GROUPBOX passes none on).
+// the controls and hears their notifications (a BS_GROUPBOX passes none on). Its caption
+// names the edit fields inside it for screen readers (win32_edit.h).
 #pragma once
 
 #include <memory>

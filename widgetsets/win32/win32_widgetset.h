@@ -10,12 +10,15 @@
 //   NativeWindow    win32_window.h    a top-level window of our class; fixed or sizeable
 //                                     frame, caption, Tab order; the close box asks the toolkit
 //   NativeMemo      win32_memo.h      a multi-line EDIT, made anew when wrapping changes
-//   NativeEdit      win32_edit.h      a one-line EDIT
+//   NativeEdit      win32_edit.h      a one-line EDIT of any length, named for screen
+//                                     readers by the group box around it
 //   NativeButton    win32_button.h    a BUTTON
 //   NativeCheckBox  win32_checkbox.h  a BUTTON with BS_AUTOCHECKBOX
 //   NativeGroupBox  win32_groupbox.h  a BS_GROUPBOX frame around a client area of ours
 //   NativeTimer     win32_timer.h     a thread timer without a window (SetTimer)
-//   MessageDialog   win32_dialog.h    a window of our class with the error icon
+//   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
+//                                     after the dialog's kind for screen readers
+//   accessibility   win32_accessible.h  names through the system's property service
 // and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application

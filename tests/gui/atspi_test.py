@@ -1,0 +1,227 @@
+#!/usr/bin/python3
+"""Marquill as a screen reader meets it: the real program on a private X server, read
+through a real accessibility bus (AT-SPI) with pyatspi.
+
+The test starts an X server (Xvfb), a session bus of its own and, through it, the
+accessibility bus; it turns accessibility on as a screen reader does, starts the program
+and reads its window: the frame and its title, the fields and their names, a long text
+held whole, and the error dialog as a modal alert. Every wait has a deadline; everything
+the test started is ended, by its process id, whatever happens.
+
+    atspi_test.py PATH/TO/marquill
+
+Exit code 77 (a skip) when the machine lacks a tool the test needs.
+"""
+
+import importlib.util
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+WAIT_S = 15
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=WAIT_S):
+    """Polls `probe` until it returns something true; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pump_events()
+        try:
+            found = probe()
+        except Exception:  # the bus may not answer yet, or an object went away meanwhile
+            found = None
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting for {what} after {timeout} s")
+        time.sleep(0.05)
+
+
+def pump_events():
+    """Lets libatspi take in the bus's events, so its cache follows the program."""
+    if "gi.repository.GLib" in sys.modules:
+        context = sys.modules["gi.repository.GLib"].MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+
+def read_line(fd, timeout=WAIT_S):
+    """The first line a child writes to the pipe, read whole: the child dies of SIGPIPE if
+    the pipe is closed before it has written all of it."""
+    deadline = time.monotonic() + timeout
+    line = b""
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(fd, 4096) if ready else b""
+        if not chunk:
+            break
+        line += chunk
+    os.close(fd)
+    return line.decode().strip() if line.endswith(b"\n") else ""
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = read_line(read_end)
+    if not number:
+        server.kill()
+        raise Failure("Xvfb did not report its display")
+    return server, ":" + number
+
+
+def start_session_bus(environment):
+    """A session bus in a process group of its own: the accessibility bus and its registry,
+    which the bus starts on demand, land in that group and end with it."""
+    read_end, write_end = os.pipe()
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+        pass_fds=[write_end], env=environment, start_new_session=True,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    address = read_line(read_end)
+    if not address:
+        os.killpg(bus.pid, signal.SIGKILL)
+        raise Failure("the session bus did not report its address")
+    return bus, address
+
+
+def end(process, group=False):
+    """Ends a process the test started (with a group, every process in it), by its id."""
+    if process is None or process.poll() is not None:
+        return
+    kill = (lambda s: os.killpg(process.pid, s)) if group else process.send_signal
+    kill(signal.SIGTERM)
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        kill(signal.SIGKILL)
+        process.wait(timeout=5)
+
+
+def descendants(accessible):
+    for child in accessible:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run_checks(marquill_pid):
+    import pyatspi  # only now: it connects to the bus named in the environment
+
+    def application():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == marquill_pid:
+                app.clearCache()
+                return app
+        return None
+
+    def window(role):
+        app = application()
+        return next((w for w in app if w is not None and w.getRole() == role), None) if app else None
+
+    frame = wait_for("the main window on the accessibility bus", lambda: window(pyatspi.ROLE_FRAME))
+    check(frame.name == "Marquill", f"the frame is named {frame.name!r}, not by the window's title")
+
+    def field(name):
+        return next((a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_TEXT and a.name == name
+                     and a.getState().contains(pyatspi.STATE_EDITABLE)), None)
+
+    text_field = wait_for("a field named 'Text to write'", lambda: field("Text to write"))
+    interval_field = wait_for("a field named 'Interval'", lambda: field("Interval"))
+
+    # 100,000 characters, every tenth word an emoji, written and read back over the bus.
+    long_text = ("Marquill " * 9 + "\U0001F600 ") * 1205
+    long_text = long_text[:100_000]
+    for named in (text_field, interval_field):
+        check(named.queryEditableText().setTextContents(long_text), f"{named.name}: the text was refused")
+        held = named.queryText().getText(0, -1)
+        check(held == long_text, f"{named.name}: {len(long_text)} characters written, {len(held)} held")
+
+    # The error dialog: an interval that is not a number, and Start.
+    check(interval_field.queryEditableText().setTextContents("abc"), "the interval was refused")
+    start = next(a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Start")
+    actions = start.queryAction()
+    press = next(i for i in range(actions.nActions) if actions.getName(i) == "Press")
+    check(actions.doAction(press), "Start could not be pressed")
+
+    alert = wait_for("the error dialog as an alert", lambda: window(pyatspi.ROLE_ALERT))
+    check(alert.name == "Marquill", f"the alert is named {alert.name!r}, not by its caption")
+    check(alert.getState().contains(pyatspi.STATE_MODAL), "the alert is not modal")
+    inside = list(descendants(alert))
+    icons = [a for a in inside if a.getRole() == pyatspi.ROLE_IMAGE]
+    check([icon.name for icon in icons] == ["Error"], f"the icons are named {[i.name for i in icons]!r}")
+    labels = [a for a in inside if a.getRole() == pyatspi.ROLE_LABEL]
+    check(len(labels) == 1, f"{len(labels)} labels in the alert")
+    message = labels[0].queryText().getText(0, -1)
+    check("abc" in message and message == labels[0].name, f"the message reads as {message!r}")
+
+    ok = next(a for a in inside if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "OK")
+    check(ok.queryAction().doAction(0), "OK could not be pressed")
+    wait_for("the alert to go", lambda: application() is not None and window(pyatspi.ROLE_ALERT) is None)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program = sys.argv[1]
+    needed = ["Xvfb", "dbus-daemon", "gdbus"]
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    missing += [path for path in ["/usr/libexec/at-spi-bus-launcher"] if not os.path.exists(path)]
+    if importlib.util.find_spec("pyatspi") is None:  # not imported here: it connects to a bus as it loads
+        missing.append("pyatspi")
+    if missing:
+        print("skipped: the machine lacks " + ", ".join(missing), file=sys.stderr)
+        return SKIP
+
+    xvfb = bus = marquill = None
+    with tempfile.TemporaryDirectory(prefix="marquill-atspi-") as runtime:
+        os.chmod(runtime, 0o700)
+        try:
+            xvfb, display = start_xvfb()
+            environment = {key: value for key, value in os.environ.items()
+                           if key not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS")}
+            environment.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="0")
+            bus, address = start_session_bus(environment)
+            environment["DBUS_SESSION_BUS_ADDRESS"] = address
+            # What a screen reader does when it starts: accessibility on, for every program.
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
+                            "<true>"], env=environment, check=True, timeout=WAIT_S, stdout=subprocess.DEVNULL)
+            marquill = subprocess.Popen([program], env=dict(environment, QT_QPA_PLATFORM="xcb"))
+            os.environ.clear()
+            os.environ.update(environment)
+            run_checks(marquill.pid)
+            check(marquill.poll() is None, f"the program ended with {marquill.returncode}")
+            print("ok: frame, field names, a long text held whole, the modal alert")
+            return 0
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+        finally:
+            end(marquill)
+            end(bus, group=True)
+            end(xvfb)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
