@@ -41,8 +41,29 @@ add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wpedantic>)
 
+# No time stamp in the PE header: the same sources make the same marquill.exe.
+add_link_options(-Wl,--no-insert-timestamp)
+
 include(cmake/program_parts.cmake)
 add_subdirectory(widgetsets/win32)
+
+# What goes beside marquill.exe in the Windows download (scripts/package zips them), with
+# Windows line ends: how to run it, the licence, and the notices of the libraries linked
+# into it (utf8proc's from the very source built here; the mingw-w64 runtime's as Debian's
+# package records them).
+configure_file(packaging/windows-readme.txt.in ${CMAKE_BINARY_DIR}/download/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE ${CMAKE_BINARY_DIR}/download/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+set(MARQUILL_MINGW_COPYRIGHT_FILE /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
+  "The licences of the mingw-w64 runtime and winpthreads")
+get_filename_component(MARQUILL_UTF8PROC_VERSION ${MARQUILL_UTF8PROC_SOURCE} NAME)
+string(REGEX REPLACE "^utf8proc-" "" MARQUILL_UTF8PROC_VERSION "${MARQUILL_UTF8PROC_VERSION}")
+file(READ ${MARQUILL_UTF8PROC_SOURCE}/LICENSE.md MARQUILL_UTF8PROC_LICENSE)
+file(READ ${MARQUILL_MINGW_COPYRIGHT_FILE} MARQUILL_MINGW_COPYRIGHT)
+# NEWLINE_STYLE converts the template's lines only, not what is put into them.
+string(REPLACE "\n" "\r\n" MARQUILL_UTF8PROC_LICENSE "${MARQUILL_UTF8PROC_LICENSE}")
+string(REPLACE "\n" "\r\n" MARQUILL_MINGW_COPYRIGHT "${MARQUILL_MINGW_COPYRIGHT}")
+configure_file(packaging/third-party-notices.txt.in ${CMAKE_BINARY_DIR}/download/THIRD-PARTY-NOTICES.txt
+  @ONLY NEWLINE_STYLE CRLF)
 
 if(MARQUILL_BENCH)
   add_subdirectory(bench)

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Draws the Marquill icon and writes it as .ico and/or .png.
+"""Draws the Marquill icon and writes it as .ico, .png and .svg.
 
-The picture (48 x 48): a dark rounded square holding a bold lime-green "M"
-followed by an underscore caret, as if the letter had just been typed.
+The picture (drawn on a 48 x 48 grid): a dark rounded square holding a bold
+lime-green "M" followed by an underscore caret, as if the letter had just been
+typed.
 
 Usage:
-  make_icon.py                  writes marquill.ico and marquill-48.png
-                                next to this script
+  make_icon.py                  writes marquill.ico (48 x 48, the program's own
+                                icon) next to this script, and the desktop's
+                                icons into icons/ beside it: marquill-N.png at
+                                each size N of HICOLOR_SIZES and marquill.svg
   make_icon.py --ico OUT        writes only the .ico to OUT
-  make_icon.py --png OUT        writes only the .png to OUT
-  (--ico and --png may be combined)
+  make_icon.py --png OUT [--size N]
+                                writes only an N x N PNG (48 unless told) to OUT
+  make_icon.py --svg OUT        writes only the scalable picture to OUT
+  (--ico, --png and --svg may be combined)
 
 Standard library only; the output is byte-for-byte the same on every run.
 """
@@ -19,7 +24,9 @@ import os
 import struct
 import zlib
 
-SIZE = 48
+SIZE = 48  # the grid the picture is drawn on, and the .ico's size
+# The sizes a desktop looks for in the hicolor icon theme.
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 SUPERSAMPLE = 8  # samples per pixel along each axis
 
 # Colours (R, G, B).
@@ -78,20 +85,22 @@ def mix(a, b, t):
     return tuple(ca + (cb - ca) * t for ca, cb in zip(a, b))
 
 
-def render():
-    """Returns SIZE rows, top first, of (r, g, b, a) tuples (0..255)."""
+def render(size=SIZE):
+    """Returns `size` rows, top first, of (r, g, b, a) tuples (0..255): the
+    picture scaled from its grid to size x size pixels."""
     step = 1.0 / SUPERSAMPLE
+    scale = SIZE / size  # grid units per pixel; exactly 1 at the grid's own size
     samples = SUPERSAMPLE * SUPERSAMPLE
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        background = mix(BG_TOP, BG_BOTTOM, py / (SIZE - 1))
-        for px in range(SIZE):
+        background = mix(BG_TOP, BG_BOTTOM, py / (size - 1))
+        for px in range(size):
             covered = rim = ink = 0
             for sy in range(SUPERSAMPLE):
-                y = py + (sy + 0.5) * step
+                y = (py + (sy + 0.5) * step) * scale
                 for sx in range(SUPERSAMPLE):
-                    x = px + (sx + 0.5) * step
+                    x = (px + (sx + 0.5) * step) * scale
                     d = rounded_square_distance(x, y)
                     if d > 0.0:
                         continue
@@ -151,7 +160,8 @@ def ico_bytes(rows):
 
 
 def png_bytes(rows):
-    """An 8-bit RGBA PNG, no interlace, filter type 0 on every row."""
+    """An 8-bit RGBA PNG of the square picture `rows`, no interlace, filter
+    type 0 on every row."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + \
@@ -162,10 +172,46 @@ def png_bytes(rows):
         raw.append(0)
         for pixel in row:
             raw += bytes(pixel)
-    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    size = len(rows)
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
             chunk(b"IEND", b""))
+
+
+def hex_colour(colour):
+    return "#%02x%02x%02x" % colour
+
+
+def svg_text():
+    """The same picture as a scalable SVG, in the grid's own units. The
+    background's gradient runs from the centre of the top pixel row to that of
+    the bottom one, like the rendered rows; the rim is the band one unit wide
+    just inside the rounded square, drawn as a stroke along its middle."""
+    inner = INSET + RIM_WIDTH / 2
+    m_points = " ".join("%g,%g" % point for point in M_OUTLINE)
+    left, top, right, bottom = CARET_BOX
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+        'viewBox="0 0 %d %d">\n' % (SIZE, SIZE, SIZE, SIZE) +
+        '  <title>Marquill</title>\n'
+        '  <defs>\n'
+        '    <linearGradient id="background" gradientUnits="userSpaceOnUse" '
+        'x1="0" y1="0.5" x2="0" y2="%g">\n' % (SIZE - 0.5) +
+        '      <stop offset="0" stop-color="%s"/>\n' % hex_colour(BG_TOP) +
+        '      <stop offset="1" stop-color="%s"/>\n' % hex_colour(BG_BOTTOM) +
+        '    </linearGradient>\n'
+        '  </defs>\n'
+        '  <rect x="%g" y="%g" width="%g" height="%g" rx="%g" '
+        % (inner, inner, SIZE - 2 * inner, SIZE - 2 * inner,
+           RADIUS - RIM_WIDTH / 2) +
+        'fill="url(#background)" stroke="%s" stroke-width="%g"/>\n'
+        % (hex_colour(RIM), RIM_WIDTH) +
+        '  <polygon points="%s" fill="%s"/>\n' % (m_points, hex_colour(LIME)) +
+        '  <rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>\n'
+        % (left, top, right - left, bottom - top, hex_colour(LIME)) +
+        '</svg>\n')
 
 
 def write(path, data):
@@ -176,17 +222,29 @@ def write(path, data):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ico", metavar="OUT", help="write the .ico to OUT")
-    parser.add_argument("--png", metavar="OUT", help="write a 48x48 PNG to OUT")
+    parser.add_argument("--png", metavar="OUT", help="write a PNG to OUT")
+    parser.add_argument("--size", type=int, default=SIZE,
+                        help="the PNG's width and height (default %d)" % SIZE)
+    parser.add_argument("--svg", metavar="OUT", help="write the SVG to OUT")
     args = parser.parse_args()
-    if args.ico is None and args.png is None:
+    if args.size < 2:
+        parser.error("--size must be 2 or more")
+    if args.ico is None and args.png is None and args.svg is None:
         here = os.path.dirname(os.path.abspath(__file__))
-        args.ico = os.path.join(here, "marquill.ico")
-        args.png = os.path.join(here, "marquill-48.png")
-    rows = render()
+        icons = os.path.join(here, "icons")
+        os.makedirs(icons, exist_ok=True)
+        write(os.path.join(here, "marquill.ico"), ico_bytes(render()))
+        for size in HICOLOR_SIZES:
+            write(os.path.join(icons, "marquill-%d.png" % size),
+                  png_bytes(render(size)))
+        write(os.path.join(icons, "marquill.svg"), svg_text().encode())
+        return
     if args.ico:
-        write(args.ico, ico_bytes(rows))
+        write(args.ico, ico_bytes(render()))
     if args.png:
-        write(args.png, png_bytes(rows))
+        write(args.png, png_bytes(render(args.size)))
+    if args.svg:
+        write(args.svg, svg_text().encode())
 
 
 if __name__ == "__main__":

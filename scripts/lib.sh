@@ -3,15 +3,29 @@
 
 MARQUILL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Debian packages a build and its tests need.
+# The Debian packages a build and its tests need. qt6-wayland is Qt's Wayland platform
+# plugin: without it the window cannot open on a Wayland desktop.
 MARQUILL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libutf8proc-dev nlohmann-json3-dev libpugixml-dev
-  qt6-base-dev
+  qt6-base-dev qt6-wayland
   # The accessibility test: an X server, a session bus, the accessibility bus, and
   # pyatspi to read the window as a screen reader does (gdbus turns accessibility on).
   xvfb dbus-daemon at-spi2-core python3-pyatspi libglib2.0-bin
+)
+
+# What the tests add: weston, whose headless backend the program runs on through Qt's
+# Wayland plugin.
+MARQUILL_TEST_PACKAGES=(weston)
+
+# What making and checking the release files adds (scripts/package): dpkg-dev has
+# dpkg-shlibdeps and dpkg-buildflags, CPack finds the programs to strip with file, git
+# gives the commit's time, python3 writes the zip; lintian, desktop-file-utils and
+# appstream check the Debian package.
+MARQUILL_PACKAGE_PACKAGES=(
+  dpkg-dev file git python3
+  lintian desktop-file-utils appstream
 )
 
 # Installs the named packages that are not installed yet; apt-get update runs once, and

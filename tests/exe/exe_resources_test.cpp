@@ -1,10 +1,12 @@
 // Checks the resources in a built marquill.exe by reading the file itself, so that a
-// Linux machine can tell whether the cross-compiled program carries its icon and manifest:
+// Linux machine can tell whether the cross-compiled program carries its icon, manifest
+// and version information:
 //
 //   marquill_exe_resources_test [gtest flags] path/to/marquill.exe
 //
-// (or MARQUILL_EXE=path/to/marquill.exe). The reader and the manifest checks are also
-// tested here on small made-up inputs; those need no .exe.
+// (or MARQUILL_EXE=path/to/marquill.exe). The readers and the manifest checks are also
+// tested here on small made-up inputs; those need no .exe. The version expected is the
+// project's (MARQUILL_VERSION_QUAD, from CMake).
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -24,9 +26,11 @@ namespace {
 
 using pe::Resource;
 using pe::ResourceId;
+using pe::VersionBlock;
 
 constexpr std::uint16_t kRtIcon = 3;
 constexpr std::uint16_t kRtGroupIcon = 14;
+constexpr std::uint16_t kRtVersion = 16;
 constexpr std::uint16_t kRtManifest = 24;
 constexpr std::uint16_t kUsEnglish = 1033;
 
@@ -127,7 +131,7 @@ std::vector<std::string> ManifestProblems(std::string_view text) {
   ExpectAttribute(problems, assembly, "assembly", "manifestVersion", "1.0");
 
   const pugi::xml_node identity = Child(assembly, "assemblyIdentity");
-  ExpectAttribute(problems, identity, "assemblyIdentity", "version", "1.0.0.0");
+  ExpectAttribute(problems, identity, "assemblyIdentity", "version", MARQUILL_VERSION_QUAD);
   ExpectAttribute(problems, identity, "assemblyIdentity", "processorArchitecture", "*");
   ExpectAttribute(problems, identity, "assemblyIdentity", "type", "win32");
   if (std::string_view(identity.attribute("name").as_string()).empty()) {
@@ -177,14 +181,14 @@ std::string Joined(const std::vector<std::string>& problems) {
   return text;
 }
 
-TEST(ManifestCheck, AcceptsTheManifestInTheSourceTree) {
+TEST(ManifestCheck, AcceptsTheProjectsManifest) {
   const std::vector<std::byte> bytes = ReadFile(MARQUILL_MANIFEST);
   EXPECT_EQ(Joined(ManifestProblems({reinterpret_cast<const char*>(bytes.data()), bytes.size()})), "");
 }
 
 struct ManifestFault {
   const char* what;
-  std::string_view from;  // replaced in the source tree's manifest...
+  std::string_view from;  // replaced in the project's manifest...
   std::string_view to;    // ...by this
   std::string_view problem;
 };
@@ -192,6 +196,7 @@ struct ManifestFault {
 TEST(ManifestCheck, CatchesEachFault) {
   const std::vector<std::byte> bytes = ReadFile(MARQUILL_MANIFEST);
   const std::string good(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ASSERT_EQ(good.find('@'), std::string::npos) << "the manifest's template is not filled in";
   const std::vector<ManifestFault> faults = {
       {"runs elevated", "\"asInvoker\"", "\"requireAdministrator\"", "level is \"requireAdministrator\""},
       {"asks for UI access", "uiAccess=\"false\"", "uiAccess=\"true\"", "uiAccess is \"true\""},
@@ -305,6 +310,16 @@ struct Corruption {
   std::string_view message;
 };
 
+// That reading fails with an error whose text holds `message`.
+void ExpectRejected(const std::function<void()>& read, std::string_view message) {
+  try {
+    read();
+    ADD_FAILURE() << "read without complaint";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string_view(error.what()).find(message), std::string_view::npos) << error.what();
+  }
+}
+
 TEST(PeResourceReader, RejectsMalformedImages) {
   const auto in_section = [](std::size_t offset, std::uint32_t value) {
     return [=](std::vector<std::byte>& file) { Put(file, kSection + offset, value, 4); };
@@ -333,13 +348,103 @@ TEST(PeResourceReader, RejectsMalformedImages) {
     SCOPED_TRACE(corruption.what);
     std::vector<std::byte> file = SmallImage();
     corruption.apply(file);
-    try {
-      pe::ReadResources(file);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string_view(error.what()).find(corruption.message), std::string_view::npos) << error.what();
-    }
+    ExpectRejected([&file] { pe::ReadResources(file); }, corruption.message);
   }
+}
+
+// ---- The version resource's blocks, on made-up data ----
+
+void PutUtf16(std::vector<std::byte>& out, std::u16string_view text) {
+  for (char16_t unit : text) {
+    out.push_back(static_cast<std::byte>(unit & 0xFF));
+    out.push_back(static_cast<std::byte>(unit >> 8));
+  }
+  out.push_back(std::byte{0});
+  out.push_back(std::byte{0});
+}
+
+void PadTo4(std::vector<std::byte>& out) {
+  while (out.size() % 4 != 0) out.push_back(std::byte{0});
+}
+
+// A version block as Windows lays it out: length, value length (UTF-16 units for text,
+// bytes otherwise), type, the key with its NUL, padding, the value, padding, the children.
+std::vector<std::byte> EncodeBlock(const VersionBlock& block) {
+  std::vector<std::byte> out(6);
+  PutUtf16(out, block.key);
+  PadTo4(out);
+  out.insert(out.end(), block.value.begin(), block.value.end());
+  for (const VersionBlock& child : block.children) {
+    PadTo4(out);
+    const std::vector<std::byte> encoded = EncodeBlock(child);
+    out.insert(out.end(), encoded.begin(), encoded.end());
+  }
+  Put(out, 0, static_cast<std::uint32_t>(out.size()), 2);
+  Put(out, 2, static_cast<std::uint32_t>(block.text ? block.value.size() / 2 : block.value.size()), 2);
+  Put(out, 4, block.text ? 1 : 0, 2);
+  return out;
+}
+
+VersionBlock TextBlock(std::u16string key, std::u16string_view value) {
+  VersionBlock block{std::move(key), true, {}, {}};
+  PutUtf16(block.value, value);
+  return block;
+}
+
+// The shape of a real version resource, small.
+VersionBlock SmallVersionInfo() {
+  VersionBlock table{u"040904B0", true, {}, {TextBlock(u"ProductName", u"Marquill"), TextBlock(u"Empty", u"")}};
+  VersionBlock strings{u"StringFileInfo", true, {}, {table}};
+  VersionBlock translation{u"Translation", false, {std::byte{0x09}, std::byte{0x04}, std::byte{0xB0}, std::byte{0x04}}, {}};
+  VersionBlock vars{u"VarFileInfo", true, {}, {translation}};
+  return {u"VS_VERSION_INFO", false, std::vector<std::byte>(52, std::byte{0x5A}), {strings, vars}};
+}
+
+TEST(VersionInfoReader, ReadsEveryBlockBack) {
+  const VersionBlock read = pe::ReadVersionInfo(EncodeBlock(SmallVersionInfo()));
+  EXPECT_EQ(read.key, u"VS_VERSION_INFO");
+  EXPECT_FALSE(read.text);
+  EXPECT_EQ(read.value, std::vector<std::byte>(52, std::byte{0x5A}));
+  ASSERT_EQ(read.children.size(), 2u);
+  const VersionBlock* table = read.Child(u"StringFileInfo") ? read.Child(u"StringFileInfo")->Child(u"040904B0") : nullptr;
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->children.size(), 2u);
+  EXPECT_EQ(table->Child(u"ProductName")->Text(), u"Marquill");
+  EXPECT_EQ(table->Child(u"Empty")->Text(), u"");
+  const VersionBlock* translation = read.Child(u"VarFileInfo") ? read.Child(u"VarFileInfo")->Child(u"Translation") : nullptr;
+  ASSERT_NE(translation, nullptr);
+  EXPECT_EQ(translation->value.size(), 4u);
+}
+
+TEST(VersionInfoReader, RejectsMalformedBlocks) {
+  const std::vector<std::byte> good = EncodeBlock(SmallVersionInfo());
+  // Where the first string table's first string starts: root header and key (40 bytes
+  // with padding), the 52-byte value, the StringFileInfo header and key (36), the table's (24).
+  constexpr std::size_t kString = 40 + 52 + 36 + 24;
+  const auto at = [](std::size_t offset, std::uint32_t value) {
+    return [=](std::vector<std::byte>& bytes) { Put(bytes, offset, value, 2); };
+  };
+  const std::vector<Corruption> corruptions = {
+      {"empty", [](auto& bytes) { bytes.clear(); }, "version block at offset 0x0"},
+      {"root longer than the data", at(0, 0xFFF0), "runs past the block that holds it"},
+      {"root shorter than its header", at(0, 4), "shorter than its header"},
+      {"child longer than its parent", at(kString, 0x7000), "runs past the block that holds it"},
+      {"child of length zero", at(kString, 0), "shorter than its header"},
+      {"text value past its block", at(kString + 2, 0x4000), "the value of"},
+      {"unknown type", at(kString + 4, 7), "neither binary (0) nor text (1)"},
+      {"key without its end", [](auto& bytes) { bytes.resize(20); Put(bytes, 0, 20, 2); }, "the key of"},
+  };
+  for (const Corruption& corruption : corruptions) {
+    SCOPED_TRACE(corruption.what);
+    std::vector<std::byte> bytes = good;
+    corruption.apply(bytes);
+    ExpectRejected([&bytes] { pe::ReadVersionInfo(bytes); }, corruption.message);
+  }
+
+  // Blocks nested ever deeper, each the last child of the one before.
+  VersionBlock deep{u"leaf", false, {}, {}};
+  for (int i = 0; i < 40; ++i) deep = VersionBlock{u"b", false, {}, {deep}};
+  ExpectRejected([&deep] { pe::ReadVersionInfo(EncodeBlock(deep)); }, "nest deeper");
 }
 
 // ---- The built program ----
@@ -418,6 +523,70 @@ TEST_F(BuiltExe, HasOneManifestThatPassesTheChecks) {
   EXPECT_EQ(manifests[0]->language, kUsEnglish);
   const std::string_view text(reinterpret_cast<const char*>(manifests[0]->bytes.data()), manifests[0]->bytes.size());
   EXPECT_EQ(Joined(ManifestProblems(text)), "");
+}
+
+std::string Narrow(std::u16string_view text) {
+  std::string narrow;
+  for (char16_t unit : text) narrow.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+  return narrow;
+}
+
+// VS_FIXEDFILEINFO holds the version as two 32-bit halves, major.minor and patch.build.
+std::uint32_t VersionHigh() { return std::uint32_t{MARQUILL_VERSION_MAJOR} << 16 | MARQUILL_VERSION_MINOR; }
+std::uint32_t VersionLow() { return std::uint32_t{MARQUILL_VERSION_PATCH} << 16; }
+
+TEST_F(BuiltExe, HasTheVersionInformationOfTheProject) {
+  const std::vector<const Resource*> versions = OfType(kRtVersion);
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(versions[0]->name, ResourceId(std::uint16_t{1}));
+  EXPECT_EQ(versions[0]->language, kUsEnglish);
+  const VersionBlock root = pe::ReadVersionInfo(versions[0]->bytes);
+  EXPECT_EQ(Narrow(root.key), "VS_VERSION_INFO");
+  ASSERT_EQ(root.value.size(), 52u) << "VS_FIXEDFILEINFO";
+  ExpectFields(root.value, {
+                               {"signature", 0, 4, 0xFEEF04BD},
+                               {"structure version", 4, 4, 0x00010000},
+                               {"file version, high", 8, 4, VersionHigh()},
+                               {"file version, low", 12, 4, VersionLow()},
+                               {"product version, high", 16, 4, VersionHigh()},
+                               {"product version, low", 20, 4, VersionLow()},
+                               {"flags", 28, 4, 0},
+                               {"operating system (VOS_NT_WINDOWS32)", 32, 4, 0x00040004},
+                               {"file type (VFT_APP)", 36, 4, 1},
+                           });
+
+  const VersionBlock* strings = root.Child(u"StringFileInfo");
+  ASSERT_NE(strings, nullptr);
+  const VersionBlock* table = strings->Child(u"040904B0");  // US English, Unicode
+  ASSERT_NE(table, nullptr) << "no string table for US English in Unicode";
+  struct Expected {
+    std::u16string_view key;
+    std::string value;
+  };
+  const std::vector<Expected> expected = {
+      {u"CompanyName", "The Marquill developers"},
+      {u"FileDescription", "Marquill"},
+      {u"FileVersion", MARQUILL_VERSION_QUAD},
+      {u"LegalCopyright", "Copyright (c) 2026 The Marquill developers"},
+      {u"OriginalFilename", "marquill.exe"},
+      {u"ProductName", "Marquill"},
+      {u"ProductVersion", MARQUILL_VERSION_QUAD},
+  };
+  for (const Expected& string : expected) {
+    const VersionBlock* value = table->Child(string.key);
+    if (value == nullptr) {
+      ADD_FAILURE() << "no " << Narrow(string.key);
+      continue;
+    }
+    EXPECT_TRUE(value->text) << Narrow(string.key);
+    EXPECT_EQ(Narrow(value->Text()), string.value) << Narrow(string.key);
+  }
+
+  const VersionBlock* vars = root.Child(u"VarFileInfo");
+  const VersionBlock* translation = vars ? vars->Child(u"Translation") : nullptr;
+  ASSERT_NE(translation, nullptr);
+  ASSERT_EQ(translation->value.size(), 4u);
+  ExpectFields(translation->value, {{"language", 0, 2, kUsEnglish}, {"code page (Unicode)", 2, 2, 1200}});
 }
 
 }  // namespace

@@ -157,7 +157,78 @@ class TreeReader {
   std::set<std::uint32_t> visited_;
 };
 
+// A version resource's blocks start on 4-byte boundaries of the resource, as do a
+// block's value and its first child.
+std::uint64_t Aligned(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
+
+// Real version resources nest three deep; this keeps a made-up one from nesting
+// thousands of blocks deep.
+constexpr int kMaxVersionDepth = 16;
+
+// The block at `offset`, which must end by `limit` (the end of the block holding it).
+VersionBlock ReadVersionBlock(Bytes data, std::uint64_t offset, std::uint64_t limit, int depth) {
+  if (depth > kMaxVersionDepth) {
+    Fail("version blocks nest deeper than " + std::to_string(kMaxVersionDepth));
+  }
+  const std::string what = "the version block at offset " + Hex(offset);
+  const Bytes header = Slice(data, offset, 6, what);
+  const std::uint16_t length = U16(header, 0, what);
+  const std::uint16_t value_length = U16(header, 2, what);
+  const std::uint16_t type = U16(header, 4, what);
+  if (length < 6) {
+    Fail(what + " is " + std::to_string(length) + " bytes long, shorter than its header");
+  }
+  if (offset + length > limit) {
+    Fail(what + " (" + std::to_string(length) + " bytes) runs past the block that holds it, which ends at " +
+         Hex(limit));
+  }
+  if (type > 1) {
+    Fail(what + " has the type " + std::to_string(type) + ", neither binary (0) nor text (1)");
+  }
+  const Bytes block = Slice(data, 0, offset + length, what);
+
+  VersionBlock result;
+  result.text = type == 1;
+  std::uint64_t at = offset + 6;
+  for (;; at += 2) {
+    const std::uint16_t unit = U16(block, at, "the key of " + what);
+    if (unit == 0) break;
+    result.key.push_back(static_cast<char16_t>(unit));
+  }
+  at = Aligned(at + 2);
+  // A text value's length counts UTF-16 units, a binary one's bytes.
+  const std::uint64_t value_bytes = result.text ? 2ULL * value_length : value_length;
+  const Bytes value = Slice(block, std::min<std::uint64_t>(at, block.size()), value_bytes, "the value of " + what);
+  result.value.assign(value.begin(), value.end());
+  for (at = Aligned(at + value_bytes); at < offset + length;) {
+    result.children.push_back(ReadVersionBlock(data, at, offset + length, depth + 1));
+    at = Aligned(at + U16(data, at, what));
+  }
+  return result;
+}
+
 }  // namespace
+
+const VersionBlock* VersionBlock::Child(std::u16string_view child_key) const {
+  for (const VersionBlock& child : children) {
+    if (child.key == child_key) return &child;
+  }
+  return nullptr;
+}
+
+std::u16string VersionBlock::Text() const {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(std::to_integer<unsigned>(value[i]) |
+                                         std::to_integer<unsigned>(value[i + 1]) << 8));
+  }
+  while (!text.empty() && text.back() == u'\0') text.pop_back();
+  return text;
+}
+
+VersionBlock ReadVersionInfo(std::span<const std::byte> bytes) {
+  return ReadVersionBlock(bytes, 0, bytes.size(), 0);
+}
 
 std::vector<Resource> ReadResources(std::span<const std::byte> file) {
   const Bytes dos_header = Slice(file, 0, 64, "the DOS header");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,5 +28,24 @@ struct Resource {
 // Throws std::runtime_error saying what is wrong for a file that is not a PE image
 // or whose headers or resource tree point outside the file; reads nothing outside it.
 std::vector<Resource> ReadResources(std::span<const std::byte> file);
+
+// One block of a version resource (RT_VERSION): VS_VERSIONINFO, and the blocks it holds
+// (StringFileInfo, its string tables and their strings; VarFileInfo and Translation).
+struct VersionBlock {
+  std::u16string key;
+  bool text = false;  // whether the value is UTF-16 text
+  std::vector<std::byte> value;
+  std::vector<VersionBlock> children;
+
+  // The first child with the given key; null when there is none.
+  const VersionBlock* Child(std::u16string_view child_key) const;
+  // The value as text, without its terminating NULs.
+  std::u16string Text() const;
+};
+
+// The tree of blocks in a version resource's bytes.
+// Throws std::runtime_error saying what is wrong for a block whose lengths or key run
+// past the block that holds it, or past the data; reads nothing outside the data.
+VersionBlock ReadVersionInfo(std::span<const std::byte> bytes);
 
 }  // namespace pe

@@ -1,5 +1,6 @@
 #include "widgetsets/qt/qt_control.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <algorithm>
@@ -22,10 +23,53 @@ QColor ResolveColor(toolkit::Color color, const QPalette& palette, QColor fallba
       return QColor((color.rgb >> 16) & 0xFF, (color.rgb >> 8) & 0xFF, color.rgb & 0xFF);
     case toolkit::Color::Kind::ButtonFace:
       return palette.color(QPalette::Button);
-    case toolkit::Color::Kind::WindowFrame:
-      return palette.color(QPalette::Shadow);
+    case toolkit::Color::Kind::WindowFrame: {
+      // Qt's frame shade. Frames are dark on the desktops the toolkit knows, and light
+      // letters are drawn on them (the pane's lime); some themes make the shade light
+      // (qt6ct's "airy" and "sand" schemes: #E7E4E0), and then Windows' own frame colour
+      // is taken instead. 3:1 is the guidelines' least contrast for large or bold text.
+      const QColor shade = palette.color(QPalette::Shadow);
+      return ContrastRatio(shade, QColor(0, 255, 0)) >= 3.0 ? shade : kDarkFrameColor;
+    }
   }
   return fallback;
+}
+
+namespace {
+
+// The relative luminance of an sRGB colour.
+double Luminance(const QColor& color) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+PaletteWatch::PaletteWatch(QWidget& widget, std::function<void()> changed)
+    : QObject(&widget), changed_(std::move(changed)) {
+  widget.installEventFilter(this);
+}
+
+bool PaletteWatch::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // Qt sends the application's change to windows only; the controls on them see their
+  // inherited palette change. Resolving again sets the palette, which reports a change
+  // of its own: that one is not followed.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) && !following_) {
+    following_ = true;
+    changed_();
+    following_ = false;
+  }
+  return false;
 }
 
 QFont ResolveFont(const toolkit::Font& font, const QFont& base) {

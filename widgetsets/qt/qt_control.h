@@ -1,6 +1,7 @@
 // What every Qt native control shares: its widget, held weakly because Qt deletes child
 // widgets with their parent, and the common NativeControl calls (place, enabled,
-// visible, colour, font) done once for all kinds.
+// visible, colour, font) done once for all kinds. System colours follow the desktop's
+// palette when it changes.
 #pragma once
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
 #include "toolkit/graphics.h"
@@ -24,6 +26,27 @@ QRect PlaceOf(const toolkit::Rect& bounds);
 // The toolkit's colour on this platform: system colours come from the palette.
 // `fallback` is what clDefault means for the asking control.
 QColor ResolveColor(toolkit::Color color, const QPalette& palette, QColor fallback);
+
+// The contrast ratio of two colours as the web's accessibility guidelines reckon it,
+// from 1 (the same) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The window-frame colour Windows has by default; the frame colour where the palette's
+// would leave light letters on it unreadable (see ResolveColor).
+inline const QColor kDarkFrameColor(100, 100, 100);
+
+// Calls back when the application's palette changes (the desktop's theme did), so that
+// system colours follow it.
+class PaletteWatch final : public QObject {
+ public:
+  PaletteWatch(QWidget& widget, std::function<void()> changed);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<void()> changed_;
+  bool following_ = false;
+};
 // The toolkit's font on this platform, starting from `base` for whatever it leaves open.
 QFont ResolveFont(const toolkit::Font& font, const QFont& base);
 
@@ -77,6 +100,7 @@ class QtControl : public Interface, public QtNative {
     if (QWidget* widget = Widget()) widget->setVisible(visible);
   }
   void SetColor(toolkit::Color color) override {
+    background_color_ = color;
     if (!ApplyColor(background_, color, background_painted_)) return;
     // Widgets that draw no background of their own (check boxes, group boxes) only
     // show a colour that is filled in for them.
@@ -88,15 +112,24 @@ class QtControl : public Interface, public QtNative {
     QWidget* widget = Widget();
     if (widget == nullptr) return;
     widget->setFont(ResolveFont(font, QApplication::font(widget)));
+    foreground_color_ = font.color;
     ApplyColor(foreground_, font.color, foreground_painted_);
   }
 
  protected:
   QtControl(QWidget* widget, std::string_view name, QPalette::ColorRole background, QPalette::ColorRole foreground)
-      : QtNative(widget, name), background_(background), foreground_(foreground) {}
+      : QtNative(widget, name), background_(background), foreground_(foreground) {
+    new PaletteWatch(*widget, [this] { FollowPalette(); });
+  }
 
   // What clDefault paints a role with once the control has had a colour of its own.
   virtual QColor DefaultColor(QPalette::ColorRole role) const { return QApplication::palette(Widget()).color(role); }
+  // The application's palette changed: the colours given are resolved again in it.
+  virtual void FollowPalette() {
+    ApplyColor(background_, background_color_, background_painted_);
+    ApplyColor(foreground_, foreground_color_, foreground_painted_);
+  }
+  bool BackgroundPainted() const { return background_painted_; }
 
  private:
   // Paints the role with the colour. clDefault leaves a role the control never painted
@@ -113,6 +146,8 @@ class QtControl : public Interface, public QtNative {
 
   QPalette::ColorRole background_;
   QPalette::ColorRole foreground_;
+  toolkit::Color background_color_ = toolkit::clDefault;
+  toolkit::Color foreground_color_ = toolkit::clDefault;
   bool background_painted_ = false;
   bool foreground_painted_ = false;
 };

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "widgetsets/qt/qt_accessible.h"
+#include "widgetsets/qt/qt_window.h"
 
 namespace qtset {
 
@@ -75,6 +76,12 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   setWindowTitle(QString::fromStdString(model.Caption()));
   setWindowModality(Qt::ApplicationModal);
   SetAccessibleKind(*this, AccessibleKind::Alert);
+  // Hidden, the dialog ends its modal loop, which shows it again on a new surface.
+  new WindowStateKeeper(*this, [this] {
+    if (answer_ || !isVisible()) return;
+    renewing_ = true;
+    hide();
+  });
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));

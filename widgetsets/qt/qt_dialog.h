@@ -1,7 +1,9 @@
 // The message dialog on Qt: a fixed-size modal QDialog drawn from a toolkit
-// MessageDialog. The icon of its kind sits at the top left, the text to its right, shown
-// as written ("&" is a plain character) with each "\r" starting a new line and wrapped
-// to at most half the screen's width; the buttons sit in one centred row below.
+// MessageDialog, with a close box only: it cannot be minimised or maximised, not even from
+// the title bar Qt draws itself on Wayland (WindowStateKeeper). The icon of its kind sits
+// at the top left, the text to its right, shown as written ("&" is a plain character)
+// with each "\r" starting a new line and wrapped to at most half the screen's width; the
+// buttons sit in one centred row below.
 //
 // The keys that move the focus or answer go through MessageDialog::PressKey, so the
 // rules are the toolkit's and the same on every widget set; this class only mirrors the
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "toolkit/dialog.h"
@@ -25,6 +28,9 @@ class MessageDialogWindow final : public QDialog {
 
   // Set once the user has answered.
   std::optional<toolkit::DialogAnswer> Answer() const { return answer_; }
+  // Whether the dialog was taken down unanswered to be shown again, once: its modal loop
+  // then runs again.
+  bool TakeRenewal() { return std::exchange(renewing_, false); }
   const std::vector<QPushButton*>& Buttons() const { return buttons_; }
 
   // The text as the dialog shows it.
@@ -47,6 +53,7 @@ class MessageDialogWindow final : public QDialog {
   toolkit::MessageDialog& model_;
   std::vector<QPushButton*> buttons_;  // children of this dialog
   std::optional<toolkit::DialogAnswer> answer_;
+  bool renewing_ = false;
 };
 
 }  // namespace qtset

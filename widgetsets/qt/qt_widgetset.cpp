@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "toolkit/application.h"
+#include "toolkit/debuglog.h"
 #include "toolkit/exceptions.h"
 #include "widgetsets/qt/qt_button.h"
 #include "widgetsets/qt/qt_checkbox.h"
@@ -77,10 +81,12 @@ QApplication* application_left_running = nullptr;
 // checkers still find it reachable.
 QObject* volatile host_left_running = nullptr;
 
-bool HasVariable(const char* name) {
+std::string Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
+  return value != nullptr ? value : "";
 }
+
+bool HasVariable(const char* name) { return !Variable(name).empty(); }
 
 // Whether Qt will find a display for the platform it is asked to use. Qt itself aborts
 // the process when it cannot connect to one.
@@ -101,6 +107,53 @@ bool HasDisplay() {
   return false;
 }
 
+// Qt's own messages go to the diagnostic log when one is asked for, and are dropped
+// otherwise: a program that works starts quietly (Qt warns at every start about fonts
+// without OpenType tables, for one). A copy of the log's settings, because Qt may write
+// from its own threads and after the application object is gone.
+toolkit::DebugLog& QtLog() {
+  static toolkit::DebugLog log;
+  return log;
+}
+
+const char* KindOf(QtMsgType type) {
+  switch (type) {
+    case QtDebugMsg:
+      return "debug";
+    case QtInfoMsg:
+      return "info";
+    case QtWarningMsg:
+      return "warning";
+    case QtCriticalMsg:
+      return "critical";
+    case QtFatalMsg:
+      return "fatal";
+  }
+  return "message";
+}
+
+void LogQtMessage(QtMsgType type, const char* category, const QString& text) {
+  if (!QtLog().Enabled()) return;
+  const std::string from = category && std::string_view(category) != "default" ? std::string(" ") + category : "";
+  QtLog().Write("Qt " + std::string(KindOf(type)) + from + ": " + text.toStdString());
+}
+
+// Whether Qt ends the process right after the message: a fatal one, and the warning Qt's
+// Wayland plugin gives before it leaves when the compositor ends the connection.
+bool EndsTheProcess(QtMsgType type, const QString& text) {
+  return type == QtFatalMsg || text.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// After the start: Qt's messages to the log only; those that end the process also to
+// standard error, since the user is left without the window.
+void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  LogQtMessage(type, context.category, text);
+  if (EndsTheProcess(type, text)) {
+    std::fprintf(stderr, "%s: Qt: %s\n", ProgramName().c_str(), text.toLocal8Bit().constData());
+    std::fflush(nullptr);
+  }
+}
+
 // While the QApplication starts, Qt's messages wait here: when it finds no platform it
 // can start, Qt ends with a fatal message, and the user gets our one line instead.
 struct HeldMessage {
@@ -110,21 +163,21 @@ struct HeldMessage {
 };
 std::vector<HeldMessage>* held_messages = nullptr;
 QtMessageHandler handler_before_start = nullptr;
-
-bool SaysNoDisplay(const QString& text) {
-  return text.contains(QLatin1String("could not connect to display")) ||
-         text.contains(QLatin1String("Failed to create wl_display"));
-}
+bool handler_installed = false;
 
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    bool no_display = SaysNoDisplay(text);
+    QStringList lines;
     if (held_messages) {
-      for (const HeldMessage& message : *held_messages) no_display = no_display || SaysNoDisplay(message.text);
+      for (const HeldMessage& message : *held_messages) {
+        LogQtMessage(message.type, message.category.c_str(), message.text);
+        lines.append(message.text);
+      }
     }
+    LogQtMessage(type, context.category, text);
+    lines.append(text);
     const std::string program = ProgramName();
-    const std::string reason =
-        no_display ? NoDisplayMessage(program) : "Qt could not start: " + text.section(u'\n', 0, 0).toStdString();
+    const std::string reason = StartFailureMessage(program, lines, Variable("WAYLAND_DISPLAY"), Variable("DISPLAY"));
     std::fprintf(stderr, "%s: %s\n", program.c_str(), reason.c_str());
     std::fflush(nullptr);
     std::_Exit(kStartFailedExitCode);
@@ -132,7 +185,7 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
   if (held_messages) {
     held_messages->push_back({type, context.category ? context.category : "default", text});
   } else {
-    handler_before_start(type, context, text);
+    HandleQtMessage(type, context, text);
   }
 }
 
@@ -140,16 +193,15 @@ QApplication* StartApplication() {
   ApplicationArguments& arguments = Arguments();
   arguments.program = ProgramName();
   arguments.argv[0] = arguments.program.data();
+  QtLog() = toolkit::HasApplication() ? toolkit::App().Log() : toolkit::DebugLog();
   std::vector<HeldMessage> held;
   held_messages = &held;
   handler_before_start = qInstallMessageHandler(&HoldStartMessage);
+  handler_installed = true;
   auto* application = new QApplication(arguments.argc, arguments.argv);
-  qInstallMessageHandler(handler_before_start);
+  qInstallMessageHandler(&HandleQtMessage);
   held_messages = nullptr;
-  for (const HeldMessage& message : held) {
-    const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
-    handler_before_start(message.type, context, message.text);
-  }
+  for (const HeldMessage& message : held) LogQtMessage(message.type, message.category.c_str(), message.text);
   return application;
 }
 
@@ -162,6 +214,79 @@ void RequireStarted(const std::unique_ptr<QObject>& host) {
 std::string NoDisplayMessage(std::string_view program) {
   return "no display to open the window on: run it in a desktop session, or under a virtual one with `xvfb-run -a " +
          std::string(program) + "`";
+}
+
+namespace {
+
+// The platform plugin names that Qt's line names after `opening` ("...plugin \"xcb\"...").
+std::vector<std::string> PluginsNamed(const QStringList& lines, QLatin1String opening) {
+  std::vector<std::string> names;
+  for (const QString& line : lines) {
+    const qsizetype at = line.indexOf(opening);
+    if (at < 0) continue;
+    const qsizetype from = at + opening.size();
+    const qsizetype to = line.indexOf(u'"', from);
+    if (to > from) names.push_back(line.mid(from, to - from).toStdString());
+  }
+  return names;
+}
+
+bool IsWayland(const std::string& plugin) { return plugin.starts_with("wayland"); }
+
+constexpr const char* kWaylandPackage = "install the package qt6-wayland";
+
+}  // namespace
+
+std::string StartFailureMessage(std::string_view program, const QStringList& qt_lines,
+                                std::string_view wayland_display, std::string_view x_display) {
+  const std::vector<std::string> missing =
+      PluginsNamed(qt_lines, QLatin1String("Could not find the Qt platform plugin \""));
+  const std::vector<std::string> unloadable =
+      PluginsNamed(qt_lines, QLatin1String("Could not load the Qt platform plugin \""));
+  const bool no_x = std::any_of(qt_lines.begin(), qt_lines.end(), [](const QString& line) {
+    return line.contains(QLatin1String("could not connect to display"));
+  });
+  const bool no_wayland = std::any_of(qt_lines.begin(), qt_lines.end(), [](const QString& line) {
+    return line.contains(QLatin1String("Failed to create wl_display"));
+  });
+  const auto tried = [&](const auto& is_it) {
+    return std::any_of(missing.begin(), missing.end(), is_it) ||
+           std::any_of(unloadable.begin(), unloadable.end(), is_it);
+  };
+  const bool tried_wayland = no_wayland || tried(IsWayland);
+  const bool tried_x = no_x || tried([](const std::string& plugin) { return plugin == "xcb"; });
+
+  if (std::any_of(missing.begin(), missing.end(), IsWayland)) {
+    return "the window cannot open on Wayland without Qt's Wayland platform plugin: " + std::string(kWaylandPackage);
+  }
+  // In a session with Wayland and without X, Qt without its Wayland plugin falls back on
+  // X silently, and fails there.
+  if (!wayland_display.empty() && x_display.empty() && tried_x && !tried_wayland) {
+    return "this is a Wayland session (WAYLAND_DISPLAY=" + std::string(wayland_display) +
+           ") without X, and Qt's Wayland platform plugin is missing: " + kWaylandPackage;
+  }
+  if (no_x || no_wayland) return NoDisplayMessage(program);
+  if (!missing.empty()) {
+    std::string available;
+    const QLatin1String list("Available platform plugins are: ");
+    for (const QString& line : qt_lines) {
+      if (const qsizetype at = line.indexOf(list); at >= 0) {
+        available = "; Qt has: " + line.mid(at + list.size()).section(u'\n', 0, 0).trimmed().toStdString();
+      }
+    }
+    return "Qt's platform plugin \"" + missing.front() + "\" is missing" + available;
+  }
+  if (!unloadable.empty()) {
+    // Qt's line before says why, when it knows.
+    std::string why;
+    for (const QString& line : qt_lines) {
+      if (line.contains(QLatin1String("Could not load the Qt platform plugin"))) break;
+      why = "; Qt: " + line.section(u'\n', 0, 0).toStdString();
+    }
+    return "Qt's platform plugin \"" + unloadable.front() + "\" is there but does not start" + why;
+  }
+  return "Qt could not start: " +
+         (qt_lines.isEmpty() ? std::string() : qt_lines.back().section(u'\n', 0, 0).toStdString());
 }
 
 int RunningEventLoops() { return running_loops; }
@@ -184,6 +309,10 @@ QtWidgetSet::~QtWidgetSet() {
   for (const QPointer<QWidget>& window : windows_) delete window.data();
   host_.reset();
   delete application_;
+  if (application_ != nullptr && handler_installed) {
+    qInstallMessageHandler(handler_before_start);
+    handler_installed = false;
+  }
 }
 
 void QtWidgetSet::Initialize() {
@@ -294,7 +423,9 @@ toolkit::DialogAnswer QtWidgetSet::RunModal(toolkit::MessageDialog& dialog) {
   QPointer<MessageDialogWindow> window = new MessageDialogWindow(dialog, owner);
   {
     RunningLoop loop(&modal_depth_);
-    window->exec();
+    do {
+      window->exec();
+    } while (window && !window->Answer() && window->TakeRenewal());
   }
   const std::optional<toolkit::DialogAnswer> answer = window ? window->Answer() : std::nullopt;
   delete window.data();

@@ -1,15 +1,17 @@
 // The Qt widget set: Marquill's window on a real desktop, through Qt 6 Widgets.
 // It implements:
 //   WidgetSet       Initialize (starts the QApplication, or refuses with one clear line
-//                   when there is no display), SetIcon (.ico, on the application and
+//                   when there is no display or Qt has no platform to start; Qt's own
+//                   messages go to the diagnostic log), SetIcon (.ico, on the application and
 //                   every window), VirtualDesktop (the primary screen's virtual desktop),
 //                   Create* for every control kind, CreateTimer, RunLoop, Quit,
 //                   RunModal (a modal QDialog), CancelMouseCapture, EndOfProcess
 //                   (_Exit from inside a Qt loop, or under a QApplication not ours)
 //   NativeControl   qt_control.h   name (the object name), place, state, colours, font
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
-//                                  close box asks the toolkit; a frame to a screen
-//                                  reader, named by its caption
+//                                  close box asks the toolkit; only the states the frame
+//                                  offers (no maximise for a fixed one, on Wayland too);
+//                                  a frame to a screen reader, named by its caption
 //   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
 //   NativeEdit      qt_edit.h      QLineEdit without a length limit, named by the
 //                                  caption of the group box around it
@@ -17,8 +19,9 @@
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a precise QTimer
-//   MessageDialog   qt_dialog.h    a modal QDialog; to a screen reader a modal alert
-//                                  with a named icon and a message read as text
+//   MessageDialog   qt_dialog.h    a modal QDialog with a close box only; to a screen
+//                                  reader a modal alert with a named icon and a message
+//                                  read as text
 //   accessibility   qt_accessible.h  the interfaces Qt lacks for the above
 // and Factory, which the entry point hands to the program.
 //
@@ -31,6 +34,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -92,6 +96,12 @@ toolkit::WidgetSetFactory Factory();
 
 // The one line Initialize refuses with when there is no display to open a window on.
 std::string NoDisplayMessage(std::string_view program);
+
+// The one line the program ends with when Qt cannot start a platform, from Qt's own
+// messages of the start (the fatal one last) and the session's displays: it names what
+// is missing, and the package to install where that is Qt's Wayland plugin.
+std::string StartFailureMessage(std::string_view program, const QStringList& qt_lines,
+                                std::string_view wayland_display, std::string_view x_display);
 
 // How many Qt event loops (the main one, dialogs) the widget set is running now.
 int RunningEventLoops();

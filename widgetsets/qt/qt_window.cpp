@@ -1,8 +1,59 @@
 #include "widgetsets/qt/qt_window.h"
 
+#include <QGuiApplication>
+
 #include "widgetsets/qt/qt_accessible.h"
 
 namespace qtset {
+
+namespace {
+constexpr Qt::WindowStates kKeptOut = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+}  // namespace
+
+WindowStateKeeper::WindowStateKeeper(QWidget& window, std::function<void()> renew)
+    : QObject(&window), window_(window), renew_(std::move(renew)) {
+  window.installEventFilter(this);
+  Watch();
+}
+
+bool WindowStateKeeper::OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
+  // Qt makes the window's QWindow when it is first shown, and anew when its flags change.
+  if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) Watch();
+  return false;
+}
+
+void WindowStateKeeper::Watch() {
+  QWindow* window = window_.windowHandle();
+  if (window == watched_) return;
+  QObject::disconnect(connection_);
+  watched_ = window;
+  // Directly: a request from this process (Qt's own title bar calls setWindowStates) is
+  // seen before it has reached the compositor.
+  if (window) {
+    connection_ = connect(window, &QWindow::windowStateChanged, this,
+                          [this](Qt::WindowState state) { StateChanged(state); });
+  }
+}
+
+void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
+  Qt::WindowStates offered = offered_;
+  if (offered & Qt::WindowMaximized) offered |= Qt::WindowFullScreen;
+  if (!(states & kKeptOut & ~offered) || !watched_) return;
+  watched_->setWindowStates(Qt::WindowNoState);
+  if (!OnWayland() || renewing_) return;
+  // After the request on the stack has returned, and before the compositor's answer can
+  // be read: that answer goes to a surface that is gone by then.
+  renewing_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this]() noexcept {
+        renewing_ = false;
+        renew_();
+      },
+      Qt::QueuedConnection);
+}
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
   event->ignore();
@@ -11,20 +62,34 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 
 QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
     : QtControl(new WindowWidget(listener), name, QPalette::Window, QPalette::WindowText) {
-  // The button face, until the window is given a colour of its own; the controls on it
-  // inherit it.
   QWidget* widget = Widget();
   SetAccessibleKind(*widget, AccessibleKind::Frame);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, DefaultColor(QPalette::Window));
-  widget->setPalette(palette);
+  FollowPalette();
   widget->setAutoFillBackground(true);
+  state_keeper_ = new WindowStateKeeper(*widget, [this] {
+    QWidget* window = Widget();
+    if (window == nullptr || !window->isVisible()) return;
+    window->hide();
+    window->show();
+    window->activateWindow();
+  });
   SetStyle(style_);
 }
 
 QColor QtWindow::DefaultColor(QPalette::ColorRole role) const {
   const QPalette palette = QApplication::palette(Widget());
   return role == QPalette::Window ? palette.color(QPalette::Button) : palette.color(role);
+}
+
+void QtWindow::FollowPalette() {
+  QtControl::FollowPalette();
+  if (BackgroundPainted()) return;
+  // The button face, until the window is given a colour of its own; the controls on it
+  // inherit it.
+  QWidget* widget = Widget();
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, DefaultColor(QPalette::Window));
+  widget->setPalette(palette);
 }
 
 void QtWindow::SetBounds(const toolkit::Rect& bounds) {
@@ -63,7 +128,14 @@ void QtWindow::SetStyle(const toolkit::WindowStyle& style) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint;
   if (style.minimize_box) flags |= Qt::WindowMinimizeButtonHint;
-  if (style.maximize_box) flags |= Qt::WindowMaximizeButtonHint;
+  // A fixed window keeps its size (ApplyGeometry): it offers no maximise, whatever draws
+  // its frame.
+  const bool maximizable = style.maximize_box && style.resizable;
+  if (maximizable) flags |= Qt::WindowMaximizeButtonHint;
+  Qt::WindowStates offered;
+  if (style.minimize_box) offered |= Qt::WindowMinimized;
+  if (maximizable) offered |= Qt::WindowMaximized;
+  if (state_keeper_) state_keeper_->Offer(offered);
   // New flags take a visible window down; it comes back at the same place.
   const bool was_visible = widget->isVisible();
   widget->setWindowFlags(flags);

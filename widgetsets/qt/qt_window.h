@@ -1,11 +1,14 @@
 // The Qt top-level window: a fixed or sizeable frame around a client area of exactly the
 // toolkit's size, placed by its outer corner. The close box goes to the toolkit, which
-// decides; Qt never hides or destroys the window by itself.
+// decides; Qt never hides or destroys the window by itself. It takes only the states its
+// frame offers (WindowStateKeeper).
 #pragma once
 
 #include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,43 @@
 #include "widgetsets/qt/qt_control.h"
 
 namespace qtset {
+
+// Keeps a top-level window out of the states its frame does not offer. On Wayland
+// compositors that leave the frame to the client (weston), Qt draws the title bar itself
+// and offers minimise and maximise there whatever the window's hints say. A fixed window
+// maximised there ends the program: the compositor requires the size it configured, and
+// ends the connection when the window keeps its own. So a request for a state the window
+// does not offer (from that title bar, from the program or from the compositor) is
+// undone: the window is asked back to its normal state, and on Wayland, where only the
+// compositor can undo a state and a minimised window has no way back, it is shown again
+// on a new surface before the compositor answers the request.
+// FIXME: a compositor that maximises a fixed window on its own (not asked by this
+// process) still ends the connection: Qt keeps the window's size before any signal of
+// the new state reaches the program.
+class WindowStateKeeper final : public QObject {
+ public:
+  // `renew` takes the window down and shows it again.
+  WindowStateKeeper(QWidget& window, std::function<void()> renew);
+
+  // Qt::WindowMinimized and Qt::WindowMaximized as the frame offers them; full screen
+  // goes with maximised.
+  void Offer(Qt::WindowStates offered) { offered_ = offered; }
+  static bool OnWayland();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Watch();
+  void StateChanged(Qt::WindowStates states);
+
+  QWidget& window_;
+  std::function<void()> renew_;
+  QPointer<QWindow> watched_;
+  QMetaObject::Connection connection_;
+  Qt::WindowStates offered_;
+  bool renewing_ = false;
+};
 
 class WindowWidget final : public QWidget {
  public:
@@ -44,10 +84,12 @@ class QtWindow final : public QtControl<toolkit::NativeWindow>, public QtContain
  protected:
   // A window is filled with the button face colour, as dialogs on the desktop are.
   QColor DefaultColor(QPalette::ColorRole role) const override;
+  void FollowPalette() override;
 
  private:
   void ApplyGeometry();
 
+  WindowStateKeeper* state_keeper_ = nullptr;  // a child of the widget
   toolkit::Rect bounds_;
   toolkit::WindowStyle style_;
   std::vector<QPointer<QWidget>> tab_sequence_;

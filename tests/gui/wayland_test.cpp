@@ -1,0 +1,422 @@
+// Marquill on Wayland: the program on weston's headless backend through Qt's Wayland
+// platform plugin, where Qt draws the title bar itself and offers minimise and maximise
+// on every window; and what the program says when that plugin is missing.
+//
+// Started as `marquill_wayland_tests --story=NAME`, the executable is the program itself
+// acting out one story (gui_driver.h) and printing what it saw.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/marquill_app.h"
+#include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_widgetset.h"
+
+namespace {
+
+constexpr int kChildTimeLimitMs = 120000;  // generous: sanitizer builds start slowly
+constexpr int kWestonStartMs = 15000;
+// How long a window is left after a state request, for the compositor's answer (and any
+// protocol error it would end the connection with) to arrive.
+constexpr qint64 kSettleMs = 1500;
+
+// ---- The stories, run in the child ----
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+bool Exposed(const QWidget* window) {
+  return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+std::string Size(const QWidget* window) {
+  return window ? std::to_string(window->width()) + "x" + std::to_string(window->height()) : "none";
+}
+
+// A state request as Qt's own title bar makes it, then a check that the window is still
+// there, in its normal state and at the size it had, once the compositor has had time to
+// answer.
+void AddStateRequest(gui::Script& s, const char* name, std::function<QWidget*()> window, Qt::WindowState state) {
+  struct Asked {
+    qint64 at = 0;
+    QSize size;
+  };
+  auto asked = std::make_shared<Asked>();
+  s.When(
+       std::string("ask for ") + name, [window] { return Exposed(window()); },
+       [window, state, asked] {
+         *asked = {Now(), window()->size()};
+         window()->windowHandle()->setWindowStates(state);
+       })
+      // The window draws itself again, as it does when the pointer moves over Qt's title
+      // bar: a new frame is what the compositor checks against the state it configured.
+      .When(
+          std::string("redraw after ") + name,
+          [window, asked] { return Now() - asked->at >= kSettleMs / 3 && window() != nullptr; },
+          [window] { window()->repaint(); })
+      .When(
+          std::string("after ") + name,
+          [window, asked] { return Now() - asked->at >= kSettleMs && Exposed(window()); },
+          [&s, window, name, asked] {
+            QWidget* shown = window();
+            s.Check(shown->windowHandle()->windowStates() == Qt::WindowNoState,
+                    std::string("the normal state after ") + name);
+            s.Check(shown->size() == asked->size, std::string("the same size after ") + name + ", is " + Size(shown));
+          });
+}
+
+bool RunFinished() {
+  const QWidget* start = gui::Control("Start");
+  return start && start->isEnabled();
+}
+
+void AddMainWindowStory(gui::Script& s) {
+  s.When(
+      "the window is shown", [] { return Exposed(gui::MainWindow()); },
+      [&s] {
+        gui::Say("platform: " + gui::Str(QGuiApplication::platformName()));
+        qWarning("a warning of Qt's, for the diagnostic log only");
+        const QWidget* window = gui::MainWindow();
+        s.Check(window->size() == QSize(400, 270), "400x270 at the start, is " + Size(window));
+        s.Check(!(window->windowHandle()->flags() & Qt::WindowMaximizeButtonHint), "no maximise hint");
+      });
+  AddStateRequest(s, "maximised", gui::MainWindow, Qt::WindowMaximized);
+  AddStateRequest(s, "full screen", gui::MainWindow, Qt::WindowFullScreen);
+  // The program still works: a short run writes to the end.
+  s.Then("run Hi",
+         [&s] {
+           s.Check(gui::MainWindow()->size() == QSize(400, 270), "400x270, is " + Size(gui::MainWindow()));
+           gui::ReplaceText(gui::Control("Edit1"), QStringLiteral("Hi"));
+           gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("10"));
+           gui::Click(gui::Control("Start"));
+         })
+      .When("the run finished", RunFinished, [] {});
+}
+
+QWidget* Dialog() { return gui::ModalDialog(); }
+
+void AddDialogStory(gui::Script& s) {
+  s.Then("type abc and click Start",
+         [] {
+           gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
+           gui::Click(gui::Control("Start"));
+         })
+      .When(
+          "the error dialog", [] { return Exposed(Dialog()); },
+          [&s] {
+            const Qt::WindowFlags flags = Dialog()->windowHandle()->flags();
+            s.Check(!(flags & Qt::WindowMinimizeButtonHint) && !(flags & Qt::WindowMaximizeButtonHint),
+                    "the dialog's window carries no minimise or maximise hint");
+            s.Check((flags & Qt::WindowCloseButtonHint) != 0, "the dialog has its close box");
+          });
+  AddStateRequest(s, "the dialog minimised", Dialog, Qt::WindowMinimized);
+  AddStateRequest(s, "the dialog maximised", Dialog, Qt::WindowMaximized);
+  s.When(
+      "answer OK", [] { return Exposed(Dialog()); },
+      [] {
+        gui::Click(Dialog()->findChild<QWidget*>(QStringLiteral("button0")));
+      });
+  s.When(
+      "close the window", [] { return Dialog() == nullptr && Exposed(gui::MainWindow()); },
+      [] { gui::MainWindow()->close(); });
+}
+
+int RunStory(const std::string& name, const char* program, std::vector<std::string> arguments) {
+  gui::Script script;
+  if (name != "wayland") {
+    gui::Say("unknown story " + name);
+    return 2;
+  }
+  AddMainWindowStory(script);
+  AddDialogStory(script);
+  script.RunInNextApplication();
+  arguments.insert(arguments.begin(), program);
+  const int code = app::RunMarquill(qtset::Factory(), std::move(arguments));
+  gui::Say("returned " + std::to_string(code));
+  return script.Done() && script.Failures() == 0 ? code : 1;
+}
+
+// ---- The parent tests ----
+
+struct Finished {
+  bool in_time = false;
+  int exit_code = -1;
+  QString output;
+};
+
+Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.setProcessEnvironment(environment);
+  child.start(program, arguments);
+  Finished finished;
+  finished.in_time = child.waitForFinished(kChildTimeLimitMs);
+  if (!finished.in_time) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  finished.exit_code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  finished.output = QString::fromUtf8(child.readAll());
+  return finished;
+}
+
+// A weston of its own on the headless backend: its own runtime folder and socket, ended
+// with the test.
+class Weston {
+ public:
+  Weston() {
+    if (!runtime_.isValid()) {
+      why_not_ = "no temporary folder";
+      return;
+    }
+    QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    socket_ = QStringLiteral("marquill-test-%1").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) environment.remove(QLatin1String(name));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral("weston"),
+                   {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket_,
+                    QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"), QStringLiteral("--width=1024"),
+                    QStringLiteral("--height=768")});
+    if (!process_.waitForStarted(kWestonStartMs)) {
+      why_not_ = "weston did not start: " + process_.errorString().toStdString();
+      return;
+    }
+    const qint64 until = Now() + kWestonStartMs;
+    while (!QFileInfo::exists(runtime_.filePath(socket_)) && process_.state() == QProcess::Running && Now() < until) {
+      process_.waitForFinished(50);
+    }
+    if (!QFileInfo::exists(runtime_.filePath(socket_))) {
+      why_not_ = "weston made no socket: " + QString::fromUtf8(process_.readAll()).toStdString();
+    }
+  }
+  ~Weston() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  Weston(const Weston&) = delete;
+  Weston& operator=(const Weston&) = delete;
+
+  // Empty when weston runs.
+  const std::string& WhyNot() const { return why_not_; }
+
+  // The environment of a Wayland-only session on this weston.
+  QProcessEnvironment Session() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    // The headless backend has no seat, and Qt's Wayland text input asks the seat for its
+    // input method on every click in a field: there is no input method to use here.
+    environment.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("none"));
+    return environment;
+  }
+
+ private:
+  QTemporaryDir runtime_;
+  QString socket_;
+  QProcess process_;
+  std::string why_not_;
+};
+
+std::vector<std::string> FailedChecks(const QString& output) {
+  std::vector<std::string> failed;
+  for (const QString& line : output.split(u'\n')) {
+    if (line.startsWith(QLatin1String("check failed")) || line.startsWith(QLatin1String("step timed out"))) {
+      failed.push_back(line.toStdString());
+    }
+  }
+  return failed;
+}
+
+// Maximise and full screen, asked as Qt's own title bar asks, leave the window running at
+// its size; the modal dialog cannot be minimised or maximised away.
+TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
+  const Weston weston;
+  if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
+  const QTemporaryDir logs;
+  const QString log = logs.filePath(QStringLiteral("marquill.log"));
+  QProcessEnvironment session = weston.Session();
+  // Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
+  // program that opens a window (a bare QWidget does too); LeakSanitizer is told so, and
+  // still sees every other leak.
+  const QString suppressions = logs.filePath(QStringLiteral("lsan.supp"));
+  QFile file(suppressions);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\n") > 0);
+  file.close();
+  const QString lsan = session.value(QStringLiteral("LSAN_OPTIONS"));
+  session.insert(QStringLiteral("LSAN_OPTIONS"), (lsan.isEmpty() ? lsan : lsan + u':') +
+                                                     QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+  const Finished child = RunChild(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log}, session);
+  const std::string output = child.output.toStdString();
+  ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
+  EXPECT_EQ(child.exit_code, 0) << output;
+  EXPECT_NE(output.find("platform: wayland"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
+  EXPECT_TRUE(FailedChecks(child.output).empty()) << output;
+  EXPECT_NE(output.find("returned 0\n"), std::string::npos) << output;
+  // Qt's warnings go to the diagnostic log, not to the terminal.
+  EXPECT_EQ(output.find("a warning of Qt's"), std::string::npos) << output;
+  QFile written(log);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains("Qt warning: a warning of Qt's, for the diagnostic log only\n"));
+}
+
+// A copy of the program whose Qt has every plugin but the Wayland platform ones, as a
+// machine without the package qt6-wayland has (qt.conf beside the program points Qt at
+// a plugin folder of links).
+class WithoutWaylandPlugin {
+ public:
+  WithoutWaylandPlugin() {
+    const QDir real(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    const QDir root(folder_.path());
+    root.mkpath(QStringLiteral("plugins/platforms"));
+    for (const QFileInfo& entry : real.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.fileName() != QLatin1String("platforms")) {
+        QFile::link(entry.absoluteFilePath(), root.filePath(QStringLiteral("plugins/") + entry.fileName()));
+      }
+    }
+    for (const QFileInfo& plugin : QDir(real.filePath(QStringLiteral("platforms"))).entryInfoList(QDir::Files)) {
+      if (!plugin.fileName().contains(QLatin1String("wayland"))) {
+        QFile::link(plugin.absoluteFilePath(), root.filePath(QStringLiteral("plugins/platforms/") + plugin.fileName()));
+      }
+    }
+    program_ = root.filePath(QStringLiteral("marquill"));
+    QFile::copy(QStringLiteral(MARQUILL_EXE), program_);
+    QFile conf(root.filePath(QStringLiteral("qt.conf")));
+    if (conf.open(QIODevice::WriteOnly)) conf.write("[Paths]\nPlugins=" + root.filePath("plugins").toUtf8() + "\n");
+  }
+  const QString& Program() const { return program_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString program_;
+};
+
+TEST(WithoutQtsWaylandPlugin, TheProgramSaysWhatIsMissingInOneLine) {
+  const WithoutWaylandPlugin copy;
+  ASSERT_TRUE(QFileInfo(copy.Program()).isExecutable());
+  struct Case {
+    const char* what;
+    const char* platform;  // null: Qt chooses
+  };
+  for (const Case& c : {Case{"a Wayland-only session", nullptr}, Case{"QT_QPA_PLATFORM=wayland", "wayland"}}) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Nobody needs to serve it: Qt looks for its plugin first.
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-marquill-test"));
+    if (c.platform) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(c.platform));
+    const Finished program = RunChild(copy.Program(), {}, environment);
+    ASSERT_TRUE(program.in_time);
+    EXPECT_EQ(program.exit_code, 217);
+    const QStringList lines = program.output.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << program.output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("marquill: "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("Wayland"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("qt6-wayland"))) << lines[0].toStdString();
+  }
+}
+
+// The line for each way Qt can fail to start, from the lines Qt writes then.
+TEST(StartFailureMessage, NamesWhatIsMissing) {
+  const QString fatal = QStringLiteral(
+      "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+      "application may fix this problem.\n\nAvailable platform plugins are: minimal, offscreen, xcb.\n");
+  struct Case {
+    const char* what;
+    QStringList qt_lines;
+    const char* wayland_display;
+    const char* x_display;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Wayland asked for, plugin missing",
+       {QStringLiteral("Could not find the Qt platform plugin \"wayland\" in \"\""), fatal},
+       "wayland-0",
+       "",
+       "the window cannot open on Wayland without Qt's Wayland platform plugin: install the package qt6-wayland"},
+      {"Wayland-only session, Qt fell back on X",
+       {QStringLiteral("could not connect to display "),
+        QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."), fatal},
+       "wayland-0",
+       "",
+       "this is a Wayland session (WAYLAND_DISPLAY=wayland-0) without X, and Qt's Wayland platform plugin is "
+       "missing: install the package qt6-wayland"},
+      {"Wayland-only session, another platform asked for",
+       {QStringLiteral("Could not find the Qt platform plugin \"eglfs\" in \"\""), fatal},
+       "wayland-0",
+       "",
+       "Qt's platform plugin \"eglfs\" is missing; Qt has: minimal, offscreen, xcb."},
+      {"X display nobody serves",
+       {QStringLiteral("could not connect to display :93"),
+        QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."), fatal},
+       "",
+       ":93",
+       "no display to open the window on: run it in a desktop session, or under a virtual one with `xvfb-run -a "
+       "marquill`"},
+      {"Wayland display nobody serves",
+       {QStringLiteral("Failed to create wl_display (No such file or directory)"),
+        QStringLiteral("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found."), fatal},
+       "wayland-9",
+       "",
+       "no display to open the window on: run it in a desktop session, or under a virtual one with `xvfb-run -a "
+       "marquill`"},
+      {"another plugin missing",
+       {QStringLiteral("Could not find the Qt platform plugin \"eglfs\" in \"\""), fatal},
+       "",
+       ":0",
+       "Qt's platform plugin \"eglfs\" is missing; Qt has: minimal, offscreen, xcb."},
+      {"a plugin that does not load",
+       {QStringLiteral("xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."),
+        QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."), fatal},
+       "",
+       ":0",
+       "Qt's platform plugin \"xcb\" is there but does not start; Qt: xcb-cursor0 or libxcb-cursor0 is needed to "
+       "load the Qt xcb platform plugin."},
+      {"something else", {QStringLiteral("Cannot mix incompatible Qt library versions")}, "", ":0",
+       "Qt could not start: Cannot mix incompatible Qt library versions"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qtset::StartFailureMessage("marquill", c.qt_lines, c.wayland_display, c.x_display), c.says) << c.what;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    // The arguments after the story's name are the program's.
+    if (argument.starts_with("--story=")) {
+      return RunStory(std::string(argument.substr(8)), argv[0], {argv + i + 1, argv + argc});
+    }
+  }
+  testing::InitGoogleTest(&argc, argv);
+  QCoreApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
