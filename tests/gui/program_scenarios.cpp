@@ -8,11 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -20,6 +17,7 @@
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace gui {
@@ -30,8 +28,9 @@ const QString kLongLine = QStringLiteral("The quick brown fox jumps over the laz
 const QString kAbcMessage = QStringLiteral(
     "\"abc\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
 
-QPlainTextEdit* Pane() { return Control<QPlainTextEdit>("Memo1"); }
-QString PaneText() { return Pane() ? Pane()->toPlainText() : QString(); }
+// The pane, and what it holds: every read of it goes through these.
+qtset::QtPane* Pane() { return dynamic_cast<qtset::QtPane*>(Control("Memo1")); }
+QString PaneText() { return Pane() ? Pane()->Text() : QString(); }
 bool RunFinished() {
   const QWidget* start = Control("Start");
   return start && start->isEnabled();
@@ -46,7 +45,7 @@ QString TextOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
-  if (auto* pane = qobject_cast<const QPlainTextEdit*>(widget)) return pane->toPlainText();
+  if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text();
   return QStringLiteral("<no text>");
 }
 
@@ -107,15 +106,11 @@ void CheckStartUpState(Script& s) {
   }
   s.Check(!Control<QCheckBox>("CheckBox1")->isChecked(), "the check box starts unchecked");
 
-  const QPlainTextEdit* pane = Pane();
+  const qtset::QtPane* pane = Pane();
   const QPalette app_palette = QApplication::palette();
-  s.Check(pane->isReadOnly() && (pane->textInteractionFlags() & Qt::TextSelectableByKeyboard) &&
-              (pane->textInteractionFlags() & Qt::TextSelectableByMouse),
-          "the pane is read-only and selectable");
-  s.Check(pane->lineWrapMode() == QPlainTextEdit::NoWrap, "the pane starts without word wrap");
-  s.Check(pane->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-              pane->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff,
-          "the pane has no scroll bars");
+  s.Check(pane->ReadOnly(), "the pane is read-only");
+  s.Check(!pane->WordWrap(), "the pane starts without word wrap");
+  s.Check(pane->findChildren<QWidget*>().isEmpty(), "the pane has no scroll bars");
   s.Check(pane->font().bold() && pane->font().pixelSize() == 13 &&
               pane->font().family() == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
           "the pane's font is the bold 13 px UI font, is " + Str(pane->font().toString()));
@@ -194,8 +189,7 @@ void AddStartUpAndRun(Script& s) {
           "Hi written", [] { return PaneText() == QLatin1String("Hi") && RunFinished(); },
           [&s] {
             CheckPanePixels(s);
-            s.Check(Pane()->textCursor().position() == 2 && !Pane()->textCursor().hasSelection(),
-                    "the caret follows the text");
+            s.Check(Pane()->Caret() == 2 && Pane()->Anchor() == 2, "the caret follows the text");
           })
       .Then("switch word wrap on and write a long line",
             [&s] {
@@ -204,14 +198,13 @@ void AddStartUpAndRun(Script& s) {
               Type("Edit1", kLongLine);
               Type("Edit2", QStringLiteral("1"));
               Click(Control("Start"));
-              s.Check(Pane()->lineWrapMode() == QPlainTextEdit::WidgetWidth, "word wrap is on once Start is clicked");
+              s.Check(Pane()->WordWrap(), "word wrap is on once Start is clicked");
               s.Check(PaneText() == QLatin1String("Hi"), "switching word wrap on keeps the text");
             })
       .When(
           "long line written", [] { return PaneText() == "Hi" + kLongLine && RunFinished(); },
           [&s] {
-            const QTextLayout* layout = Pane()->document()->firstBlock().layout();
-            s.Check(layout && layout->lineCount() > 1, "the long line wraps in the pane");
+            s.Check(Pane()->RowCount() > 1, "the long line wraps in the pane");
             Click(Control("Clean"));
             s.Check(PaneText().isEmpty(), "Clean empties the pane");
           })

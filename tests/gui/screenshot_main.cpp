@@ -2,13 +2,13 @@
 // QT_QPA_PLATFORM says otherwise), writes a line into the pane, and saves the window's
 // client area as drawn. Used by scripts/screenshot.
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QWidget>
 #include <cstdio>
 #include <string>
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 int main(int argc, char** argv) {
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
       .When(
           "line written",
           [&] {
-            const auto* pane = gui::Control<QPlainTextEdit>("Memo1");
-            return pane && pane->toPlainText() == line && gui::Control("Start")->isEnabled();
+            const auto* pane = dynamic_cast<const qtset::QtPane*>(gui::Control("Memo1"));
+            return pane && pane->Text() == line && gui::Control("Start")->isEnabled();
           },
           [&] {
             saved = gui::MainWindow()->grab().save(output, "PNG");

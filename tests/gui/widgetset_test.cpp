@@ -7,12 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "widgetsets/qt/qt_dialog.h"
 #include "widgetsets/qt/qt_icon.h"
 #include "widgetsets/qt/qt_memo.h"
+#include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
@@ -77,15 +77,16 @@ class QtWidgetSetTest : public testing::Test {
   std::unique_ptr<toolkit::NativeWindow> window_;
 };
 
-QPlainTextEdit& EditorOf(const qtset::QtMemo& memo) { return *static_cast<QPlainTextEdit*>(memo.Widget()); }
+const qtset::QtPane& PaneOf(const qtset::QtMemo& memo) { return *static_cast<qtset::QtPane*>(memo.Widget()); }
 
-// However the text arrives, whole or in pieces, the memo holds exactly that text, and its
-// document shows it the same way.
+// However the text arrives, whole or in pieces, the memo holds exactly that text, and
+// its pane shows it in the same rows.
 TEST_F(QtWidgetSetTest, MemoHoldsTheTextExactlyWrittenWholeOrAppended) {
   struct Writing {
     const char* what;
     std::vector<std::string> pieces;
   };
+  const std::string long_line(300, 'w');
   const Writing writings[] = {
       {"CR LF split over two writes", {"a\r", "\nb"}},
       {"CR and LF each alone", {"a", "\r", "\n", "b\r\n"}},
@@ -93,38 +94,38 @@ TEST_F(QtWidgetSetTest, MemoHoldsTheTextExactlyWrittenWholeOrAppended) {
       {"tabs", {"\t", "a\tb"}},
       {"paragraph and line separators", {"p\u2029", "q\u2028r"}},
       {"no-break space and a character outside the BMP", {"\u00a0", "\U0001F600", "e"}},
+      {"words that wrap, a letter at a time",
+       {"The", " ", "q", "u", "i", "c", "k", " brown fox jumps over the lazy dog", ",", " again", " and again."}},
+      {"a word longer than a row", {"x", long_line, "y z"}},
   };
-  for (const Writing& writing : writings) {
-    SCOPED_TRACE(writing.what);
-    std::string joined;
-    for (const std::string& piece : writing.pieces) joined += piece;
-    auto whole = MakeMemo();
-    auto appended = MakeMemo();
-    whole->SetText(joined);
-    appended->SetText(writing.pieces.front());
-    // An append adds to the document's end and takes nothing away.
-    int removed = 0;
-    int first_change = INT_MAX;
-    QObject::connect(EditorOf(*appended).document(), &QTextDocument::contentsChange, EditorOf(*appended).document(),
-                     [&](int position, int chars_removed, int) {
-                       removed += chars_removed;
-                       first_change = std::min(first_change, position);
-                     });
-    const int end_before = EditorOf(*appended).document()->characterCount() - 1;
-    for (std::size_t i = 1; i < writing.pieces.size(); ++i) appended->AppendText(writing.pieces[i]);
-    EXPECT_EQ(removed, 0);
-    EXPECT_GE(first_change, end_before);
+  for (const bool wrap : {false, true}) {
+    for (const Writing& writing : writings) {
+      SCOPED_TRACE(std::string(writing.what) + (wrap ? ", wrap on" : ", wrap off"));
+      std::string joined;
+      for (const std::string& piece : writing.pieces) joined += piece;
+      auto whole = MakeMemo();
+      auto appended = MakeMemo();
+      for (auto* memo : {whole.get(), appended.get()}) {
+        memo->SetBounds({8, 8, 382, 136});
+        memo->SetWordWrap(wrap);
+      }
+      whole->SetText(joined);
+      appended->SetText(writing.pieces.front());
+      for (std::size_t i = 1; i < writing.pieces.size(); ++i) appended->AppendText(writing.pieces[i]);
 
-    EXPECT_EQ(whole->Content(), QString::fromStdString(joined));
-    EXPECT_EQ(appended->Content(), QString::fromStdString(joined));
-    EXPECT_EQ(EditorOf(*appended).toPlainText(), EditorOf(*whole).toPlainText());
-    EXPECT_EQ(EditorOf(*appended).document()->blockCount(), EditorOf(*whole).document()->blockCount());
+      EXPECT_EQ(whole->Content(), QString::fromStdString(joined));
+      EXPECT_EQ(appended->Content(), QString::fromStdString(joined));
+      const qtset::QtPane& shown = PaneOf(*appended);
+      const qtset::QtPane& expected = PaneOf(*whole);
+      ASSERT_EQ(shown.RowCount(), expected.RowCount());
+      for (int row = 0; row < shown.RowCount(); ++row) EXPECT_EQ(shown.RowRange(row), expected.RowRange(row)) << row;
 
-    const auto length = static_cast<std::size_t>(whole->Content().size());
-    for (const std::size_t offset : {std::size_t{0}, length, length + 7}) {
-      appended->SetCaret(offset);
-      EXPECT_EQ(appended->Caret(), std::min(offset, length)) << "caret at " << offset;
-      EXPECT_FALSE(EditorOf(*appended).textCursor().hasSelection());
+      const auto length = static_cast<std::size_t>(whole->Content().size());
+      for (const std::size_t offset : {std::size_t{0}, length, length + 7}) {
+        appended->SetCaret(offset);
+        EXPECT_EQ(appended->Caret(), std::min(offset, length)) << "caret at " << offset;
+        EXPECT_EQ(shown.Anchor(), shown.Caret()) << "no selection";
+      }
     }
   }
 }
@@ -133,15 +134,12 @@ TEST_F(QtWidgetSetTest, MemoHoldsTheTextExactlyWrittenWholeOrAppended) {
 // wrap switched either way; offsets count "\r\n" as two.
 TEST_F(QtWidgetSetTest, MemoCaretKeepsItsOffsetThroughWrites) {
   auto memo = MakeMemo();
-  QPlainTextEdit& editor = EditorOf(*memo);
   memo->SetText("ab\r\ncd");
   memo->SetCaret(5);
-  EXPECT_EQ(editor.textCursor().position(), 4);  // the pair is one line break in the document
-
   memo->AppendText("\r");
   memo->AppendText("\nef");
   EXPECT_EQ(memo->Caret(), 5u);
-  EXPECT_EQ(editor.toPlainText(), QStringLiteral("ab\ncd\nef"));
+  EXPECT_EQ(PaneOf(*memo).RowCount(), 3) << "each CR LF pair is one line break";
 
   memo->SetWordWrap(true);
   memo->SetWordWrap(false);
@@ -189,6 +187,39 @@ TEST_F(QtWidgetSetTest, TimersTickUntilDestroyedAndRefuseImpossiblePeriods) {
   QTest::qWait(30);
   EXPECT_EQ(once.ticks, 1);
   EXPECT_EQ(repeating.ticks, repeated);
+}
+
+// Ticks keep to a fixed grid: a tick held up by a busy loop for two and a half periods
+// comes late once, as one tick for the periods missed, and the ticks after it fall on
+// the grid of the timer's start again, not two and a half periods after the late one.
+TEST_F(QtWidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPeriod = std::chrono::milliseconds(100);
+  std::vector<Clock::duration> at;
+  TickCounter counter;
+  const Clock::time_point start = Clock::now();
+  counter.on_tick = [&] {
+    at.push_back(Clock::now() - start);
+    if (at.size() == 2) {
+      const Clock::time_point busy_until = Clock::now() + kPeriod * 5 / 2;
+      while (Clock::now() < busy_until) {
+      }
+    }
+  };
+  std::unique_ptr<toolkit::NativeTimer> timer = Widgets().CreateTimer(kPeriod.count(), counter);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 6; }, kWaitMs));
+  timer.reset();
+  // The grid slot each tick fell in, and how far into it: a tick is never early, and one
+  // that was not held up lands near the start of its slot.
+  std::vector<long long> slots;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    slots.push_back(at[k] / kPeriod);
+    if (k == 2) continue;  // the one that waited for the busy loop
+    EXPECT_LT(at[k] % kPeriod, kPeriod / 2) << "tick " << k << " off the grid";
+  }
+  EXPECT_EQ(slots[2], slots[1] + 2) << "the late tick comes once the busy loop ends";
+  for (std::size_t k = 3; k < slots.size(); ++k) EXPECT_EQ(slots[k], slots[k - 1] + 1) << "one tick a period, no burst";
 }
 
 // A group box's children sit in its client area, 2 px in and 16 px down; Qt's deletion

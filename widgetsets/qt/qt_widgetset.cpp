@@ -391,7 +391,7 @@ std::unique_ptr<toolkit::NativeGroupBox> QtWidgetSet::CreateGroupBox(std::string
 std::unique_ptr<toolkit::NativeTimer> QtWidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                toolkit::TimerListener& listener) {
   if (!host_ || period_ms == 0 || period_ms > QtTimer::kLongestPeriod) return nullptr;
-  return std::make_unique<QtTimer>(period_ms, listener, *host_);
+  return QtTimer::Start(period_ms, listener, *host_);
 }
 
 void QtWidgetSet::RunLoop() {

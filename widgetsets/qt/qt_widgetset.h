@@ -12,13 +12,15 @@
 //                                  close box asks the toolkit; only the states the frame
 //                                  offers (no maximise for a fixed one, on Wayland too);
 //                                  a frame to a screen reader, named by its caption
-//   NativeMemo      qt_memo.h      QPlainTextEdit, exact content, caret in UTF-16 units
+//   NativeMemo      qt_memo.h      our own pane (qt_pane.h), exact content, caret in UTF-16
+//                                  units, a tick laid out and painted by what it adds;
+//                                  to a screen reader read-only text (qt_pane_accessible.h)
 //   NativeEdit      qt_edit.h      QLineEdit without a length limit, named by the
 //                                  caption of the group box around it
 //   NativeButton    qt_button.h    QPushButton
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
-//   NativeTimer     qt_timer.h     a precise QTimer
+//   NativeTimer     qt_timer.h     a timerfd on Qt's loop: ticks on a fixed grid
 //   MessageDialog   qt_dialog.h    a modal QDialog with a close box only; to a screen
 //                                  reader a modal alert with a named icon and a message
 //                                  read as text

@@ -1,0 +1,174 @@
+// The Qt pane's tick, ours against QPlainTextEdit, side by side in one run (offscreen):
+// one character appended, the caret put at the end and scrolled into view, then one pass
+// of the event loop with its repaint; the pane already holds 1K, 10K, 100K or 1M
+// characters of one long line, with word wrap off and on. QPlainTextEdit is shown as the
+// Qt memo had it (shaping off) and with shaping on, as ours draws.
+//
+// BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
+// character it holds, 4M characters in (the bytes arrive as UTF-8, as from the toolkit,
+// and are converted once): heap bytes in use, and resident bytes (which only grow where
+// the heap has not been used before: run it alone, --benchmark_filter=Resident.*pane:0,
+// for a fresh process's figure).
+//   pane_tick_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "bench/resident_memory.h"
+#include "widgetsets/qt/qt_pane.h"
+
+namespace {
+
+enum class Kind { Ours, PlainTextEditUnshaped, PlainTextEdit };
+
+constexpr int kTicksPerRefill = 256;
+const QString kLine = QStringLiteral("Testing Testing Testing ");
+
+QString Filler(qsizetype characters) {
+  QString text;
+  text.reserve(characters);
+  while (text.size() < characters) text += kLine;
+  text.truncate(characters);
+  return text;
+}
+
+QFont PaneFont(bool shaped) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(13);
+  font.setBold(true);
+  if (!shaped) font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+// A window as Marquill's, with the pane in its place and colours.
+class Window {
+ public:
+  explicit Window(Kind kind) {
+    window_.resize(400, 270);
+    QWidget* pane = nullptr;
+    if (kind == Kind::Ours) {
+      ours_ = new qtset::QtPane(&window_);
+      pane = ours_;
+    } else {
+      theirs_ = new QPlainTextEdit(&window_);
+      theirs_->setUndoRedoEnabled(false);
+      theirs_->setReadOnly(true);
+      theirs_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      theirs_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      theirs_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      pane = theirs_;
+    }
+    pane->setGeometry(8, 8, 382, 136);
+    pane->setFont(PaneFont(kind != Kind::PlainTextEditUnshaped));
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Shadow));
+    palette.setColor(QPalette::Text, QColor(0, 255, 0));
+    pane->setPalette(palette);
+    window_.show();
+    pane->setFocus();
+    QApplication::processEvents();
+  }
+
+  void Fill(const QString& text, bool wrap) {
+    if (ours_) {
+      ours_->SetWordWrap(wrap);
+      ours_->SetText(text);
+      ours_->SetCaret(text.size());
+      ours_->EnsureCaretVisible();
+    } else {
+      theirs_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      theirs_->setPlainText(text);
+      theirs_->moveCursor(QTextCursor::End);
+    }
+    QApplication::processEvents();
+  }
+
+  void Tick(QChar character) {
+    if (ours_) {
+      ours_->Append(QStringView(&character, 1));
+      ours_->SetCaret(ours_->Text().size());
+      ours_->EnsureCaretVisible();
+    } else {
+      QTextCursor end(theirs_->document());
+      end.movePosition(QTextCursor::End);
+      end.insertText(QString(character));
+      theirs_->moveCursor(QTextCursor::End);
+      theirs_->ensureCursorVisible();
+    }
+    QApplication::processEvents();
+  }
+
+ private:
+  QWidget window_;
+  qtset::QtPane* ours_ = nullptr;
+  QPlainTextEdit* theirs_ = nullptr;
+};
+
+void BM_Tick(benchmark::State& state) {
+  const auto kind = static_cast<Kind>(state.range(0));
+  const QString filler = Filler(state.range(1));
+  const bool wrap = state.range(2) != 0;
+  Window window(kind);
+  window.Fill(filler, wrap);
+  std::size_t tick = 0;
+  for (auto _ : state) {
+    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
+      state.PauseTiming();
+      window.Fill(filler, wrap);
+      state.ResumeTiming();
+    }
+    window.Tick(kLine[static_cast<qsizetype>(tick++ % kLine.size())]);
+  }
+  static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
+  state.SetLabel(std::string(kNames[state.range(0)]) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+void BM_ResidentBytesPerCharacter(benchmark::State& state) {
+  const auto kind = static_cast<Kind>(state.range(0));
+  constexpr qsizetype kCharacters = 4'000'000;
+  const std::string utf8 = Filler(kCharacters).toStdString();
+  for (auto _ : state) {
+    Window window(kind);
+    const long resident_before = bench::ResidentBytes();
+    const long heap_before = bench::HeapBytesInUse();
+    window.Fill(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), state.range(1) != 0);
+    state.counters["heap_bytes_per_char"] = double(bench::HeapBytesInUse() - heap_before) / kCharacters;
+    state.counters["resident_bytes_per_char"] = double(bench::ResidentBytes() - resident_before) / kCharacters;
+  }
+  static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
+  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? ", wrap on" : ", wrap off"));
+}
+
+void TickCases(benchmark::internal::Benchmark* benchmark) {
+  for (const int wrap : {0, 1}) {
+    for (const int characters : {1'000, 10'000, 100'000, 1'000'000}) {
+      for (const Kind kind : {Kind::Ours, Kind::PlainTextEditUnshaped, Kind::PlainTextEdit}) {
+        benchmark->Args({static_cast<int>(kind), characters, wrap});
+      }
+    }
+  }
+  benchmark->ArgNames({"pane", "chars", "wrap"})->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Apply(TickCases);
+  benchmark::RegisterBenchmark("BM_ResidentBytesPerCharacter", BM_ResidentBytesPerCharacter)
+      ->ArgsProduct({{0, 1, 2}, {0, 1}})
+      ->ArgNames({"pane", "wrap"})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

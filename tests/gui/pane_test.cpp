@@ -1,0 +1,258 @@
+// The Qt memo's pane on its own, as a user and a screen reader meet it.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/qt/qt_pane_accessible.h"
+
+namespace {
+
+class PaneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(400, 200);
+    pane_ = new qtset::QtPane(window_.get());
+    pane_->setGeometry(8, 8, 382, 136);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(13);
+    font.setBold(true);
+    pane_->setFont(font);
+    window_->show();
+    pane_->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 5000));
+  }
+  void TearDown() override { window_.reset(); }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(pane_, key, modifiers); }
+  QPoint PointAt(qsizetype offset) const { return pane_->CaretRect(offset).center().toPoint(); }
+
+  std::unique_ptr<QWidget> window_;
+  qtset::QtPane* pane_ = nullptr;
+};
+
+// What each way of selecting takes, and that copying gives it exactly as held.
+TEST_F(PaneTest, SelectionAndCopyAreExact) {
+  const QString text = QStringLiteral("ab\r\ncd\ref\ngh\u2028ij words here");
+  pane_->SetText(text);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    QString selected;
+  };
+  const Case cases[] = {
+      {"Ctrl+A", [&] { Key(Qt::Key_A, Qt::ControlModifier); }, text},
+      {"Shift+End from the start", [&] { pane_->SetCaret(0), Key(Qt::Key_End, Qt::ShiftModifier); }, "ab"},
+      {"Shift+Right over CR LF takes the pair",
+       [&] {
+         pane_->SetCaret(2);
+         Key(Qt::Key_Right, Qt::ShiftModifier);
+       },
+       "\r\n"},
+      {"Shift+Down from the start", [&] { pane_->SetCaret(0), Key(Qt::Key_Down, Qt::ShiftModifier); }, "ab\r\n"},
+      {"Shift+Ctrl+End from a lone CR",
+       [&] {
+         pane_->SetCaret(6);
+         Key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+       },
+       text.mid(6)},
+      {"Shift+Left back over a lone LF",
+       [&] {
+         pane_->SetCaret(10);
+         Key(Qt::Key_Left, Qt::ShiftModifier);
+       },
+       "\n"},
+      {"Shift+Ctrl+Home", [&] { pane_->SetCaret(7), Key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier); },
+       text.left(7)},
+      {"click, then Shift+click",
+       [&] {
+         QTest::mouseClick(pane_, Qt::LeftButton, Qt::NoModifier, PointAt(1));
+         QTest::mouseClick(pane_, Qt::LeftButton, Qt::ShiftModifier, PointAt(5));
+       },
+       "b\r\nc"},
+      {"drag", [&] {
+         QTest::mousePress(pane_, Qt::LeftButton, Qt::NoModifier, PointAt(0));
+         QTest::mouseMove(pane_, PointAt(4));
+         QMouseEvent move(QEvent::MouseMove, PointAt(5), pane_->mapToGlobal(PointAt(5)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+         QApplication::sendEvent(pane_, &move);
+         QTest::mouseRelease(pane_, Qt::LeftButton, Qt::NoModifier, PointAt(5));
+       },
+       "ab\r\nc"},
+      {"double-click on a word",
+       [&] { QTest::mouseDClick(pane_, Qt::LeftButton, Qt::NoModifier, PointAt(text.indexOf(u"words") + 2)); },
+       "words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane_->SetCaret(0);
+    c.act();
+    EXPECT_EQ(pane_->SelectedText(), c.selected);
+    QApplication::clipboard()->clear();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.selected);
+    EXPECT_EQ(pane_->Text(), text) << "selecting and copying change nothing";
+  }
+}
+
+// Nothing a user types changes the text; the input method is told there is nothing to
+// type into, and where the caret is.
+TEST_F(PaneTest, KeysDoNotEditTheText) {
+  const QString text = QStringLiteral("read only");
+  pane_->SetText(text);
+  pane_->SetSelection(0, 4);
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+           {Qt::Key_X, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},
+           {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+           {Qt::Key_Z, Qt::ControlModifier}}) {
+    Key(key, modifiers);
+  }
+  QTest::keyClicks(pane_, QStringLiteral("typed"));
+  EXPECT_EQ(pane_->Text(), text);
+  EXPECT_FALSE(pane_->inputMethodQuery(Qt::ImEnabled).toBool());
+  EXPECT_EQ(pane_->inputMethodQuery(Qt::ImSurroundingText).toString(), text);
+  EXPECT_EQ(pane_->inputMethodQuery(Qt::ImCursorRectangle).toRect(), pane_->CaretRect(pane_->Caret()).toAlignedRect());
+}
+
+// Ticks as the program writes them: a character appended, the caret put at the end and
+// shown. The caret is at the end and in view after every tick, with word wrap off (one
+// long row, scrolled sideways) and on (many rows, scrolled down).
+TEST_F(PaneTest, CaretAtTheEndAndInViewAfterTicks) {
+  const QString line = QStringLiteral("Testing Testing Testing ");
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+    pane_->SetText(QString());
+    pane_->SetWordWrap(wrap);
+    for (int tick = 0; tick < 600; ++tick) {
+      pane_->Append(line.mid(tick % line.size(), 1));
+      pane_->SetCaret(pane_->Text().size());
+      pane_->EnsureCaretVisible();
+      ASSERT_EQ(pane_->Caret(), pane_->Text().size());
+      const QRectF caret = pane_->CaretRect(pane_->Caret());
+      ASSERT_TRUE(QRectF(pane_->contentsRect()).contains(caret)) << "tick " << tick;
+    }
+    EXPECT_EQ(pane_->RowCount() > 1, wrap);
+    QApplication::processEvents();
+  }
+}
+
+// Switching word wrap lays the text out again, and keeps text, caret and selection.
+TEST_F(PaneTest, SwitchingWrapKeepsTextCaretAndSelection) {
+  QString text;
+  for (int i = 0; i < 40; ++i) text += QStringLiteral("word%1 ").arg(i);
+  pane_->SetText(text);
+  pane_->SetSelection(15, 120);
+  for (const bool wrap : {true, false, true}) {
+    pane_->SetWordWrap(wrap);
+    EXPECT_EQ(pane_->Text(), text);
+    EXPECT_EQ(pane_->Anchor(), 15);
+    EXPECT_EQ(pane_->Caret(), 120);
+    EXPECT_EQ(pane_->RowCount() > 1, wrap);
+    const QRectF caret = pane_->CaretRect(pane_->Caret());
+    EXPECT_TRUE(QRectF(pane_->contentsRect()).contains(caret)) << "the caret stays in view";
+  }
+}
+
+// An emoji sequence is one character on screen, as wide as one emoji: shaping is on.
+TEST_F(PaneTest, EmojiSequencesAreDrawnAsOneGlyph) {
+  pane_->SetWordWrap(false);
+  pane_->SetText(QStringLiteral("\U0001F468"));  // a man: one glyph
+  const qreal one = pane_->CaretRect(pane_->Text().size()).left() - pane_->CaretRect(0).left();
+  ASSERT_GT(one, 0);
+  struct Case {
+    const char* what;
+    QString text;
+  };
+  const Case cases[] = {
+      {"a family joined by ZWJ", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+      {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD")},
+      {"a flag", QStringLiteral("\U0001F1EB\U0001F1F7")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane_->SetText(c.text);
+    const qreal width = pane_->CaretRect(c.text.size()).left() - pane_->CaretRect(0).left();
+    EXPECT_NEAR(width, one, one * 0.25);
+    pane_->SetCaret(0);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(pane_->Caret(), c.text.size()) << "one step of the caret crosses it";
+  }
+}
+
+// A row that begins with a right-to-left word is still part of a left-to-right pane: the
+// word stays at the row's left and the words after it to its right. (Each row is laid out
+// on its own, wrapped or not; on its own such a row would pass for right-to-left.)
+TEST_F(PaneTest, RightToLeftWordsKeepTheirPlaceInARow) {
+  const QString text = QStringLiteral("first row\n\u0645\u0631\u062D\u0628\u0627 then");
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+    pane_->SetWordWrap(wrap);
+    pane_->SetText(text);
+    const qsizetype word = text.indexOf(u'\n') + 1;
+    const qsizetype then = text.indexOf(u"then");
+    ASSERT_EQ(pane_->RowOf(then), pane_->RowOf(word));
+    EXPECT_GT(pane_->CharacterRect(then).left(), pane_->CharacterRect(word).right());
+  }
+}
+
+// Screen readers read the pane's text, hear each tick as one insertion, and find no way to
+// rewrite it.
+TEST_F(PaneTest, AccessibleTextEventsAndNoEditing) {
+  static std::vector<std::pair<QAccessible::Event, QString>>* events = nullptr;
+  std::vector<std::pair<QAccessible::Event, QString>> recorded;
+  events = &recorded;
+  qtset::SetPaneEventObserver([](QAccessibleEvent& event) {
+    if (event.type() == QAccessible::TextInserted) {
+      events->push_back({event.type(), static_cast<QAccessibleTextInsertEvent&>(event).textInserted()});
+    }
+  });
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane_);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+  EXPECT_TRUE(accessible->state().readOnly);
+  EXPECT_TRUE(accessible->state().multiLine);
+  EXPECT_EQ(accessible->editableTextInterface(), nullptr) << "no client may rewrite the pane";
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+
+  const QString ticks = QStringLiteral("Hi \U0001F44D\r\nyou");
+  pane_->SetText(QString());
+  for (qsizetype i = 0; i < ticks.size(); i += ticks[i].isHighSurrogate() ? 2 : 1) {
+    pane_->Append(QStringView(ticks).mid(i, ticks[i].isHighSurrogate() ? 2 : 1));
+    pane_->SetCaret(pane_->Text().size());
+  }
+  qtset::SetPaneEventObserver(nullptr);
+  events = nullptr;
+
+  EXPECT_EQ(text->text(0, text->characterCount()), ticks);
+  EXPECT_EQ(accessible->text(QAccessible::Value), ticks);
+  EXPECT_EQ(text->cursorPosition(), ticks.size());
+  ASSERT_EQ(recorded.size(), 9u) << "one insertion a tick";
+  QString heard;
+  for (const auto& event : recorded) heard += event.second;
+  EXPECT_EQ(heard, ticks);
+
+  int start = 0;
+  int end = 0;
+  EXPECT_EQ(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), QStringLiteral("Hi \U0001F44D"));
+  EXPECT_EQ(text->textAtOffset(9, QAccessible::LineBoundary, &start, &end), QStringLiteral("you"));
+  EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("Hi"));
+  EXPECT_EQ(text->textAtOffset(3, QAccessible::CharBoundary, &start, &end), QStringLiteral("\U0001F44D"));
+  text->setSelection(0, 0, 2);
+  EXPECT_EQ(pane_->SelectedText(), QStringLiteral("Hi"));
+  EXPECT_EQ(text->selectionCount(), 1);
+  EXPECT_FALSE(text->characterRect(0).isEmpty());
+  EXPECT_EQ(text->offsetAtPoint(text->characterRect(1).center()), 1);
+}
+
+}  // namespace
