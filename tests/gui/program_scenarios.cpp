@@ -18,6 +18,7 @@
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
 #include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace gui {
 
@@ -299,7 +300,7 @@ int RunProgramScenario(const std::string& name, const std::string& program) {
   }
   scenario->second();
   script.RunInNextApplication();
-  const int code = app::RunMarquill({program});
+  const int code = app::RunMarquill(qtset::Factory(), {program});
   Say("returned " + std::to_string(code));
   if (!script.Done()) Say("check failed: the program ended before the script");
   return script.Failures() > 0 || !script.Done() ? 1 : code;
