@@ -4,8 +4,8 @@
 #include "marquill/form1.h"
 #include "res/icon.h"
 #include "toolkit/application.h"
-#include "toolkit/exceptions.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 
 namespace app {
 
@@ -29,10 +29,10 @@ toolkit::Module ErrorReportModule() {
 
 }  // namespace
 
-int RunMarquill(std::vector<std::string> args) {
-  try {
+int RunMarquill(const toolkit::WidgetSetFactory& widgets, std::vector<std::string> args) {
+  return toolkit::RunProgram([&] {
     toolkit::SetCommandLine(std::move(args));
-    toolkit::Modules::StartAll({toolkit::ToolkitModule(), ErrorReportModule(), marquill::MainWindowModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(widgets), ErrorReportModule(), marquill::MainWindowModule()});
 
     toolkit::Application& application = toolkit::App();
     application.SetTitle("Marquill");
@@ -43,12 +43,7 @@ int RunMarquill(std::vector<std::string> args) {
 
     application.DestroyComponents();
     toolkit::Modules::EndAll();
-    return 0;
-  } catch (const toolkit::ProcessExit&) {
-    throw;
-  } catch (...) {
-    toolkit::LastChance(std::current_exception());
-  }
+  });
 }
 
 }  // namespace app

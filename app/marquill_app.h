@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/widgetset.h"
+
 namespace app {
 
-// Runs the whole program with the process's arguments and returns its exit code.
-// The linked widget set decides what "the process ends" means inside.
-int RunMarquill(std::vector<std::string> args);
+// Runs the whole program on the widget set the factory makes, with the process's
+// arguments, and returns its exit code, unless the widget set ends the process where the
+// program ends (inside its event loop).
+int RunMarquill(const toolkit::WidgetSetFactory& widgets, std::vector<std::string> args);
 
 }  // namespace app

@@ -12,7 +12,6 @@
 
 #include "app/marquill_app.h"
 #include "sim/driver.h"
-#include "toolkit/exceptions.h"
 
 namespace {
 
@@ -43,14 +42,10 @@ void Measure(const char* name, const std::string& text, std::size_t characters) 
                              std::to_string(characters) + "\n";
   std::FILE* sink = std::fopen("/dev/null", "w");
   sim::Driver driver(sim::Script(script), sink);
-  headless::Configure({.desktop = {1024, 768}, .user = &driver});
   const long resident_before = ResidentKilobytes();
   const long peak_before = PeakKilobytes();
   const auto start = std::chrono::steady_clock::now();
-  try {
-    app::RunMarquill({"marquill-sim"});
-  } catch (const toolkit::ProcessExit&) {
-  }
+  app::RunMarquill(headless::Factory({.desktop = {1024, 768}, .user = &driver}), {"marquill-sim"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fclose(sink);
   std::printf("%-28s %10zu ticks %8.3f s %8.1f ns/tick   resident %7ld -> %7ld KiB   peak %7ld -> %7ld KiB\n", name,

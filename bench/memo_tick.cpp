@@ -9,6 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 
 namespace memobench {
 
@@ -120,10 +121,10 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-int RunMemoTickBenchmarks(int argc, char** argv, const char* program) {
+int RunMemoTickBenchmarks(int argc, char** argv, const char* program, const toolkit::WidgetSetFactory& widgets) {
   benchmark::Initialize(&argc, argv);
   toolkit::SetCommandLine({program});
-  toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  toolkit::Modules::StartAll({toolkit::ToolkitModule(widgets)});
   toolkit::App().Initialize();
   benchmark::RegisterBenchmark("BM_TickAppending", BM_TickAppending)->Apply(Sizes);
   benchmark::RegisterBenchmark("BM_TickReplacingAll", BM_TickReplacingAll)->Apply(Sizes);

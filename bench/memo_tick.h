@@ -6,16 +6,19 @@
 // and on. Against it: the same tick replacing the control's whole text.
 //
 // Shared by the benchmark programs of the widget sets: each provides
-// HandleWaitingEvents() for its platform and hands its main over to RunMemoTickBenchmarks.
+// HandleWaitingEvents() for its platform and hands its main over to RunMemoTickBenchmarks
+// with its widget set.
 #pragma once
+
+#include "toolkit/widgetset.h"
 
 namespace memobench {
 
 // One pass over the events the platform has waiting.
 void HandleWaitingEvents();
 
-// Starts the toolkit on the linked widget set, runs BM_TickAppending and
-// BM_TickReplacingAll on a pane made on first use, ends the toolkit; returns main's code.
-int RunMemoTickBenchmarks(int argc, char** argv, const char* program);
+// Starts the toolkit on the widget set, runs BM_TickAppending and BM_TickReplacingAll on a
+// pane made on first use, ends the toolkit; returns main's code.
+int RunMemoTickBenchmarks(int argc, char** argv, const char* program, const toolkit::WidgetSetFactory& widgets);
 
 }  // namespace memobench

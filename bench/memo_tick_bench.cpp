@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "bench/memo_tick.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 void memobench::HandleWaitingEvents() { QCoreApplication::processEvents(); }
 
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt leaves the --benchmark_ arguments alone for the benchmark library.
   QApplication application(argc, argv);
-  return memobench::RunMemoTickBenchmarks(argc, argv, "memo_tick_bench");
+  return memobench::RunMemoTickBenchmarks(argc, argv, "memo_tick_bench", qtset::Factory());
 }

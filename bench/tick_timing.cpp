@@ -20,6 +20,7 @@
 #include "tests/gui/gui_driver.h"
 #include "toolkit/memo.h"
 #include "widgetsets/qt/qt_pane_accessible.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   }
   script.Then("close", [] { gui::MainWindow()->close(); });
   script.RunInNextApplication();
-  const int code = app::RunMarquill({argv[0]});
+  const int code = app::RunMarquill(qtset::Factory(), {argv[0]});
   qtset::SetPaneEventObserver(nullptr);
   static_cast<void>(argc);
   return code;

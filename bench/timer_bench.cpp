@@ -16,7 +16,9 @@
 
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "toolkit/widgetset.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   benchmark::Initialize(&argc, argv);
   toolkit::SetCommandLine({"timer_bench"});
-  toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory())});
   toolkit::App().Initialize();
   benchmark::RegisterBenchmark("BM_TickLateness", BM_TickLateness)
       ->ArgsProduct({{0, 1}, {1, 10}, {0, 1}})

@@ -3,6 +3,7 @@
 //   wine build-windows/bench/win32_memo_tick_bench.exe [--benchmark_...]   (scripts/bench-windows)
 #include "bench/memo_tick.h"
 #include "widgetsets/win32/win32_api.h"
+#include "widgetsets/win32/win32_widgetset.h"
 
 void memobench::HandleWaitingEvents() {
   MSG message;
@@ -12,4 +13,4 @@ void memobench::HandleWaitingEvents() {
   }
 }
 
-int main(int argc, char** argv) { return memobench::RunMemoTickBenchmarks(argc, argv, "win32_memo_tick_bench"); }
+int main(int argc, char** argv) { return memobench::RunMemoTickBenchmarks(argc, argv, "win32_memo_tick_bench", win32set::Factory()); }

@@ -2,6 +2,7 @@
 
 #include "toolkit/dialog.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/program.h"
 #include "toolkit/utf8.h"
 
 namespace errors {
@@ -58,7 +59,7 @@ void ErrorReport::HandleException(std::exception_ptr error) {
   toolkit::Application& app = toolkit::App();
   // An error while a report runs (in the dialog, or from a tick behind it) ends the
   // program at once, without a second dialog.
-  if (in_progress_) app.EndProgram(0);
+  if (in_progress_) toolkit::EndProgram(0);
   in_progress_ = true;
   app.Widgets().CancelMouseCapture();
   LogError(app, error);
@@ -85,7 +86,7 @@ void ErrorReport::ShowError(const toolkit::Exception& error) {
                                 /*default_button=*/0);
   if (app.Widgets().RunModal(dialog) == toolkit::DialogAnswer::Ok) return;
   messages_off_ = true;
-  app.EndProgram(0);
+  toolkit::EndProgram(0);
 }
 
 }  // namespace errors

@@ -4,6 +4,7 @@
 
 #include "convert/text_to_integer.h"
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 
 namespace marquill {
 
@@ -24,37 +25,27 @@ void SetInputsEnabled(bool enabled) {
   Form1->CheckBox1->SetEnabled(enabled);
 }
 
-template <auto Member, typename Class>
-bool Assign(toolkit::Component& form, toolkit::Component& component) {
-  auto* typed = dynamic_cast<Class*>(&component);
-  if (typed == nullptr) return false;
-  static_cast<TForm1&>(form).*Member = typed;
-  return true;
-}
-
-template <void (TForm1::*Handler)(toolkit::Component*)>
-void Call(toolkit::Component& form, toolkit::Component* sender) {
-  (static_cast<TForm1&>(form).*Handler)(sender);
-}
+using toolkit::Assign;
+using toolkit::Call;
 
 const toolkit::FieldInfo kFields[] = {
-    {"Clean", &Assign<&TForm1::Clean, toolkit::TButton>},
-    {"CheckBox1", &Assign<&TForm1::CheckBox1, toolkit::TCheckBox>},
-    {"Start", &Assign<&TForm1::Start, toolkit::TButton>},
-    {"Stop", &Assign<&TForm1::Stop, toolkit::TButton>},
-    {"Edit1", &Assign<&TForm1::Edit1, toolkit::TEdit>},
-    {"Edit2", &Assign<&TForm1::Edit2, toolkit::TEdit>},
-    {"GroupBox1", &Assign<&TForm1::GroupBox1, toolkit::TGroupBox>},
-    {"GroupBox2", &Assign<&TForm1::GroupBox2, toolkit::TGroupBox>},
-    {"Memo1", &Assign<&TForm1::Memo1, toolkit::TMemo>},
-    {"Timer1", &Assign<&TForm1::Timer1, toolkit::TTimer>},
+    {"Clean", Assign<&TForm1::Clean>},
+    {"CheckBox1", Assign<&TForm1::CheckBox1>},
+    {"Start", Assign<&TForm1::Start>},
+    {"Stop", Assign<&TForm1::Stop>},
+    {"Edit1", Assign<&TForm1::Edit1>},
+    {"Edit2", Assign<&TForm1::Edit2>},
+    {"GroupBox1", Assign<&TForm1::GroupBox1>},
+    {"GroupBox2", Assign<&TForm1::GroupBox2>},
+    {"Memo1", Assign<&TForm1::Memo1>},
+    {"Timer1", Assign<&TForm1::Timer1>},
 };
 
 const toolkit::MethodInfo kMethods[] = {
-    {"StartClick", &Call<&TForm1::StartClick>},
-    {"StopClick", &Call<&TForm1::StopClick>},
-    {"CleanClick", &Call<&TForm1::CleanClick>},
-    {"Timer1Timer", &Call<&TForm1::Timer1Timer>},
+    {"StartClick", Call<&TForm1::StartClick>},
+    {"StopClick", Call<&TForm1::StopClick>},
+    {"CleanClick", Call<&TForm1::CleanClick>},
+    {"Timer1Timer", Call<&TForm1::Timer1Timer>},
 };
 
 void StartMainWindowModule() {

@@ -5,6 +5,7 @@
 #include "toolkit/application.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "toolkit/program.h"
 #include "toolkit/timer.h"
 #include "toolkit/utf8.h"
 
@@ -79,7 +80,7 @@ bool Driver::Act(headless::HeadlessWidgetSet& widgets) {
   } catch (const ScriptError& error) {
     std::fprintf(stderr, "marquill-sim: %s\n", error.what());
     failed_ = true;
-    throw toolkit::ProcessExit{2};
+    toolkit::EndProgram(2);
   }
   if (!command) return false;
   switch (command->kind) {

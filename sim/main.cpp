@@ -10,7 +10,6 @@
 
 #include "app/marquill_app.h"
 #include "sim/driver.h"
-#include "toolkit/exceptions.h"
 
 namespace {
 
@@ -63,13 +62,7 @@ int main(int argc, char** argv) {
 
   sim::Driver driver(sim::Script(source.str()), stdout);
   configuration.user = &driver;
-  headless::Configure(configuration);
-  int code = 0;
-  try {
-    code = app::RunMarquill(args);
-  } catch (const toolkit::ProcessExit& exit) {
-    code = exit.code;
-  }
+  const int code = app::RunMarquill(headless::Factory(configuration), args);
   if (driver.Failed()) return code;
   std::printf("{\"exit\":%d}\n", code);
   std::fflush(stdout);

@@ -1,11 +1,12 @@
 // The application object: title, icon, initialisation, the main window, the event loop
-// with its catch of errors, the terminating flag, and the end of the program. There is
-// one, made by the toolkit's module start-up and freed by its end.
+// with its catch of errors, and the terminating flag. There is one, made by the
+// toolkit's module start-up and freed by its end (program.h).
 #pragma once
 
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/component.h"
@@ -74,19 +75,8 @@ class Application : public Component {
   // A catch point: runs a handler, and hands whatever escapes it to the report.
   template <typename Handler>
   void Deliver(Handler&& handler) {
-    try {
-      handler();
-    } catch (const ProcessExit&) {
-      throw;
-    } catch (...) {
-      ReportEscaped(std::current_exception());
-    }
+    CatchErrors(std::forward<Handler>(handler), [this](std::exception_ptr error) { ReportEscaped(error); });
   }
-
-  // Ends the program from anywhere: destroys the windows, ends the modules in reverse
-  // order and ends the process with the code. No event is handled afterwards.
-  [[noreturn]] void EndProgram(int code);
-  bool Ending() const { return ending_; }
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
@@ -99,7 +89,6 @@ class Application : public Component {
   std::string title_;
   bool initialized_ = false;
   bool terminated_ = false;
-  bool ending_ = false;
   TForm* main_form_ = nullptr;
   ExceptionReport* report_ = nullptr;
 };
@@ -107,13 +96,5 @@ class Application : public Component {
 // The one application object; it exists from the toolkit's module start-up to its end.
 Application& App();
 bool HasApplication();
-
-// The process's arguments, which the toolkit's module start-up reads (the diagnostic
-// log's --debug-log=FILE); set by the entry point before the modules start.
-void SetCommandLine(std::vector<std::string> args);
-
-// The last-chance hook for an error outside any handler: reports it, then ends the
-// program with exit code 217 (Cancel in the report ends it with 0).
-[[noreturn]] void LastChance(std::exception_ptr error);
 
 }  // namespace toolkit

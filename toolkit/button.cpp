@@ -1,19 +1,20 @@
 #include "toolkit/button.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kButtonProperties[] = {
-    {"Caption", [](Component& c, const DescriptionValue& v) { static_cast<TButton&>(c).SetCaption(v.AsString()); }},
+    {"Caption", Set<&TButton::SetCaption>},
     // No button of ours is a window's default or cancel button; the flags are accepted
     // only with their default value.
     {"Default", [](Component&, const DescriptionValue& v) { if (v.AsBool()) v.Fail("default buttons are not supported"); }},
     {"Cancel", [](Component&, const DescriptionValue& v) { if (v.AsBool()) v.Fail("cancel buttons are not supported"); }},
 };
 const EventInfo kButtonEvents[] = {
-    {"OnClick", [](Component& c, NotifyEvent handler) { static_cast<TButton&>(c).SetOnClick(std::move(handler)); }},
+    {"OnClick", Bind<&TButton::SetOnClick>},
 };
 }  // namespace
 

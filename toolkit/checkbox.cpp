@@ -1,18 +1,19 @@
 #include "toolkit/checkbox.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kCheckBoxProperties[] = {
-    {"Caption", [](Component& c, const DescriptionValue& v) { static_cast<TCheckBox&>(c).SetCaption(v.AsString()); }},
-    {"Checked", [](Component& c, const DescriptionValue& v) { static_cast<TCheckBox&>(c).SetChecked(v.AsBool()); }},
+    {"Caption", Set<&TCheckBox::SetCaption>},
+    {"Checked", Set<&TCheckBox::SetChecked>},
     // The box's size follows its caption on every platform here; the flag is accepted.
-    {"AutoSize", [](Component&, const DescriptionValue& v) { v.AsBool(); }},
+    {"AutoSize", Accept<bool>},
 };
 const EventInfo kCheckBoxEvents[] = {
-    {"OnClick", [](Component& c, NotifyEvent handler) { static_cast<TCheckBox&>(c).SetOnClick(std::move(handler)); }},
+    {"OnClick", Bind<&TCheckBox::SetOnClick>},
 };
 }  // namespace
 

@@ -70,13 +70,6 @@ const std::vector<std::string>& DescriptionValue::AsSet() const {
   return items;
 }
 
-bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
-  for (const ClassInfo* info = this; info; info = info->parent_) {
-    if (info == &other) return true;
-  }
-  return false;
-}
-
 template <typename Info>
 const Info* ClassInfo::Find(std::span<const Info> PublishedInfo::*table, std::string_view name) const {
   for (const ClassInfo* info = this; info; info = info->parent_) {

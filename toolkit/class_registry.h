@@ -76,7 +76,6 @@ class ClassInfo {
   const ClassInfo* Parent() const { return parent_; }
   // Null for classes that are not made from a description on their own (forms).
   Factory Create() const { return factory_; }
-  bool InheritsFrom(const ClassInfo& other) const;
   // Found in this class or the nearest ancestor that publishes it; names are
   // compared without regard to ASCII case.
   const PropertyInfo* FindProperty(std::string_view name) const;

@@ -27,7 +27,7 @@ class Component {
   virtual const ClassInfo& Class() const = 0;
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
 
   Component* Owner() const { return owner_; }
   // Takes ownership; the component is destroyed with this one.

@@ -3,89 +3,80 @@
 #include <algorithm>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
+template <>
+struct Words<Color> {
+  static constexpr std::string_view kWhat = "colour";
+  static constexpr Word<Color> kWords[] = {{"clDefault", clDefault}, {"clBtnFace", clBtnFace},
+                                           {"clWindowFrame", clWindowFrame}, {"clLime", clLime},
+                                           {"clBlack", clBlack}};
+};
+template <>
+struct Words<FontPitch> {
+  static constexpr std::string_view kWhat = "font pitch";
+  static constexpr Word<FontPitch> kWords[] = {
+      {"fpDefault", FontPitch::Default}, {"fpFixed", FontPitch::Fixed}, {"fpVariable", FontPitch::Variable}};
+};
+template <>
+struct Words<FontQuality> {
+  static constexpr std::string_view kWhat = "font quality";
+  static constexpr Word<FontQuality> kWords[] = {{"fqDefault", FontQuality::Default},
+                                                 {"fqAntialiased", FontQuality::Antialiased},
+                                                 {"fqCleartype", FontQuality::Cleartype}};
+};
+template <>
+struct Words<FontCharset> {
+  static constexpr std::string_view kWhat = "character set";
+  static constexpr Word<FontCharset> kWords[] = {{"ANSI_CHARSET", FontCharset::Ansi},
+                                                 {"DEFAULT_CHARSET", FontCharset::Default}};
+};
+// Only bold is drawn; the other styles are accepted.
+template <>
+struct Flags<Font> {
+  static constexpr std::string_view kWhat = "font style";
+  static constexpr Word<bool Font::*> kWords[] = {
+      {"fsBold", &Font::bold}, {"fsItalic", nullptr}, {"fsUnderline", nullptr}, {"fsStrikeOut", nullptr}};
+};
+
 namespace {
 
-Color ColorFromIdentifier(const DescriptionValue& value) {
-  const std::string& name = value.AsIdentifier();
-  if (SameText(name, "clDefault")) return clDefault;
-  if (SameText(name, "clBtnFace")) return clBtnFace;
-  if (SameText(name, "clWindowFrame")) return clWindowFrame;
-  if (SameText(name, "clLime")) return clLime;
-  if (SameText(name, "clBlack")) return clBlack;
-  value.Fail("unknown colour '" + name + "'");
+// A field of the control's own font, read as its type.
+template <auto Field>
+void SetFont(Component& component, const DescriptionValue& value) {
+  auto& control = static_cast<TControl&>(component);
+  Font font = control.OwnFont();
+  font.*Field = Read<typename MemberOf<decltype(Field)>::Target>(value);
+  control.SetFont(font);
 }
 
-template <typename Edit>
-void EditFont(Component& component, Edit edit) {
+void SetFontStyle(Component& component, const DescriptionValue& value) {
   auto& control = static_cast<TControl&>(component);
-  Font font = control.GetFont();
-  edit(font);
+  Font font = control.OwnFont();
+  ReadFlags(value, font);
   control.SetFont(font);
 }
 
 const PropertyInfo kControlProperties[] = {
-    {"Left", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetLeft(v.AsInt()); }},
-    {"Top", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetTop(v.AsInt()); }},
-    {"Width", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetWidth(v.AsInt()); }},
-    {"Height", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetHeight(v.AsInt()); }},
-    {"Enabled", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetEnabled(v.AsBool()); }},
-    {"Visible", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetVisible(v.AsBool()); }},
-    {"TabOrder", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetTabOrder(v.AsInt()); }},
-    {"TabStop", [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetTabStop(v.AsBool()); }},
-    {"Color",
-     [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetColor(ColorFromIdentifier(v)); }},
-    {"ParentFont",
-     [](Component& c, const DescriptionValue& v) { static_cast<TControl&>(c).SetParentFont(v.AsBool()); }},
-    {"Font.Name", [](Component& c, const DescriptionValue& v) { EditFont(c, [&](Font& f) { f.name = v.AsString(); }); }},
-    {"Font.Height", [](Component& c, const DescriptionValue& v) { EditFont(c, [&](Font& f) { f.height = v.AsInt(); }); }},
-    {"Font.Color",
-     [](Component& c, const DescriptionValue& v) { EditFont(c, [&](Font& f) { f.color = ColorFromIdentifier(v); }); }},
-    {"Font.Style",
-     [](Component& c, const DescriptionValue& v) {
-       EditFont(c, [&](Font& f) {
-         f.bold = false;
-         for (const std::string& style : v.AsSet()) {
-           if (SameText(style, "fsBold")) {
-             f.bold = true;
-           } else if (!SameText(style, "fsItalic") && !SameText(style, "fsUnderline") &&
-                      !SameText(style, "fsStrikeOut")) {
-             v.Fail("unknown font style '" + style + "'");
-           }
-         }
-       });
-     }},
-    {"Font.Pitch",
-     [](Component& c, const DescriptionValue& v) {
-       EditFont(c, [&](Font& f) {
-         const std::string& pitch = v.AsIdentifier();
-         if (SameText(pitch, "fpDefault")) f.pitch = FontPitch::Default;
-         else if (SameText(pitch, "fpFixed")) f.pitch = FontPitch::Fixed;
-         else if (SameText(pitch, "fpVariable")) f.pitch = FontPitch::Variable;
-         else v.Fail("unknown font pitch '" + pitch + "'");
-       });
-     }},
-    {"Font.Quality",
-     [](Component& c, const DescriptionValue& v) {
-       EditFont(c, [&](Font& f) {
-         const std::string& quality = v.AsIdentifier();
-         if (SameText(quality, "fqDefault")) f.quality = FontQuality::Default;
-         else if (SameText(quality, "fqAntialiased")) f.quality = FontQuality::Antialiased;
-         else if (SameText(quality, "fqCleartype")) f.quality = FontQuality::Cleartype;
-         else v.Fail("unknown font quality '" + quality + "'");
-       });
-     }},
-    {"Font.CharSet",
-     [](Component& c, const DescriptionValue& v) {
-       EditFont(c, [&](Font& f) {
-         const std::string& charset = v.AsIdentifier();
-         if (SameText(charset, "ANSI_CHARSET")) f.charset = 0;
-         else if (SameText(charset, "DEFAULT_CHARSET")) f.charset = 1;
-         else v.Fail("unknown character set '" + charset + "'");
-       });
-     }},
+    {"Left", Set<&TControl::SetLeft>},
+    {"Top", Set<&TControl::SetTop>},
+    {"Width", Set<&TControl::SetWidth>},
+    {"Height", Set<&TControl::SetHeight>},
+    {"Enabled", Set<&TControl::SetEnabled>},
+    {"Visible", Set<&TControl::SetVisible>},
+    {"TabOrder", Set<&TControl::SetTabOrder>},
+    {"TabStop", Set<&TControl::SetTabStop>},
+    {"Color", Set<&TControl::SetColor>},
+    {"ParentFont", Set<&TControl::SetParentFont>},
+    {"Font.Name", SetFont<&Font::name>},
+    {"Font.Height", SetFont<&Font::height>},
+    {"Font.Color", SetFont<&Font::color>},
+    {"Font.Style", SetFontStyle},
+    {"Font.Pitch", SetFont<&Font::pitch>},
+    {"Font.Quality", SetFont<&Font::quality>},
+    {"Font.CharSet", SetFont<&Font::charset>},
 };
 
 }  // namespace
@@ -104,6 +95,11 @@ TControl::~TControl() {
   if (parent_) std::erase(parent_->children_, this);
 }
 
+void TControl::SetName(std::string name) {
+  Component::SetName(std::move(name));
+  if (Native()) Native()->SetName(Name());
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent_ != nullptr || parent == nullptr || parent->Native() == nullptr) {
@@ -112,7 +108,8 @@ void TControl::SetParent(TWinControl* parent) {
   CreateNative(*parent->Native());
   parent_ = parent;
   parent->children_.push_back(this);
-  if (parent_font_) font_ = parent->GetFont();
+  // A font of its own starts as a copy of the parent's, and its fields change from there.
+  if (!own_font_) font_ = parent->GetFont();
   InitializeNative();
 }
 
@@ -122,7 +119,7 @@ void TControl::InitializeNative() {
   native->SetEnabled(enabled_);
   native->SetVisible(visible_);
   native->SetColor(color_);
-  native->SetFont(font_);
+  native->SetFont(GetFont());
 }
 
 void TControl::SetBounds(const Rect& bounds) {
@@ -149,19 +146,27 @@ void TControl::SetColor(Color color) {
   if (Native()) Native()->SetColor(color_);
 }
 
+const Font& TControl::GetFont() const { return ParentFont() && parent_ ? parent_->GetFont() : font_; }
+
 void TControl::SetFont(const Font& font) {
-  parent_font_ = false;
-  if (font == font_) return;
+  const Font shown = GetFont();
   font_ = font;
-  if (Native()) Native()->SetFont(font_);
+  own_font_ = true;
+  if (GetFont() != shown) ShowFont();
 }
 
 void TControl::SetParentFont(bool parent_font) {
-  if (parent_font == parent_font_) return;
+  const Font shown = GetFont();
   parent_font_ = parent_font;
-  if (parent_font_ && parent_) {
-    SetFont(parent_->GetFont());
-    parent_font_ = true;
+  if (GetFont() != shown) ShowFont();
+}
+
+void TControl::ShowFont() {
+  if (Native()) Native()->SetFont(GetFont());
+  if (const auto* container = dynamic_cast<const TWinControl*>(this)) {
+    for (TControl* child : container->Children()) {
+      if (child->ParentFont()) child->ShowFont();
+    }
   }
 }
 

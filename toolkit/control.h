@@ -4,6 +4,7 @@
 // its native control. The native control is made when the control gets its parent.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "toolkit/class_registry.h"
@@ -19,6 +20,9 @@ class TControl : public Component {
  public:
   static const ClassInfo& Info();
   ~TControl() override;
+
+  // The native control, if made already, takes the name too.
+  void SetName(std::string name) override;
 
   TWinControl* Parent() const { return parent_; }
   // Sets the parent once; the native control is created under the parent's.
@@ -37,9 +41,15 @@ class TControl : public Component {
   void SetVisible(bool visible);
   Color GetColor() const { return color_; }
   void SetColor(Color color);
-  const Font& GetFont() const { return font_; }
+  // The font the control shows: its parent's while ParentFont holds, else its own.
+  const Font& GetFont() const;
+  const Font& OwnFont() const { return font_; }
+  // Gives the control a font of its own; ParentFont decides whether it is shown.
   void SetFont(const Font& font);
-  bool ParentFont() const { return parent_font_; }
+  // Unless set, ParentFont holds while the control has no font of its own, as in a
+  // description that gives font fields without ParentFont = False. The two writes give
+  // the same in either order.
+  bool ParentFont() const { return parent_font_.value_or(!own_font_); }
   void SetParentFont(bool parent_font);
 
   int TabOrder() const { return tab_order_; }
@@ -58,13 +68,17 @@ class TControl : public Component {
 
  private:
   friend class TWinControl;
+  // Pushes the font shown to the native control, and to the children that show it too.
+  void ShowFont();
+
   TWinControl* parent_ = nullptr;
   Rect bounds_;
   bool enabled_ = true;
   bool visible_ = true;
   Color color_ = clDefault;
   Font font_;
-  bool parent_font_ = true;
+  bool own_font_ = false;
+  std::optional<bool> parent_font_;
   int tab_order_ = 0;
   bool tab_stop_;
 };

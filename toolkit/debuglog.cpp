@@ -21,12 +21,8 @@ std::filesystem::path PathOf(std::string_view utf8) {
 std::string Variable(const std::string& name) {
 #ifdef _WIN32
   // The C runtime's narrow environment is in the ANSI code page; the wide one holds any name.
-  std::u16string wide_name;
-  AppendUtf16(wide_name, ReplaceInvalidUtf8(name));
-  const wchar_t* value = _wgetenv(std::wstring(wide_name.begin(), wide_name.end()).c_str());
-  if (value == nullptr) return {};
-  const std::wstring_view wide_value(value);
-  return Utf16ToUtf8(std::u16string(wide_value.begin(), wide_value.end()));
+  const wchar_t* value = _wgetenv(Widen(name).c_str());
+  return value != nullptr ? Narrow(value) : std::string();
 #else
   const char* value = std::getenv(name.c_str());
   return value != nullptr ? value : std::string();

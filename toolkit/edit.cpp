@@ -1,15 +1,17 @@
 #include "toolkit/edit.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kEditProperties[] = {
-    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TEdit&>(c).SetText(v.AsString()); }},
-    {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TEdit&>(c).SetReadOnly(v.AsBool()); }},
+    {"Text", Set<&TEdit::SetText>},
+    // No field of ours is read-only; the flag is accepted only with its default value.
+    {"ReadOnly", [](Component&, const DescriptionValue& v) { if (v.AsBool()) v.Fail("read-only edit fields are not supported"); }},
     // The field's height follows its font on every platform here; the flag is accepted.
-    {"AutoSize", [](Component&, const DescriptionValue& v) { v.AsBool(); }},
+    {"AutoSize", Accept<bool>},
 };
 }  // namespace
 

@@ -18,8 +18,6 @@ class TEdit : public TControl {
 
   std::string Text() const;
   void SetText(const std::string& text);
-  bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool read_only) { read_only_ = read_only; }
 
  protected:
   void CreateNative(NativeControl& parent) override;
@@ -28,7 +26,6 @@ class TEdit : public TControl {
  private:
   std::unique_ptr<NativeEdit> native_;
   std::string text_;  // until the native control exists
-  bool read_only_ = false;
 };
 
 }  // namespace toolkit

@@ -3,7 +3,9 @@
 // taken where it was raised, which only the diagnostic log shows.
 #pragma once
 
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -14,14 +16,13 @@ class Exception {
   virtual ~Exception() = default;
 
   const std::string& Message() const { return message_; }
-  // The raw return addresses captured at construction, newest first.
-  const std::vector<void*>& Stack() const { return stack_; }
-  // One line per frame, symbolised as far as the binary allows.
+  // One line per frame of the stack where the error was made, newest first, symbolised
+  // as far as the binary allows.
   std::vector<std::string> StackLines() const;
 
  private:
   std::string message_;
-  std::vector<void*> stack_;
+  std::vector<void*> stack_;  // return addresses
 };
 
 // A silent error: reports show nothing for it.
@@ -54,10 +55,25 @@ class EReadError : public Exception {
   int column_;
 };
 
-// Not an error: thrown by a widget set that ends the process by unwinding to its entry
-// point. Catch points let it pass.
+// Not an error: the end of the program on its way to the entry point. Only EndProgram
+// throws it, once the end steps have run and when the widget set lets the process end
+// that way, and only RunProgram catches it; CatchErrors lets it pass.
 struct ProcessExit {
   int code;
 };
+
+// The toolkit's one way of catching errors: runs `body`, and hands whatever escapes it to
+// `handle` as a std::exception_ptr. The end of the program (ProcessExit) is no error and
+// passes on.
+template <typename Body, typename Handle>
+void CatchErrors(Body&& body, Handle&& handle) {
+  try {
+    std::forward<Body>(body)();
+  } catch (const ProcessExit&) {
+    throw;
+  } catch (...) {
+    std::forward<Handle>(handle)(std::current_exception());
+  }
+}
 
 }  // namespace toolkit

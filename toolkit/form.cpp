@@ -5,48 +5,42 @@
 #include "toolkit/application.h"
 #include "toolkit/description_loader.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
+template <>
+struct Words<BorderStyle> {
+  static constexpr std::string_view kWhat = "border style";
+  static constexpr Word<BorderStyle> kWords[] = {{"bsNone", BorderStyle::None},
+                                                 {"bsSingle", BorderStyle::Single},
+                                                 {"bsSizeable", BorderStyle::Sizeable},
+                                                 {"bsDialog", BorderStyle::Dialog}};
+};
+template <>
+struct Words<Position> {
+  static constexpr std::string_view kWhat = "position";
+  static constexpr Word<Position> kWords[] = {{"poDesigned", Position::Designed},
+                                              {"poDesktopCenter", Position::DesktopCenter}};
+};
+template <>
+struct Flags<BorderIcons> {
+  static constexpr std::string_view kWhat = "border icon";
+  static constexpr Word<bool BorderIcons::*> kWords[] = {{"biSystemMenu", &BorderIcons::system_menu},
+                                                         {"biMinimize", &BorderIcons::minimize},
+                                                         {"biMaximize", &BorderIcons::maximize}};
+};
+
 namespace {
 
-BorderStyle BorderStyleFrom(const DescriptionValue& v) {
-  const std::string& name = v.AsIdentifier();
-  if (SameText(name, "bsNone")) return BorderStyle::None;
-  if (SameText(name, "bsSingle")) return BorderStyle::Single;
-  if (SameText(name, "bsSizeable")) return BorderStyle::Sizeable;
-  if (SameText(name, "bsDialog")) return BorderStyle::Dialog;
-  v.Fail("unknown border style '" + name + "'");
-}
-
-BorderIcons BorderIconsFrom(const DescriptionValue& v) {
-  BorderIcons icons{false, false, false};
-  for (const std::string& name : v.AsSet()) {
-    if (SameText(name, "biSystemMenu")) icons.system_menu = true;
-    else if (SameText(name, "biMinimize")) icons.minimize = true;
-    else if (SameText(name, "biMaximize")) icons.maximize = true;
-    else v.Fail("unknown border icon '" + name + "'");
-  }
-  return icons;
-}
-
-Position PositionFrom(const DescriptionValue& v) {
-  const std::string& name = v.AsIdentifier();
-  if (SameText(name, "poDesigned")) return Position::Designed;
-  if (SameText(name, "poDesktopCenter")) return Position::DesktopCenter;
-  v.Fail("unknown position '" + name + "'");
-}
-
 const PropertyInfo kFormProperties[] = {
-    {"Caption", [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetCaption(v.AsString()); }},
-    {"BorderStyle",
-     [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetBorderStyle(BorderStyleFrom(v)); }},
-    {"BorderIcons",
-     [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetBorderIcons(BorderIconsFrom(v)); }},
-    {"Position", [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetPosition(PositionFrom(v)); }},
+    {"Caption", Set<&TForm::SetCaption>},
+    {"BorderStyle", Set<&TForm::SetBorderStyle>},
+    {"BorderIcons", Set<&TForm::SetBorderIcons>},
+    {"Position", Set<&TForm::SetPosition>},
     // Our windows are sized by their client area, so these say the same as Width and Height.
-    {"ClientWidth", [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetWidth(v.AsInt()); }},
-    {"ClientHeight", [](Component& c, const DescriptionValue& v) { static_cast<TForm&>(c).SetHeight(v.AsInt()); }},
+    {"ClientWidth", Set<&TForm::SetWidth>},
+    {"ClientHeight", Set<&TForm::SetHeight>},
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ inline constexpr Color clBlack = Color::FromRgb(0, 0, 0);
 
 enum class FontPitch : std::uint8_t { Default, Fixed, Variable };
 enum class FontQuality : std::uint8_t { Default, Antialiased, Cleartype };
+// The values are the platform's character set numbers.
+enum class FontCharset : std::uint8_t { Ansi = 0, Default = 1 };
 
 struct Font {
   std::string name;  // empty: the platform's user-interface font
@@ -34,7 +36,7 @@ struct Font {
   Color color = clDefault;
   FontPitch pitch = FontPitch::Default;
   FontQuality quality = FontQuality::Default;
-  int charset = 0;
+  FontCharset charset = FontCharset::Ansi;
   friend bool operator==(const Font&, const Font&) = default;
 };
 

@@ -1,12 +1,13 @@
 #include "toolkit/groupbox.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kGroupBoxProperties[] = {
-    {"Caption", [](Component& c, const DescriptionValue& v) { static_cast<TGroupBox&>(c).SetCaption(v.AsString()); }},
+    {"Caption", Set<&TGroupBox::SetCaption>},
 };
 }  // namespace
 

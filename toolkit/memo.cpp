@@ -1,15 +1,16 @@
 #include "toolkit/memo.h"
 
 #include "toolkit/application.h"
+#include "toolkit/published.h"
 #include "toolkit/utf8.h"
 
 namespace toolkit {
 
 namespace {
 const PropertyInfo kMemoProperties[] = {
-    {"ReadOnly", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetReadOnly(v.AsBool()); }},
-    {"WordWrap", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetWordWrap(v.AsBool()); }},
-    {"Text", [](Component& c, const DescriptionValue& v) { static_cast<TMemo&>(c).SetText(SharedString(v.AsString())); }},
+    {"ReadOnly", Set<&TMemo::SetReadOnly>},
+    {"WordWrap", Set<&TMemo::SetWordWrap>},
+    {"Text", Set<&TMemo::SetText>},
 };
 }  // namespace
 
@@ -61,8 +62,9 @@ void TMemo::SetSelStart(std::size_t offset) {
 
 void TMemo::SetWordWrap(bool word_wrap) {
   if (word_wrap == word_wrap_) return;
+  // The flag follows the native control: a control that cannot switch keeps both as they were.
+  if (native_) native_->SetWordWrap(word_wrap);
   word_wrap_ = word_wrap;
-  if (native_) native_->SetWordWrap(word_wrap_);
 }
 
 void TMemo::SetReadOnly(bool read_only) {

@@ -3,14 +3,15 @@
 // the reverse order of the start-ups, and only for modules that started.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace toolkit {
 
 struct Module {
   const char* name;
-  void (*start)();
-  void (*end)();
+  std::function<void()> start;
+  std::function<void()> end;
 };
 
 class Modules {
@@ -20,8 +21,5 @@ class Modules {
   // Runs the ends of every started module, newest first. Runs at most once.
   static void EndAll();
 };
-
-// The toolkit's own module: the resource list, the widget set and the application object.
-Module ToolkitModule();
 
 }  // namespace toolkit

@@ -2,22 +2,24 @@
 
 #include "toolkit/application.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/published.h"
 
 namespace toolkit {
 
 namespace {
+std::uint32_t ReadInterval(const DescriptionValue& v) {
+  if (v.kind != DescriptionValue::Kind::Integer || v.integer < 0 || v.integer > 0xFFFFFFFFLL) {
+    v.Fail("expected an interval from 0 to 4294967295");
+  }
+  return static_cast<std::uint32_t>(v.integer);
+}
+
 const PropertyInfo kTimerProperties[] = {
-    {"Enabled", [](Component& c, const DescriptionValue& v) { static_cast<TTimer&>(c).SetEnabled(v.AsBool()); }},
-    {"Interval",
-     [](Component& c, const DescriptionValue& v) {
-       if (v.kind != DescriptionValue::Kind::Integer || v.integer < 0 || v.integer > 0xFFFFFFFFLL) {
-         v.Fail("expected an interval from 0 to 4294967295");
-       }
-       static_cast<TTimer&>(c).SetInterval(static_cast<std::uint32_t>(v.integer));
-     }},
+    {"Enabled", Set<&TTimer::SetEnabled>},
+    {"Interval", Set<&TTimer::SetInterval, &ReadInterval>},
 };
 const EventInfo kTimerEvents[] = {
-    {"OnTimer", [](Component& c, NotifyEvent handler) { static_cast<TTimer&>(c).SetOnTimer(std::move(handler)); }},
+    {"OnTimer", Bind<&TTimer::SetOnTimer>},
 };
 }  // namespace
 
@@ -26,8 +28,6 @@ const ClassInfo& TTimer::Info() {
                               {.properties = kTimerProperties, .events = kTimerEvents});
   return info;
 }
-
-TTimer::~TTimer() { system_timer_.reset(); }
 
 void TTimer::SetInterval(std::uint32_t interval) {
   if (interval == interval_) return;

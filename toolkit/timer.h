@@ -17,7 +17,6 @@ class TTimer : public Component, private TimerListener {
  public:
   static const ClassInfo& Info();
   TTimer() = default;
-  ~TTimer() override;
   const ClassInfo& Class() const override { return Info(); }
 
   std::uint32_t Interval() const { return interval_; }

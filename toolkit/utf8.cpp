@@ -122,6 +122,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+#ifdef _WIN32
+std::wstring Widen(std::string_view bytes) {
+  std::u16string utf16;
+  AppendUtf16(utf16, ReplaceInvalidUtf8(bytes));
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string Narrow(std::wstring_view utf16) { return Utf16ToUtf8(std::u16string(utf16.begin(), utf16.end())); }
+#endif
+
 bool HasMalformedSequence(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);

@@ -28,6 +28,14 @@ void AppendUtf16(std::u16string& out, std::string_view valid_utf8);
 // UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
+#ifdef _WIN32
+// Windows' wide strings, which are UTF-16 (the arguments, the environment, every "W"
+// function). Widen: a byte that is not part of valid UTF-8 becomes U+FFFD. Narrow: a
+// lone surrogate becomes U+FFFD.
+std::wstring Widen(std::string_view bytes);
+std::string Narrow(std::wstring_view utf16);
+#endif
+
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 }  // namespace toolkit

@@ -1,16 +1,17 @@
 // The seam between the toolkit and a platform. A widget set implements WidgetSet and
 // one Native* class per kind of control; the toolkit's components drive them and never
-// see Qt, Win32 or the headless doubles behind them. Exactly one widget set is linked
-// into a program, and it provides CreateWidgetSet().
+// see Qt, Win32 or the headless doubles behind them. The entry point chooses the widget
+// set: it hands a WidgetSetFactory to the toolkit's module (program.h).
 //
 // Calls from a widget set back into the toolkit go only through NativeListener and
 // TimerListener, whose entry points are the toolkit's catch points: nothing thrown by a
-// handler ever reaches the widget set's own frames (only ProcessExit passes them, and
-// only a widget set that throws it itself sees it).
+// handler ever reaches the widget set's own frames. Only the end of the program
+// (ProcessExit) passes them, and only where the widget set lets it (EndOfProcess).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class TimerListener {
 class NativeControl {
  public:
   virtual ~NativeControl() = default;
+  // The component's name, for the platform's own tools and tests: given when the control
+  // is made, and again when the component is named later (a form, named by its
+  // description after its window was made).
+  virtual void SetName(std::string_view name) = 0;
   // Left and top within the parent's client area; for a window, the outer corner on the
   // screen, and width and height of its client area.
   virtual void SetBounds(const Rect& bounds) = 0;
@@ -120,8 +125,16 @@ class WidgetSet {
  public:
   virtual ~WidgetSet() = default;
 
-  // Starts the platform and creates the application window, captioned with the title.
-  virtual void Initialize(const std::string& title) = 0;
+  // How the process ends once EndProgram has run the end steps, this widget set gone by
+  // then: a widget set whose event loop may be running under the caller ends the process
+  // right there, since nothing may run again in those frames. When the function returns,
+  // or there is none, the end unwinds to the entry point (RunProgram), which returns the
+  // exit code.
+  using ProcessEnd = void (*)(int code);
+  virtual ProcessEnd EndOfProcess() const { return nullptr; }
+
+  // Starts the platform; nothing is shown yet.
+  virtual void Initialize() = 0;
   // The application icon as the bytes of an .ico file.
   virtual void SetIcon(std::string_view ico) = 0;
   // The rectangle covering all monitors.
@@ -150,11 +163,8 @@ class WidgetSet {
   virtual void CancelMouseCapture() = 0;
 };
 
-// Provided by the widget set linked into the program.
-std::unique_ptr<WidgetSet> CreateWidgetSet();
-// Ends the process with the code, once the toolkit has run the end steps (the widget set
-// itself is gone by then). A widget set without native frames may unwind to its entry
-// point by throwing ProcessExit instead.
-[[noreturn]] void ExitProcess(int code);
+// Makes the widget set a program runs on; each widget set offers one, and the entry point
+// chooses.
+using WidgetSetFactory = std::function<std::unique_ptr<WidgetSet>()>;
 
 }  // namespace toolkit

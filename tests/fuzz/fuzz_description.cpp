@@ -20,6 +20,7 @@
 #include "toolkit/groupbox.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "toolkit/timer.h"
 #include "widgetsets/headless/headless.h"
 
@@ -133,8 +134,7 @@ void CheckReadError(std::string_view source, const toolkit::EReadError& error) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   toolkit::SetCommandLine({"fuzz"});
-  headless::Configure({});
-  toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  toolkit::Modules::StartAll({toolkit::ToolkitModule(headless::Factory({}))});
   toolkit::ClassRegistry::Register(TFuzzForm::Info());
   return 0;
 }

@@ -370,12 +370,9 @@ class SessionUser final : public headless::User {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   FuzzedDataProvider data(bytes, size);
   SessionUser user(data);
-  headless::Configure({.desktop = {1024, 768}, .user = &user});
   int code = 0;
   try {
-    code = app::RunMarquill({"marquill-sim"});
-  } catch (const toolkit::ProcessExit& exit) {
-    code = exit.code;
+    code = app::RunMarquill(headless::Factory({.desktop = {1024, 768}, .user = &user}), {"marquill-sim"});
   } catch (...) {
     user.Broken("an error escaped the program");
   }

@@ -53,7 +53,7 @@ class QtAccessibilityTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     widgets_ = new qtset::QtWidgetSet;
-    widgets_->Initialize("Accessibility test");
+    widgets_->Initialize();
   }
   static void TearDownTestSuite() {
     delete widgets_;

@@ -96,10 +96,8 @@ void Script::Poll() {
 }
 
 QWidget* MainWindow() {
-  // Windows are made before their description names them: the main window is known by
-  // the pane on it.
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->findChild<QWidget*>(QStringLiteral("Memo1"))) return widget;
+    if (widget->objectName() == QLatin1String("Form1")) return widget;
   }
   return nullptr;
 }

@@ -15,7 +15,9 @@
 #include "marquill/form1.h"
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/qt/qt_control.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ class Program {
  public:
   Program() {
     toolkit::SetCommandLine({"marquill_window_tests"});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule(), marquill::MainWindowModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory()), marquill::MainWindowModule()});
     toolkit::App().SetTitle("Marquill");
     toolkit::App().Initialize();
     toolkit::App().CreateForm(marquill::Form1);

@@ -18,6 +18,7 @@
 #include "tests/gui/gui_driver.h"
 #include "tests/gui/story_probe.h"
 #include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace gui {
 
@@ -214,7 +215,7 @@ int RunProgramScenario(const std::string& name, const std::string& program) {
   }
   scenario->second();
   script.RunInNextApplication();
-  const int code = app::RunMarquill({program});
+  const int code = app::RunMarquill(qtset::Factory(), {program});
   Say("returned " + std::to_string(code));
   if (!script.Done()) Say("check failed: the program ended before the script");
   return script.Failures() > 0 || !script.Done() ? 1 : code;

@@ -8,6 +8,7 @@
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
             gui::MainWindow()->close();
           });
   script.RunInNextApplication();
-  const int code = app::RunMarquill({argv[0]});
+  const int code = app::RunMarquill(qtset::Factory(), {argv[0]});
   if (!saved) {
     std::fprintf(stderr, "marquill_screenshot: could not save %s\n", argv[1]);
     return 1;

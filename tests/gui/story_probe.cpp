@@ -15,6 +15,7 @@
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace gui {
 
@@ -181,7 +182,7 @@ std::string UnflushedLineBefore(const std::string& action) { return "acting: " +
 int RunSharedStory(const stories::Story& story, const std::string& program) {
   QtProbe probe(story);
   StartInNextApplication([&probe] { probe.Start(); });
-  const int code = app::RunMarquill({program});
+  const int code = app::RunMarquill(qtset::Factory(), {program});
   Say("returned " + std::to_string(code));
   return code;
 }

@@ -146,7 +146,7 @@ int RunStory(const std::string& name, const char* program, std::vector<std::stri
   AddDialogStory(script);
   script.RunInNextApplication();
   arguments.insert(arguments.begin(), program);
-  const int code = app::RunMarquill(std::move(arguments));
+  const int code = app::RunMarquill(qtset::Factory(), std::move(arguments));
   gui::Say("returned " + std::to_string(code));
   return script.Done() && script.Failures() == 0 ? code : 1;
 }

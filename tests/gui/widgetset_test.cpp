@@ -23,6 +23,7 @@
 #include "toolkit/application.h"
 #include "toolkit/dialog.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/qt/qt_dialog.h"
 #include "widgetsets/qt/qt_icon.h"
 #include "widgetsets/qt/qt_memo.h"
@@ -47,7 +48,7 @@ class QtWidgetSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     toolkit::SetCommandLine({"marquill_gui_tests"});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory())});
     toolkit::App().SetTitle("Widget set test");
     toolkit::App().Initialize();
   }

@@ -10,7 +10,9 @@
 
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/qt/qt_control.h"
+#include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(WindowStates, OnlyThoseTheFrameOffers) {
       {"no minimise box, minimised", no_min_box, Qt::WindowMinimized, Qt::WindowNoState},
   };
   toolkit::SetCommandLine({"marquill_window_tests"});
-  toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+  toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory())});
   toolkit::App().Initialize();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,7 +11,6 @@
 
 #include "app/marquill_app.h"
 #include "sim/driver.h"
-#include "toolkit/exceptions.h"
 
 namespace {
 
@@ -28,13 +27,8 @@ Session RunScript(const std::string& script) {
   std::size_t size = 0;
   std::FILE* out = ::open_memstream(&buffer, &size);
   sim::Driver driver(sim::Script(script), out);
-  headless::Configure({.desktop = {1024, 768}, .user = &driver});
   Session session;
-  try {
-    session.exit_code = app::RunMarquill({"marquill-sim"});
-  } catch (const toolkit::ProcessExit& exit) {
-    session.exit_code = exit.code;
-  }
+  session.exit_code = app::RunMarquill(headless::Factory({.desktop = {1024, 768}, .user = &driver}), {"marquill-sim"});
   std::fclose(out);
   std::string printed(buffer, size);
   std::free(buffer);

@@ -36,14 +36,22 @@ class HeadlessProbe final : public stories::Probe, public headless::User {
   // headless::User: called from every loop of the program, the dialog's included.
   bool Act(headless::HeadlessWidgetSet& widgets) override {
     widgets_ = &widgets;
-    switch (run_.Step()) {
-      case Progress::Acted: return true;
-      case Progress::Waiting: widgets.Wait(1); return true;
-      case Progress::Finished: return false;
-      case Progress::Failed: return false;
+    try {
+      switch (run_.Step()) {
+        case Progress::Acted: return true;
+        case Progress::Waiting: widgets.Wait(1); return true;
+        case Progress::Finished: return false;
+        case Progress::Failed: return false;
+      }
+    } catch (const toolkit::ProcessExit&) {
+      // The program ends from inside the loop the user acted in, on its way to RunProgram.
+      ended_inside_a_loop_ = true;
+      throw;
     }
     return false;
   }
+
+  bool EndedInsideALoop() const { return ended_inside_a_loop_; }
 
   const stories::StoryRun& Run() const { return run_; }
 
@@ -89,6 +97,7 @@ class HeadlessProbe final : public stories::Probe, public headless::User {
 
   stories::StoryRun run_;
   headless::HeadlessWidgetSet* widgets_ = nullptr;
+  bool ended_inside_a_loop_ = false;
 };
 
 class HeadlessStory : public testing::TestWithParam<stories::Story> {};
@@ -96,20 +105,12 @@ class HeadlessStory : public testing::TestWithParam<stories::Story> {};
 TEST_P(HeadlessStory, IsToldAsWritten) {
   const stories::Story& story = GetParam();
   HeadlessProbe probe(story);
-  headless::Configure({.desktop = {1024, 768}, .user = &probe});
-  int code = -1;
-  bool returned = false;
-  try {
-    code = app::RunMarquill({"marquill-sim"});
-    returned = true;
-  } catch (const toolkit::ProcessExit& exit) {
-    code = exit.code;
-  }
+  const int code = app::RunMarquill(headless::Factory({.desktop = {1024, 768}, .user = &probe}), {"marquill-sim"});
   EXPECT_EQ(probe.Run().Failure(), "");
   EXPECT_TRUE(probe.Run().Told() || !probe.Run().Failure().empty())
       << "the program ended before the story did, at: " << probe.Run().Current();
   EXPECT_EQ(code, story.exit_code);
-  EXPECT_EQ(returned, story.ending == stories::Ending::Returns);
+  EXPECT_EQ(probe.EndedInsideALoop(), story.ending == stories::Ending::EndedInsideTheLoop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, HeadlessStory, testing::ValuesIn(stories::StoriesFor(stories::kHeadless)),

@@ -51,6 +51,9 @@ TEST_F(DescriptionTest, MainWindowLoadsWithItsMembersEventsAndTabSequence) {
   EXPECT_EQ(names, (std::vector<std::string>{"Memo1", "Start", "GroupBox1", "Edit2", "GroupBox2", "Edit1", "Stop",
                                              "CheckBox1", "Clean", "Timer1"}));
   EXPECT_EQ(form.Name(), "Form1");
+  // The window was made before the description named the form, and takes the name now.
+  ASSERT_NE(Widgets().Find("Form1"), nullptr);
+  EXPECT_EQ(Widgets().Find("Form1"), Widgets().MainWindow());
   EXPECT_EQ(form.Caption(), "Marquill");
   const std::vector<std::pair<toolkit::Component*, std::string>> members = {
       {form.Memo1, "Memo1"},         {form.Start, "Start"}, {form.GroupBox1, "GroupBox1"}, {form.Edit2, "Edit2"},
@@ -136,6 +139,37 @@ TEST_F(DescriptionTest, TabOrderNotTheWrittenOrderMakesTheTabSequence) {
   EXPECT_EQ(names, (std::vector<std::string>{"Memo1", "Inner1", "Inner2", "Button1"}));
 }
 
+struct FontCase {
+  const char* what;
+  std::vector<std::string> memo_lines;
+  int height;  // of the font the pane shows: the form's is -20
+  bool parent_font;
+};
+
+// The pane's own font and ParentFont give the same whichever is written first; font
+// fields alone give the pane a font of its own.
+TEST_F(DescriptionTest, FontAndParentFontGiveTheSameInEitherOrder) {
+  const std::vector<FontCase> cases = {
+      {"nothing written", {}, -20, true},
+      {"a font field alone", {"Font.Height = -13"}, -13, false},
+      {"a font field, then ParentFont = False", {"Font.Height = -13", "ParentFont = False"}, -13, false},
+      {"ParentFont = False, then a font field", {"ParentFont = False", "Font.Height = -13"}, -13, false},
+      {"a font field, then ParentFont = True", {"Font.Height = -13", "ParentFont = True"}, -20, true},
+      {"ParentFont = True, then a font field", {"ParentFont = True", "Font.Height = -13"}, -20, true},
+      {"ParentFont = False alone", {"ParentFont = False"}, -20, false},
+  };
+  for (const FontCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"object Form: TTestForm", "  Font.Height = -20", "  object Memo1: TMemo"};
+    for (const std::string& line : c.memo_lines) lines.push_back("    " + line);
+    lines.insert(lines.end(), {"  end", "end"});
+    const auto form = Build(Lines(lines));
+    EXPECT_EQ(form->Memo1->GetFont().height, c.height);
+    EXPECT_EQ(form->Memo1->ParentFont(), c.parent_font);
+    EXPECT_EQ(Widgets().Find("Memo1")->GetFont().height, c.height) << "the native control shows another font";
+  }
+}
+
 struct StringCase {
   const char* written;
   std::string decoded;
@@ -199,6 +233,24 @@ TEST_F(DescriptionTest, BrokenDescriptionsNameTheLineAndColumnOfTheFault) {
       {"unknown enumeration value",
        {"object Form: TTestForm", "  BorderStyle = bsRound", "end"},
        2, 17, "unknown border style 'bsRound'"},
+      {"unknown colour",
+       {"object Form: TTestForm", "  object Memo1: TMemo", "    Font.Color = clPurple", "  end", "end"},
+       3, 18, "unknown colour 'clPurple'"},
+      {"unknown character set",
+       {"object Form: TTestForm", "  object Memo1: TMemo", "    Font.CharSet = OEM_CHARSET", "  end", "end"},
+       3, 20, "unknown character set 'OEM_CHARSET'"},
+      {"unknown word in a set",
+       {"object Form: TTestForm", "  BorderIcons = [biSystemMenu, biHelp]", "end"},
+       2, 17, "unknown border icon 'biHelp'"},
+      {"unknown font style",
+       {"object Form: TTestForm", "  object Memo1: TMemo", "    Font.Style = [fsBold, fsBlink]", "  end", "end"},
+       3, 18, "unknown font style 'fsBlink'"},
+      {"read-only edit field",
+       {"object Form: TTestForm", "  object Field: TEdit", "    ReadOnly = True", "  end", "end"},
+       3, 16, "read-only edit fields are not supported"},
+      {"identifier for a set",
+       {"object Form: TTestForm", "  BorderIcons = biMinimize", "end"},
+       2, 17, "expected a set, found an identifier"},
       {"unterminated string",
        {"object Form: TTestForm", "  Caption = 'Test", "end"},
        2, 18, "unterminated string"},

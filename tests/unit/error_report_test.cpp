@@ -166,7 +166,7 @@ TEST_F(ErrorReportTest, AnErrorEscapingTheDialogEndsTheProgramAtTheNextReport) {
   }
   EXPECT_EQ(user_.dialogs, std::vector<std::string>{Shown("Boom")});
 
-  // From a handler, the catch point's own second report ends it at once.
+  // From a handler, the catch point that the error escapes to ends it at once.
   Restart();
   App().Initialize();
   user_.steps = {"throw"};

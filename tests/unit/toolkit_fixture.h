@@ -18,6 +18,8 @@
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
+#include "toolkit/published.h"
 #include "widgetsets/headless/headless.h"
 
 namespace unit {
@@ -69,8 +71,7 @@ class ToolkitTest : public ::testing::Test {
   // Also starts it again after a test ended the program.
   void StartToolkit() {
     toolkit::SetCommandLine({"test"});
-    headless::Configure({.user = &user_});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(headless::Factory({.user = &user_}))});
   }
   // A test that ended the program has ended the modules already; this does nothing then.
   void TearDown() override { toolkit::Modules::EndAll(); }
@@ -87,29 +88,12 @@ class TTestForm : public toolkit::TForm {
  public:
   static const toolkit::ClassInfo& Info() {
     static const toolkit::FieldInfo fields[] = {
-        {"Button1",
-         [](toolkit::Component& form, toolkit::Component& component) {
-           auto* button = dynamic_cast<toolkit::TButton*>(&component);
-           static_cast<TTestForm&>(form).Button1 = button;
-           return button != nullptr;
-         }},
-        {"Memo1",
-         [](toolkit::Component& form, toolkit::Component& component) {
-           auto* memo = dynamic_cast<toolkit::TMemo*>(&component);
-           static_cast<TTestForm&>(form).Memo1 = memo;
-           return memo != nullptr;
-         }},
+        {"Button1", toolkit::Assign<&TTestForm::Button1>},
+        {"Memo1", toolkit::Assign<&TTestForm::Memo1>},
     };
     static const toolkit::MethodInfo methods[] = {
-        {"Button1Click",
-         [](toolkit::Component& form, toolkit::Component* sender) {
-           static_cast<TTestForm&>(form).clicks.push_back(sender);
-         }},
-        {"Tick",
-         [](toolkit::Component& form, toolkit::Component*) {
-           auto& self = static_cast<TTestForm&>(form);
-           self.ticks.push_back(static_cast<headless::HeadlessWidgetSet&>(toolkit::App().Widgets()).Now());
-         }},
+        {"Button1Click", toolkit::Call<&TTestForm::Button1Click>},
+        {"Tick", toolkit::Call<&TTestForm::Tick>},
     };
     static const toolkit::ClassInfo info("TTestForm", &toolkit::TForm::Info(), nullptr,
                                          {.methods = methods, .fields = fields});
@@ -121,6 +105,11 @@ class TTestForm : public toolkit::TForm {
   toolkit::TMemo* Memo1 = nullptr;
   std::vector<toolkit::Component*> clicks;
   std::vector<std::uint64_t> ticks;
+
+  void Button1Click(toolkit::Component* sender) { clicks.push_back(sender); }
+  void Tick(toolkit::Component*) {
+    ticks.push_back(static_cast<headless::HeadlessWidgetSet&>(toolkit::App().Widgets()).Now());
+  }
 };
 
 }  // namespace unit

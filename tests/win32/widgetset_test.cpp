@@ -11,6 +11,7 @@
 #include "res/icon.h"
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
+#include "toolkit/program.h"
 #include "widgetsets/win32/win32_accessible.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
@@ -63,7 +64,7 @@ class Win32WidgetSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     toolkit::SetCommandLine({"marquill_win32_tests"});
-    toolkit::Modules::StartAll({toolkit::ToolkitModule()});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(win32set::Factory())});
     toolkit::App().SetTitle("Widget set test");
     toolkit::App().Initialize();
   }

@@ -5,17 +5,11 @@
 #include <stdexcept>
 
 #include "toolkit/caption.h"
-#include "toolkit/exceptions.h"
 #include "toolkit/utf8.h"
 
 namespace headless {
 
 namespace {
-
-Configuration& TheConfiguration() {
-  static Configuration configuration;
-  return configuration;
-}
 
 // The system takes a period as a signed 32-bit number of milliseconds.
 constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
@@ -26,7 +20,9 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-void Configure(const Configuration& configuration) { TheConfiguration() = configuration; }
+toolkit::WidgetSetFactory Factory(Configuration configuration) {
+  return [configuration] { return std::make_unique<HeadlessWidgetSet>(configuration); };
+}
 
 // --- Node -------------------------------------------------------------------------
 
@@ -41,6 +37,12 @@ Node::~Node() {
     if (Window* window = GetWindow(); window && window->Focus() == this) window->SetFocus(nullptr);
   }
   widgets_.Unregister(*this);
+}
+
+void Node::Rename(std::string_view name) {
+  widgets_.Unregister(*this);
+  name_ = name;
+  widgets_.Register(*this);
 }
 
 bool Node::TakesInput() const {
@@ -316,13 +318,3 @@ std::optional<std::string> HeadlessWidgetSet::FocusName() const {
 }
 
 }  // namespace headless
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() {
-  return std::make_unique<headless::HeadlessWidgetSet>(headless::TheConfiguration());
-}
-
-void ExitProcess(int code) { throw ProcessExit{code}; }
-
-}  // namespace toolkit

@@ -1,8 +1,10 @@
 // The headless widget set: in-memory controls, a virtual clock, and a user that is a
 // script. It implements:
-//   WidgetSet       Initialize, SetIcon, VirtualDesktop (from the configuration),
-//                   Create* for every control kind, CreateTimer, RunLoop, Quit,
-//                   RunModal, CancelMouseCapture (there is never a capture)
+//   WidgetSet       Initialize and SetIcon (nothing to do), VirtualDesktop (from the
+//                   configuration), Create* for every control kind, CreateTimer,
+//                   RunLoop, Quit, RunModal, CancelMouseCapture (there is never a
+//                   capture), EndOfProcess (none: the end unwinds to the entry point)
+//   NativeControl   name (found by it), bounds, enabled, visible, colour, font
 //   NativeWindow    caption, style, Tab sequence, focus, outer position
 //   NativeMemo      UTF-16 content, caret in UTF-16 units, word wrap, read-only
 //   NativeEdit      any bytes, valid UTF-8 or not, NULs included
@@ -38,8 +40,9 @@ struct Configuration {
   toolkit::Size desktop{1024, 768};
   User* user = nullptr;
 };
-// Read by CreateWidgetSet(); set by the entry point before the program starts.
-void Configure(const Configuration& configuration);
+// What an entry point hands to the program: makes a headless widget set with this
+// configuration.
+toolkit::WidgetSetFactory Factory(Configuration configuration);
 
 class Node;
 class Window;
@@ -51,8 +54,9 @@ class HeadlessWidgetSet : public toolkit::WidgetSet {
   ~HeadlessWidgetSet() override;
 
   // toolkit::WidgetSet
-  void Initialize(const std::string& title) override { title_ = title; }
-  void SetIcon(std::string_view ico) override { icon_.assign(ico); }
+  void Initialize() override {}
+  // There is no window frame or taskbar to show an icon on.
+  void SetIcon(std::string_view) override {}
   toolkit::Size VirtualDesktop() const override { return desktop_; }
   std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
                                                       toolkit::NativeListener& listener) override;
@@ -87,14 +91,11 @@ class HeadlessWidgetSet : public toolkit::WidgetSet {
 
   // What the user sees.
   std::uint64_t Now() const { return now_; }
-  const std::string& Title() const { return title_; }
-  const std::string& Icon() const { return icon_; }
   const Window* MainWindow() const { return windows_.empty() ? nullptr : windows_.front(); }
   const Node* Find(std::string_view name) const;
   // The name of the focused control of the main window; none while the dialog has the focus.
   std::optional<std::string> FocusName() const;
   const toolkit::MessageDialog* Dialog() const { return dialog_; }
-  bool IsWindowControl(std::string_view name) const { return Find(name) != nullptr; }
 
  private:
   friend class Node;
@@ -105,8 +106,6 @@ class HeadlessWidgetSet : public toolkit::WidgetSet {
 
   toolkit::Size desktop_;
   User* user_;
-  std::string title_;
-  std::string icon_;
   std::map<std::string, Node*, std::less<>> nodes_;
   std::vector<Window*> windows_;
   std::vector<Timer*> timers_;
@@ -140,6 +139,8 @@ class Node {
   void SetNodeVisible(bool visible) { visible_ = visible; }
   void SetNodeColor(toolkit::Color color) { color_ = color; }
   void SetNodeFont(const toolkit::Font& font) { font_ = font; }
+  // Found by the new name from now on.
+  void Rename(std::string_view name);
   HeadlessWidgetSet& widgets_;
 
  private:
@@ -158,6 +159,7 @@ template <typename Interface>
 class Native : public Interface, public Node {
  public:
   using Node::Node;
+  void SetName(std::string_view name) override { Rename(name); }
   void SetBounds(const toolkit::Rect& bounds) override { SetNodeBounds(bounds); }
   void SetEnabled(bool enabled) override { SetNodeEnabled(enabled); }
   void SetVisible(bool visible) override { SetNodeVisible(visible); }

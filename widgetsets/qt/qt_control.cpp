@@ -110,8 +110,10 @@ QFont ResolveFont(const toolkit::Font& font, const QFont& base) {
   return resolved;
 }
 
-QtNative::QtNative(QWidget* widget, std::string_view name) : widget_(widget) {
-  widget->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+QtNative::QtNative(QWidget* widget, std::string_view name) : widget_(widget) { Rename(name); }
+
+void QtNative::Rename(std::string_view name) {
+  if (QWidget* widget = Widget()) widget->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 QtNative::~QtNative() { delete widget_.data(); }

@@ -63,6 +63,8 @@ class QtNative {
 
  protected:
   QtNative(QWidget* widget, std::string_view name);
+  // The widget's object name, by which tests and tools find it.
+  void Rename(std::string_view name);
 
  private:
   QPointer<QWidget> widget_;
@@ -86,6 +88,7 @@ QWidget& ClientAreaOf(toolkit::NativeControl& parent);
 template <typename Interface>
 class QtControl : public Interface, public QtNative {
  public:
+  void SetName(std::string_view name) override { Rename(name); }
   void SetBounds(const toolkit::Rect& bounds) override {
     if (QWidget* widget = Widget()) widget->setGeometry(PlaceOf(bounds));
   }

@@ -291,12 +291,16 @@ std::string StartFailureMessage(std::string_view program, const QStringList& qt_
 
 int RunningEventLoops() { return running_loops; }
 
+toolkit::WidgetSetFactory Factory() {
+  return [] { return std::make_unique<QtWidgetSet>(); };
+}
+
 QtWidgetSet::QtWidgetSet() = default;
 
 QtWidgetSet::~QtWidgetSet() {
   if (running_loops > 0) {
     // Ended from inside a loop whose frames are still on the stack: nothing Qt is freed
-    // under them, and ExitProcess ends the process before they run again.
+    // under them, and EndOfProcess ends the process before they run again.
     host_left_running = host_.release();
     if (application_ != nullptr) application_left_running = application_;
     return;
@@ -311,8 +315,7 @@ QtWidgetSet::~QtWidgetSet() {
   }
 }
 
-void QtWidgetSet::Initialize(const std::string& title) {
-  title_ = title;
+void QtWidgetSet::Initialize() {
   if (QCoreApplication::instance() == nullptr) {
     if (!HasDisplay()) throw toolkit::Exception(NoDisplayMessage(ProgramName()));
     application_ = StartApplication();
@@ -444,6 +447,23 @@ void QtWidgetSet::CancelMouseCapture() {
   }
 }
 
+namespace {
+
+void EndProcessInsideQt(int code) {
+  // Inside a Qt loop, or with a QApplication that is not ours still alive, nothing may
+  // run again under Qt's frames and objects, static destructors included: leave at once.
+  // Otherwise the end goes back to the entry point.
+  if (RunningEventLoops() == 0 && QCoreApplication::instance() == nullptr) return;
+  std::cout.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+toolkit::WidgetSet::ProcessEnd QtWidgetSet::EndOfProcess() const { return &EndProcessInsideQt; }
+
 QWidget* QtWidgetSet::MainWindow() const {
   for (const QPointer<QWidget>& window : windows_) {
     if (window && window->isVisible()) return window.data();
@@ -452,19 +472,3 @@ QWidget* QtWidgetSet::MainWindow() const {
 }
 
 }  // namespace qtset
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<qtset::QtWidgetSet>(); }
-
-void ExitProcess(int code) {
-  std::cout.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  // Inside a Qt loop, or with a QApplication that is not ours still alive, the static
-  // destructors must not run under Qt's frames and objects: leave at once.
-  if (qtset::RunningEventLoops() > 0 || QCoreApplication::instance() != nullptr) std::_Exit(code);
-  std::exit(code);
-}
-
-}  // namespace toolkit

@@ -5,7 +5,9 @@
 //                   messages go to the diagnostic log), SetIcon (.ico, on the application and
 //                   every window), VirtualDesktop (the primary screen's virtual desktop),
 //                   Create* for every control kind, CreateTimer, RunLoop, Quit,
-//                   RunModal (a modal QDialog), CancelMouseCapture
+//                   RunModal (a modal QDialog), CancelMouseCapture, EndOfProcess
+//                   (_Exit from inside a Qt loop, or under a QApplication not ours)
+//   NativeControl   qt_control.h   name (the object name), place, state, colours, font
 //   NativeWindow    qt_window.h    fixed or sizeable frame, caption, Tab chain; the
 //                                  close box asks the toolkit; only the states the frame
 //                                  offers (no maximise for a fixed one, on Wayland too);
@@ -23,11 +25,11 @@
 //                                  reader a modal alert with a named icon and a message
 //                                  read as text
 //   accessibility   qt_accessible.h  the interfaces Qt lacks for the above
-// and toolkit::CreateWidgetSet and toolkit::ExitProcess.
+// and Factory, which the entry point hands to the program.
 //
 // The QApplication is started by Initialize unless the process already has one (a test
 // may), and is deleted with the widget set, unless an event loop is still running then:
-// the toolkit may end the program from inside a loop, and ExitProcess ends the process
+// the toolkit may end the program from inside a loop, and EndOfProcess ends the process
 // right there without going back into Qt.
 #pragma once
 
@@ -54,7 +56,7 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   QtWidgetSet();
   ~QtWidgetSet() override;
 
-  void Initialize(const std::string& title) override;
+  void Initialize() override;
   void SetIcon(std::string_view ico) override;
   toolkit::Size VirtualDesktop() const override;
   std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
@@ -76,14 +78,13 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   void Quit() override;
   toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override;
   void CancelMouseCapture() override;
-
-  const std::string& Title() const { return title_; }
+  // Inside a Qt loop, or under a QApplication that is not ours, the process ends at once.
+  ProcessEnd EndOfProcess() const override;
 
  private:
   QWidget* MainWindow() const;
   void PostQuit();
 
-  std::string title_;
   QApplication* application_ = nullptr;  // when this widget set started it
   std::unique_ptr<QObject> host_;        // owns the timers; context of queued calls
   std::vector<QPointer<QWidget>> windows_;
@@ -91,6 +92,9 @@ class QtWidgetSet final : public toolkit::WidgetSet {
   int modal_depth_ = 0;
   bool quit_requested_ = false;
 };
+
+// Makes the Qt widget set, for the entry point to hand to the program.
+toolkit::WidgetSetFactory Factory();
 
 // The one line Initialize refuses with when there is no display to open a window on.
 std::string NoDisplayMessage(std::string_view program);

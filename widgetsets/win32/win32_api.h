@@ -18,12 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/utf8.h"
+
 namespace win32set {
 
-// UTF-8 as UTF-16; a byte that is not part of valid UTF-8 becomes U+FFFD.
-std::wstring Widen(std::string_view utf8);
-// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
-std::string Narrow(std::wstring_view utf16);
+// The toolkit's UTF-8 as the UTF-16 of the "W" functions, and back.
+using toolkit::Narrow;
+using toolkit::Widen;
 
 // The window classes the widget set registers in Initialize.
 inline constexpr wchar_t kFormClass[] = L"Marquill.Form";

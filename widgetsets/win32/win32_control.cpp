@@ -9,16 +9,6 @@
 
 namespace win32set {
 
-std::wstring Widen(std::string_view utf8) {
-  std::u16string utf16;
-  toolkit::AppendUtf16(utf16, toolkit::ReplaceInvalidUtf8(utf8));
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
-std::string Narrow(std::wstring_view utf16) {
-  return toolkit::Utf16ToUtf8(std::u16string(utf16.begin(), utf16.end()));
-}
-
 namespace {
 
 // The font dialogs and controls of this desktop use, made once.
@@ -102,9 +92,23 @@ std::optional<COLORREF> ResolveColor(toolkit::Color color) {
   return std::nullopt;
 }
 
-Win32Native::Win32Native(HWND hwnd, std::string_view name) : name_(name) {
-  if (!name_.empty()) name_atom_ = GlobalAddAtomW(Widen(name_).c_str());
+Win32Native::Win32Native(HWND hwnd, std::string_view name) {
+  Rename(name);
   Attach(hwnd);
+}
+
+void Win32Native::Rename(std::string_view name) {
+  const ATOM old_atom = name_atom_;
+  name_ = name;
+  name_atom_ = name_.empty() ? 0 : GlobalAddAtomW(Widen(name_).c_str());
+  if (hwnd_ != nullptr) {
+    if (name_atom_ != 0) {
+      SetPropW(hwnd_, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(name_atom_)));
+    } else {
+      RemovePropW(hwnd_, kNameProperty);
+    }
+  }
+  if (old_atom != 0) GlobalDeleteAtom(old_atom);
 }
 
 Win32Native::~Win32Native() {

@@ -64,6 +64,8 @@ class Win32Native {
   // Takes over a new window for the same control (the old one is the caller's to destroy).
   void Attach(HWND hwnd);
   const std::string& Name() const { return name_; }
+  // Names the control anew, on its window too.
+  void Rename(std::string_view name);
 
   // A message for this window; std::nullopt passes it on to the window's own procedure.
   virtual std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -103,6 +105,7 @@ Win32Window* WindowOf(HWND hwnd);
 template <typename Interface>
 class Win32Control : public Interface, public Win32Native {
  public:
+  void SetName(std::string_view name) override { Rename(name); }
   void SetBounds(const toolkit::Rect& bounds) override;
   void SetEnabled(bool enabled) override;
   void SetVisible(bool visible) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/exceptions.h"
 #include "widgetsets/win32/win32_edit.h"
 
 namespace win32set {
@@ -77,10 +78,11 @@ void Win32Memo::SetWordWrap(bool wrap) {
     wrap_ = wrap;
     return;
   }
-  wrap_ = wrap;
   const auto kept = static_cast<DWORD>(GetWindowLongPtrW(old_window, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED);
-  HWND new_window = MakeMemoWindow(GetParent(old_window), MemoStyle(wrap_, read_only_) | kept);
-  if (new_window == nullptr) return;  // FIXME: the old window stays, with the old wrapping
+  HWND new_window = MakeMemoWindow(GetParent(old_window), MemoStyle(wrap, read_only_) | kept);
+  // The old window stays, with its wrapping and everything in it, and says so.
+  if (new_window == nullptr) throw toolkit::EOutOfResources("the system made no window for a control");
+  wrap_ = wrap;
   // The text goes over whole, UTF-16 as it is, and the caret with it.
   const int length = GetWindowTextLengthW(old_window);
   std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');

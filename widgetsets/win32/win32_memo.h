@@ -24,6 +24,8 @@ class Win32Memo final : public Win32Control<toolkit::NativeMemo> {
   // Inserts the tail at the end; the caret keeps its offset.
   void AppendText(std::string_view tail) override;
   void SetCaret(std::size_t offset) override;
+  // Makes a new window in the old one's place; raises EOutOfResources, the old window
+  // kept as it was, when the system makes none.
   void SetWordWrap(bool wrap) override;
   void SetReadOnly(bool read_only) override;
 

@@ -58,6 +58,10 @@ HICON ClassIcon(int size) {
 
 int RunningMessageLoops() { return running_loops; }
 
+toolkit::WidgetSetFactory Factory() {
+  return [] { return std::make_unique<Win32WidgetSet>(); };
+}
+
 Win32WidgetSet::Win32WidgetSet() = default;
 
 Win32WidgetSet::~Win32WidgetSet() {
@@ -65,8 +69,7 @@ Win32WidgetSet::~Win32WidgetSet() {
   if (small_icon_) DestroyIcon(small_icon_);
 }
 
-void Win32WidgetSet::Initialize(const std::string& title) {
-  title_ = title;
+void Win32WidgetSet::Initialize() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   const HICON big_icon = ClassIcon(GetSystemMetrics(SM_CXICON));
@@ -109,6 +112,9 @@ std::unique_ptr<toolkit::NativeWindow> Win32WidgetSet::CreateWindow(std::string_
                                                                     toolkit::NativeListener& listener) {
   RequireStarted();
   auto window = std::make_unique<Win32Window>(name, listener, big_icon_, small_icon_);
+  // As for every control (Made, below): a window the system did not make is an error of
+  // its own, not a parent that every control put on it would find wanting.
+  if (window->Handle() == nullptr) throw toolkit::EOutOfResources("the system made no window for a form");
   windows_ = Windows();
   windows_.push_back(window->Handle());
   return window;
@@ -256,6 +262,22 @@ void Win32WidgetSet::CancelMouseCapture() {
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
 }
 
+namespace {
+
+void EndProcessInsideLoop(int code) {
+  // Inside a message loop, nothing may run again under its frames, static destructors
+  // included: the process ends right here. Otherwise the end goes back to the entry point.
+  if (RunningMessageLoops() == 0) return;
+  std::cout.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+}
+
+}  // namespace
+
+toolkit::WidgetSet::ProcessEnd Win32WidgetSet::EndOfProcess() const { return &EndProcessInsideLoop; }
+
 std::vector<HWND> Win32WidgetSet::Windows() const {
   std::vector<HWND> handles;
   for (HWND hwnd : windows_) {
@@ -272,19 +294,3 @@ HWND Win32WidgetSet::MainWindow() const {
 }
 
 }  // namespace win32set
-
-namespace toolkit {
-
-std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<win32set::Win32WidgetSet>(); }
-
-void ExitProcess(int code) {
-  std::cout.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  // Inside a message loop, nothing may run again under its frames, static destructors
-  // included: the process ends right here.
-  if (win32set::RunningMessageLoops() > 0) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-  std::exit(code);
-}
-
-}  // namespace toolkit

@@ -4,7 +4,9 @@
 //                   MAINICON as their icon), SetIcon (.ico, on every window),
 //                   VirtualDesktop (GetSystemMetrics), Create* for every control kind,
 //                   CreateTimer, RunLoop, Quit, RunModal (our own modal loop),
-//                   CancelMouseCapture (WM_CANCELMODE to the capture's window)
+//                   CancelMouseCapture (WM_CANCELMODE to the capture's window),
+//                   EndOfProcess (TerminateProcess from inside a message loop)
+//   NativeControl   win32_control.h   name (the window property), place, state, colours, font
 //   NativeWindow    win32_window.h    a top-level window of our class; fixed or sizeable
 //                                     frame, caption, Tab order; the close box asks the toolkit
 //   NativeMemo      win32_memo.h      a multi-line EDIT, made anew when wrapping changes
@@ -17,7 +19,7 @@
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
 //                                     after the dialog's kind for screen readers
 //   accessibility   win32_accessible.h  names through the system's property service
-// and toolkit::CreateWidgetSet and toolkit::ExitProcess.
+// and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application
 // window. Every control is named after its component in the window property
@@ -43,7 +45,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   Win32WidgetSet();
   ~Win32WidgetSet() override;
 
-  void Initialize(const std::string& title) override;
+  void Initialize() override;
   void SetIcon(std::string_view ico) override;
   toolkit::Size VirtualDesktop() const override;
   std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name,
@@ -65,8 +67,8 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   void Quit() override;
   toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override;
   void CancelMouseCapture() override;
-
-  const std::string& Title() const { return title_; }
+  // Inside a message loop, the process ends at once.
+  ProcessEnd EndOfProcess() const override;
 
  private:
   void RequireStarted() const;
@@ -76,13 +78,15 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   HWND MainWindow() const;
   std::vector<HWND> Windows() const;
 
-  std::string title_;
   bool initialized_ = false;
   bool quit_requested_ = false;
   HICON big_icon_ = nullptr;    // from SetIcon; null: the class icon
   HICON small_icon_ = nullptr;
   std::vector<HWND> windows_;  // the top-level windows made here, some maybe gone
 };
+
+// Makes the Win32 widget set, for the entry point to hand to the program.
+toolkit::WidgetSetFactory Factory();
 
 // How many message loops (the main one, dialogs) the widget set is running now.
 int RunningMessageLoops();

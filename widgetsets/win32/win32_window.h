@@ -15,6 +15,7 @@ class Win32Window final : public toolkit::NativeWindow, public Win32Native, publ
   ~Win32Window() override;
 
   // The outer corner on the screen, and the size of the client area.
+  void SetName(std::string_view name) override { Rename(name); }
   void SetBounds(const toolkit::Rect& bounds) override;
   void SetEnabled(bool enabled) override;
   void SetVisible(bool visible) override;
