@@ -7,18 +7,20 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <utility>
+
+#include "widgetsets/qt/qt_pane.h"
 
 namespace gui {
 
 namespace {
-Script* script_for_next_application = nullptr;
+std::function<void()> start_in_next_application;
 }  // namespace
 
+void StartInNextApplication(std::function<void()> start) { start_in_next_application = std::move(start); }
+
 void StartPendingScript() {
-  if (Script* script = script_for_next_application) {
-    script_for_next_application = nullptr;
-    script->Start();
-  }
+  if (std::function<void()> start = std::exchange(start_in_next_application, nullptr)) start();
 }
 
 }  // namespace gui
@@ -43,7 +45,9 @@ Script& Script::When(std::string name, Condition ready, Action act, int timeout_
   return *this;
 }
 
-void Script::RunInNextApplication() { script_for_next_application = this; }
+void Script::RunInNextApplication() {
+  StartInNextApplication([this] { Start(); });
+}
 
 void Script::Start() {
   poll_ = new QTimer(QCoreApplication::instance());
@@ -100,6 +104,16 @@ QWidget* MainWindow() {
 
 QDialog* ModalDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
+PaneView ReadPane() {
+  const auto* pane = dynamic_cast<const qtset::QtPane*>(Control("Memo1"));
+  if (pane == nullptr) return {};
+  const bool selected = pane->Anchor() != pane->Caret();
+  return {.text = pane->Text(),
+          .caret = selected ? std::nullopt : std::optional<std::size_t>(pane->Caret()),
+          .wrap = pane->WordWrap(),
+          .read_only = pane->ReadOnly()};
+}
+
 QRect PlaceInWindow(const QWidget& control) {
   return QRect(control.mapTo(control.window(), QPoint(0, 0)), control.size());
 }
@@ -118,7 +132,13 @@ void ReplaceText(QWidget* edit, const QString& text) {
   Click(edit);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, text);
+  // One key a character, carrying its text as a keyboard layout would: QTest::keyClicks
+  // knows only ASCII, and a character beyond 16 bits is one key, not two.
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+    i += length;
+  }
 }
 
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {

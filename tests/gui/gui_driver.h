@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,9 @@ class Script {
   int failures_ = 0;
 };
 
-// Starts the script RunInNextApplication chose; the QApplication's constructor calls it.
+// Has the next QApplication the process makes call `start` as it is made; one at a time.
+void StartInNextApplication(std::function<void()> start);
+// Calls what StartInNextApplication was given; the QApplication's constructor calls it.
 void StartPendingScript();
 
 // Prints one line for the parent process and flushes it, so it survives an _Exit.
@@ -82,6 +85,16 @@ Widget* Control(const char* name) {
 }
 // The modal dialog that is up, if any.
 QDialog* ModalDialog();
+
+// The pane as the user sees it. Every look at the pane's text and caret goes through
+// ReadPane: the one place that knows which Qt widget shows the pane.
+struct PaneView {
+  QString text;
+  std::optional<std::size_t> caret;  // in UTF-16 units (QChars); none while text is selected
+  bool wrap = false;
+  bool read_only = false;
+};
+PaneView ReadPane();
 
 // The control's place in its window's client area.
 QRect PlaceInWindow(const QWidget& control);

@@ -1,5 +1,6 @@
-// The whole program on Qt, each story in a child process (see program_scenarios.h), and
-// the real executable started where there is no display.
+// The whole program on Qt, each story in a child process (see program_scenarios.h): the
+// stories every widget set tells (tests/stories/) and the ones of Qt's own; and the real
+// executable started where there is no display.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/gui/story_probe.h"
+#include "tests/stories/story.h"
 
 namespace {
 
@@ -43,6 +47,38 @@ QProcessEnvironment OffscreenEnvironment() {
   return environment;
 }
 
+// The child ended in time with the exit code, and none of its checks failed or timed out.
+void ExpectEndedCleanly(const Finished& child, int exit_code) {
+  const std::string output = child.output.toStdString();
+  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
+  EXPECT_EQ(child.exit_code, exit_code) << output;
+  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
+}
+
+Finished RunStoryChild(const std::string& name) {
+  return RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario=") + QString::fromStdString(name)},
+                  OffscreenEnvironment());
+}
+
+class SharedStory : public testing::TestWithParam<stories::Story> {};
+
+TEST_P(SharedStory, IsToldAsWritten) {
+  const stories::Story& story = GetParam();
+  const Finished child = RunStoryChild(story.title);
+  ExpectEndedCleanly(child, story.exit_code);
+  const std::string output = child.output.toStdString();
+  EXPECT_NE(output.find("story told to the end\n"), std::string::npos) << output;
+  // Written just before the last action and not flushed: it comes out however the program ends.
+  EXPECT_NE(output.find(gui::UnflushedLineBefore(stories::Describe(story.steps.back()))), std::string::npos) << output;
+  EXPECT_EQ(output.find("returned ") != std::string::npos, story.ending == stories::Ending::Returns) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, SharedStory, testing::ValuesIn(stories::StoriesFor(stories::kQt)),
+                         [](const testing::TestParamInfo<stories::Story>& info) {
+                           return stories::TestName(info.param.title);
+                         });
+
 struct Story {
   const char* name;
   int exit_code;
@@ -59,14 +95,9 @@ class ProgramStory : public testing::TestWithParam<Story> {};
 
 TEST_P(ProgramStory, RunsToTheEnd) {
   const Story& story = GetParam();
-  const Finished child = RunChild(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--scenario=%1").arg(QLatin1String(story.name))},
-                                  OffscreenEnvironment());
+  const Finished child = RunStoryChild(story.name);
+  ExpectEndedCleanly(child, story.exit_code);
   const std::string output = child.output.toStdString();
-  ASSERT_TRUE(child.in_time) << "the child hung:\n" << output;
-  EXPECT_EQ(child.exit_code, story.exit_code) << output;
-  EXPECT_EQ(output.find("check failed"), std::string::npos) << output;
-  EXPECT_EQ(output.find("step timed out"), std::string::npos) << output;
   std::size_t from = 0;
   for (const char* line : story.lines) {
     const std::size_t at = output.find(std::string(line) + "\n", from);
@@ -79,12 +110,8 @@ TEST_P(ProgramStory, RunsToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Qt, ProgramStory,
     testing::Values(
-        Story{"startup-and-run", 0, true,
-              {"step: start-up state", "step: Hi written", "step: long line written", "returned 0"}},
-        Story{"error-ok", 0, true, {"step: the error dialog", "step: Hi written after the error", "returned 0"}},
-        Story{"error-escape", 0, false, {"step: press Escape", "written before the end, never flushed"}},
-        Story{"error-close-box", 0, false, {"step: close the dialog", "written before the end, never flushed"}},
-        Story{"error-click-cancel", 0, false, {"step: click Cancel", "written before the end, never flushed"}}),
+        Story{"look", 0, true, {"step: start-up look", "step: Hi written", "step: long line written", "returned 0"}},
+        Story{"error-dialog-look", 0, true, {"step: the error dialog", "step: back in the window", "returned 0"}}),
     [](const testing::TestParamInfo<Story>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;

@@ -8,7 +8,6 @@
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
-#include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 int main(int argc, char** argv) {
@@ -31,10 +30,7 @@ int main(int argc, char** argv) {
             })
       .When(
           "line written",
-          [&] {
-            const auto* pane = dynamic_cast<const qtset::QtPane*>(gui::Control("Memo1"));
-            return pane && pane->Text() == line && gui::Control("Start")->isEnabled();
-          },
+          [&] { return gui::ReadPane().text == line && gui::Control("Start")->isEnabled(); },
           [&] {
             saved = gui::MainWindow()->grab().save(output, "PNG");
             gui::MainWindow()->close();

@@ -152,9 +152,10 @@ LONG_PTR RunningProgram::Style(std::string_view name) const {
   return GetWindowLongPtrW(Require(Control(name), name), GWL_STYLE);
 }
 
-std::size_t RunningProgram::Caret(std::string_view name) const {
+std::optional<std::size_t> RunningProgram::Caret(std::string_view name) const {
   // Only the return value crosses the process: both ends in 16 bits each, enough here.
   const auto selection = static_cast<DWORD>(Send(Require(Control(name), name), EM_GETSEL, 0, 0));
+  if (LOWORD(selection) != HIWORD(selection)) return std::nullopt;
   return HIWORD(selection);
 }
 
@@ -191,6 +192,11 @@ void PostKey(HWND target, WPARAM key) {
 std::string RunningProgram::FocusedControl() const {
   HWND focus = FocusOf(process_.dwThreadId);
   return focus != nullptr ? NameOf(focus) : std::string();
+}
+
+std::string RunningProgram::FocusedText() const {
+  HWND focus = FocusOf(process_.dwThreadId);
+  return focus != nullptr ? WindowText(focus) : std::string();
 }
 
 void RunningProgram::PressKey(WPARAM key) {

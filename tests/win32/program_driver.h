@@ -48,14 +48,16 @@ class RunningProgram {
   bool Enabled(std::string_view name) const;
   bool Checked(std::string_view name) const;
   LONG_PTR Style(std::string_view name) const;
-  // The memo's caret, in UTF-16 units.
-  std::size_t Caret(std::string_view name) const;
+  // The memo's caret, in UTF-16 units; none while text is selected.
+  std::optional<std::size_t> Caret(std::string_view name) const;
 
   // Empties the field and types the text into it, one key at a time.
   void Type(std::string_view name, std::string_view text);
   void Click(std::string_view name);
   // The name of the control that has the keyboard focus; empty for none of them.
   std::string FocusedControl() const;
+  // What the window with the keyboard focus reads (a dialog button's caption); empty for none.
+  std::string FocusedText() const;
   // A key pressed and let go, as the keyboard sends it to the focused control.
   void PressKey(WPARAM key);
   // The close box of the main window.

@@ -1,12 +1,15 @@
-// marquill.exe under test, driven from this process as a user would drive it.
+// marquill.exe under test, driven from this process as a user would drive it: the stories
+// every widget set tells (tests/stories/), and what only Windows shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
+#include <stdexcept>
 #include <thread>
 
+#include "tests/stories/story.h"
 #include "tests/win32/program_driver.h"
 
 namespace {
@@ -14,8 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using wintest::RunningProgram;
 using wintest::WaitUntil;
-
-const char* const kInputs[] = {"Edit1", "Edit2", "Start", "Clean", "CheckBox1"};
 
 // The program the build made; a Unix path (the build's own) is the same file on Wine's Z: drive.
 std::wstring ProgramPath() {
@@ -28,30 +29,99 @@ std::wstring ProgramPath() {
   return path;
 }
 
-bool InputsEnabled(const RunningProgram& program, bool enabled) {
-  for (const char* input : kInputs) {
-    if (program.Enabled(input) != enabled) return false;
+WPARAM VirtualKey(stories::Key key) {
+  switch (key) {
+    case stories::Key::Tab: return VK_TAB;
+    case stories::Key::Left: return VK_LEFT;
+    case stories::Key::Right: return VK_RIGHT;
+    case stories::Key::Enter: return VK_RETURN;
+    case stories::Key::Space: return VK_SPACE;
+    case stories::Key::Escape: return VK_ESCAPE;
+    case stories::Key::ShiftTab: break;  // Shift cannot be held down in another process
   }
-  return true;
+  throw std::logic_error("no key to post for this one");
 }
 
-// Waits for the run to end by itself: the inputs come back.
-bool RunEnds(const RunningProgram& program) {
-  return WaitUntil([&] { return InputsEnabled(program, true); });
-}
+// The shared stories' hands and eyes on marquill.exe (tests/stories/story.h).
+class ProgramProbe final : public stories::Probe {
+ public:
+  explicit ProgramProbe(RunningProgram& program) : program_(program) {}
 
-TEST(Program, StartsCentredWithItsControlsAsDescribed) {
+  void Type(const std::string& field, const std::string& text) override { program_.Type(field, text); }
+  void Click(const std::string& control) override { program_.Click(control); }
+  void Press(stories::Key key) override {
+    if (const auto dialog = program_.WaitForDialog(0ms)) {
+      program_.PressKeyInDialog(*dialog, VirtualKey(key));
+    } else {
+      program_.PressKey(VirtualKey(key));
+    }
+  }
+  void Close() override {
+    if (const auto dialog = program_.WaitForDialog(0ms)) {
+      PostMessageW(dialog->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      program_.Close();
+    }
+  }
+  void Answer(const std::string& caption) override {
+    const auto dialog = program_.WaitForDialog();
+    if (!dialog) throw std::runtime_error("no dialog to answer");
+    program_.ClickDialogButton(*dialog, caption);
+  }
+  std::uint64_t Now() override {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  std::string Title() override { return wintest::WindowText(program_.Window()); }
+  std::string PaneText() override { return program_.Text("Memo1"); }
+  std::optional<std::size_t> Caret() override { return program_.Caret("Memo1"); }
+  // An EDIT that wraps has no horizontal scrolling.
+  bool WordWrap() override { return (program_.Style("Memo1") & ES_AUTOHSCROLL) == 0; }
+  bool PaneReadOnly() override { return (program_.Style("Memo1") & ES_READONLY) != 0; }
+  std::string FieldText(const std::string& field) override { return program_.Text(field); }
+  bool Enabled(const std::string& control) override { return program_.Enabled(control); }
+  bool Checked() override { return program_.Checked("CheckBox1"); }
+  std::string Focus() override { return program_.FocusedControl(); }
+  std::optional<stories::DialogView> Dialog() override {
+    const auto dialog = program_.WaitForDialog(0ms);
+    if (!dialog) return std::nullopt;
+    return stories::DialogView{
+        .caption = dialog->caption, .text = dialog->text, .buttons = dialog->buttons, .focus = program_.FocusedText()};
+  }
+  std::string DialogLineBreak() override { return "\r\n"; }
+
+ private:
+  RunningProgram& program_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+class ProgramStory : public testing::TestWithParam<stories::Story> {};
+
+TEST_P(ProgramStory, IsToldAsWritten) {
+  const stories::Story& story = GetParam();
   RunningProgram program(ProgramPath());
-  EXPECT_EQ(wintest::WindowText(program.Window()), "Marquill");
-  EXPECT_EQ(program.Text("Memo1"), "");
-  EXPECT_EQ(program.Text("Edit1"), "Testing Testing Testing");
-  EXPECT_EQ(program.Text("Edit2"), "100");
-  EXPECT_FALSE(program.Checked("CheckBox1"));
-  EXPECT_TRUE(InputsEnabled(program, true));
-  EXPECT_TRUE(program.Enabled("Stop"));
-  EXPECT_NE(program.Style("Memo1") & ES_READONLY, 0);
-  EXPECT_NE(program.Style("Memo1") & ES_AUTOHSCROLL, 0) << "no word wrap at start";
+  ProgramProbe probe(program);
+  stories::StoryRun run(story, probe);
+  std::string said;
+  for (stories::Progress progress = stories::Progress::Acted;
+       progress != stories::Progress::Finished && progress != stories::Progress::Failed;) {
+    if (run.Current() != said) std::printf("%s\n", (said = run.Current()).c_str());
+    progress = run.Step();
+    if (progress == stories::Progress::Waiting) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(run.Failure(), "");
+  EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(story.exit_code));
+}
 
+INSTANTIATE_TEST_SUITE_P(Stories, ProgramStory, testing::ValuesIn(stories::StoriesFor(stories::kWin32)),
+                         [](const testing::TestParamInfo<stories::Story>& info) {
+                           return stories::TestName(info.param.title);
+                         });
+
+// Where and how the window stands; its texts and controls are a shared story.
+TEST(Program, StartsCentredInAFixedFrame) {
+  RunningProgram program(ProgramPath());
   RECT client;
   GetClientRect(program.Window(), &client);
   EXPECT_EQ(client.right, 400);
@@ -75,158 +145,19 @@ TEST(Program, StartsCentredWithItsControlsAsDescribed) {
   EXPECT_EQ(field.top - box.top, 16);
 }
 
-TEST(Program, FocusStartsInThePaneAndTabFollowsTheTabOrder) {
-  RunningProgram program(ProgramPath());
-  ASSERT_TRUE(WaitUntil([&] { return program.FocusedControl() == "Memo1"; }));
-  for (const char* next : {"Start", "Edit2", "Edit1", "Stop", "CheckBox1", "Clean", "Memo1"}) {
-    program.PressKey(VK_TAB);
-    EXPECT_TRUE(WaitUntil([&] { return program.FocusedControl() == next; })) << next;
-  }
-  // Typing into the pane changes nothing.
-  program.PressKey('X');
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(program.Text("Memo1"), "");
-}
-
-TEST(Program, ARunTypesTheTextOneCharacterAtATimeAndEnds) {
-  const std::string text = "Hi \xC3\xA9\xF0\x9F\x98\x80!";  // "Hi é😀!": 6 characters, 7 UTF-16 units
-  RunningProgram program(ProgramPath());
-  program.Type("Edit1", text);
-  program.Type("Edit2", "50");
-  program.Click("Start");
-  // During the run (6 ticks, 300 ms), the inputs take nothing; Stop does.
-  ASSERT_TRUE(WaitUntil([&] { return !program.Enabled("Start"); }));
-  EXPECT_TRUE(InputsEnabled(program, false));
-  EXPECT_TRUE(program.Enabled("Stop"));
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == text; }));
-  ASSERT_TRUE(RunEnds(program));
-  EXPECT_EQ(program.Caret("Memo1"), 7u) << "the caret follows the text, in UTF-16 units";
-
-  // A second run writes behind the first.
-  program.Type("Edit1", "ab");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == text + "ab"; }));
-  ASSERT_TRUE(RunEnds(program));
-
-  program.Click("Clean");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").empty(); }));
-}
-
-TEST(Program, StopEndsARunPartWay) {
-  RunningProgram program(ProgramPath());
-  program.Type("Edit1", std::string(500, 'x'));
-  program.Type("Edit2", "30");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").size() >= 3; }));
-  program.Click("Stop");
-  ASSERT_TRUE(RunEnds(program));
-  const std::string stopped = program.Text("Memo1");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(program.Text("Memo1"), stopped) << "nothing is written after Stop";
-  EXPECT_LT(stopped.size(), 500u);
-}
-
-TEST(Program, WrapSwitchedOnByAStartKeepsThePane) {
-  RunningProgram program(ProgramPath());
-  program.Type("Edit1", "one two");
-  program.Type("Edit2", "10");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == "one two"; }));
-  ASSERT_TRUE(RunEnds(program));
-
-  program.Click("CheckBox1");
-  ASSERT_TRUE(WaitUntil([&] { return program.Checked("CheckBox1"); }));
-  EXPECT_NE(program.Style("Memo1") & ES_AUTOHSCROLL, 0) << "the box alone changes nothing";
-  program.Type("Edit1", " three");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return (program.Style("Memo1") & ES_AUTOHSCROLL) == 0; }));
-  ASSERT_TRUE(RunEnds(program));
-  EXPECT_EQ(program.Text("Memo1"), "one two three");
-  EXPECT_NE(program.Style("Memo1") & ES_READONLY, 0);
-}
-
-struct ErrorStory {
-  const char* name;
-  const char* interval;
-  const char* first_line;
-};
-
-void PrintTo(const ErrorStory& story, std::ostream* out) { *out << story.name; }
-
-class ProgramErrors : public testing::TestWithParam<ErrorStory> {};
-
-TEST_P(ProgramErrors, AreShownAndOkGoesOn) {
-  RunningProgram program(ProgramPath());
-  program.Type("Edit1", "ok");
-  program.Type("Edit2", GetParam().interval);
-  program.Click("Start");
-  const auto dialog = program.WaitForDialog();
-  ASSERT_TRUE(dialog.has_value());
-  EXPECT_EQ(dialog->caption, "Marquill");
-  EXPECT_EQ(dialog->text, std::string(GetParam().first_line) +
-                              "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
-  EXPECT_EQ(dialog->buttons, (std::vector<std::string>{"&OK", "Cancel"}));
-  EXPECT_TRUE(dialog->has_icon);
-  EXPECT_FALSE(IsWindowEnabled(program.Window())) << "the main window takes no input while the dialog is up";
-
-  program.ClickDialogButton(*dialog, "&OK");
-  ASSERT_TRUE(program.DialogGone());
-  EXPECT_TRUE(program.Running());
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Window()) != 0; }));
-  EXPECT_TRUE(InputsEnabled(program, true));
-  EXPECT_EQ(program.Text("Memo1"), "");
-
-  // Start can be clicked again at once.
-  program.Type("Edit2", "10");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == "ok"; }));
-  EXPECT_TRUE(RunEnds(program));
-}
-
-INSTANTIATE_TEST_SUITE_P(Intervals, ProgramErrors,
-                         testing::Values(ErrorStory{"Letters", "abc", "\"abc\" is an invalid integer."},
-                                         ErrorStory{"Empty", "", "\"\" is an invalid integer."},
-                                         // Shown as written: no access key.
-                                         ErrorStory{"Ampersand", "a&b", "\"a&b\" is an invalid integer."},
-                                         // Above 2147483647 ms as the timer takes it.
-                                         ErrorStory{"MinusOne", "-1", "No timers available."},
-                                         ErrorStory{"TopBitHex", "$80000000", "No timers available."}),
-                         [](const testing::TestParamInfo<ErrorStory>& info) { return std::string(info.param.name); });
-
-struct EndingAnswer {
-  const char* name;
-  std::function<void(RunningProgram&, const wintest::DialogView&)> answer;
-};
-
-void PrintTo(const EndingAnswer& answer, std::ostream* out) { *out << answer.name; }
-
-class ProgramEnds : public testing::TestWithParam<EndingAnswer> {};
-
-TEST_P(ProgramEnds, WithCodeZeroFromTheDialog) {
+// What the dialog says and how it is answered is a shared story.
+TEST(Program, ErrorDialogShowsItsIconAndKeepsTheWindowFromInputUntilAnswered) {
   RunningProgram program(ProgramPath());
   program.Type("Edit2", "abc");
   program.Click("Start");
   const auto dialog = program.WaitForDialog();
   ASSERT_TRUE(dialog.has_value());
-  GetParam().answer(program, *dialog);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(dialog->has_icon);
+  EXPECT_FALSE(IsWindowEnabled(program.Window())) << "the main window takes no input while the dialog is up";
+  program.ClickDialogButton(*dialog, "&OK");
+  ASSERT_TRUE(program.DialogGone());
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Window()) != 0; }));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ProgramEnds,
-    testing::Values(
-        EndingAnswer{"Cancel", [](RunningProgram& p, const wintest::DialogView& d) { p.ClickDialogButton(d, "Cancel"); }},
-        EndingAnswer{"Escape", [](RunningProgram& p, const wintest::DialogView& d) { p.PressKeyInDialog(d, VK_ESCAPE); }},
-        EndingAnswer{"RightThenEnter",
-                     [](RunningProgram& p, const wintest::DialogView& d) {
-                       p.PressKeyInDialog(d, VK_RIGHT);
-                       p.PressKeyInDialog(d, VK_RETURN);
-                     }},
-        EndingAnswer{"CloseBox",
-                     [](RunningProgram&, const wintest::DialogView& d) {
-                       PostMessageW(d.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-                     }}),
-    [](const testing::TestParamInfo<EndingAnswer>& info) { return std::string(info.param.name); });
 
 // The log's file name arrives as UTF-16 and is opened as such: "é" is no ANSI accident.
 TEST(Program, WritesTheErrorToTheDiagnosticLogNamedOnItsCommandLine) {
@@ -251,15 +182,6 @@ TEST(Program, WritesTheErrorToTheDiagnosticLogNamedOnItsCommandLine) {
   std::fclose(file);
   DeleteFileW(log.c_str());
   EXPECT_NE(content.find("\"abc\" is an invalid integer"), std::string::npos) << content;
-}
-
-TEST(Program, ClosingTheWindowDuringARunEndsWithCodeZero) {
-  RunningProgram program(ProgramPath());
-  program.Type("Edit2", "50");
-  program.Click("Start");
-  ASSERT_TRUE(WaitUntil([&] { return !program.Text("Memo1").empty(); }));
-  program.Close();
-  EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
 }  // namespace
