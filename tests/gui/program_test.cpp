@@ -12,34 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/gui/child_process.h"
 #include "tests/gui/story_probe.h"
 #include "tests/stories/story.h"
 
 namespace {
 
-constexpr int kChildTimeLimitMs = 120000;  // generous: sanitizer builds start slowly
-
-struct Finished {
-  bool in_time = false;
-  int exit_code = -1;
-  QString output;
-};
-
-Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.setProcessEnvironment(environment);
-  child.start(program, arguments);
-  Finished finished;
-  finished.in_time = child.waitForFinished(kChildTimeLimitMs);
-  if (!finished.in_time) {
-    child.kill();
-    child.waitForFinished(5000);
-  }
-  finished.exit_code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-  finished.output = QString::fromUtf8(child.readAll());
-  return finished;
-}
+using gui::Finished;
+using gui::RunChild;
 
 QProcessEnvironment OffscreenEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

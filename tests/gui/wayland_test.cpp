@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "app/marquill_app.h"
+#include "tests/gui/child_process.h"
 #include "tests/gui/gui_driver.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
 
-constexpr int kChildTimeLimitMs = 120000;  // generous: sanitizer builds start slowly
 constexpr int kWestonStartMs = 15000;
 // How long a window is left after a state request, for the compositor's answer (and any
 // protocol error it would end the connection with) to arrive.
@@ -153,27 +153,8 @@ int RunStory(const std::string& name, const char* program, std::vector<std::stri
 
 // ---- The parent tests ----
 
-struct Finished {
-  bool in_time = false;
-  int exit_code = -1;
-  QString output;
-};
-
-Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.setProcessEnvironment(environment);
-  child.start(program, arguments);
-  Finished finished;
-  finished.in_time = child.waitForFinished(kChildTimeLimitMs);
-  if (!finished.in_time) {
-    child.kill();
-    child.waitForFinished(5000);
-  }
-  finished.exit_code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-  finished.output = QString::fromUtf8(child.readAll());
-  return finished;
-}
+using gui::Finished;
+using gui::RunChild;
 
 // A weston of its own on the headless backend: its own runtime folder and socket, ended
 // with the test.
