@@ -1,7 +1,8 @@
 // The user stories every widget set must tell alike (see story.h). Runs last long enough
 // for a real platform's tests to see them going, on a busy machine too: a Windows timer
-// ticks every 10 ms at best, and a look at another process takes messages. What only one platform can show stays with it: exact times and the timer
-// in tests/scenarios/, the look in tests/gui/, the frame and the diagnostic log in tests/win32/.
+// ticks every 10 ms at best, and a look at another process takes messages. What only one
+// platform can show stays with it: exact times and the timer in tests/scenarios/, the
+// look in tests/gui/, the frame and the diagnostic log in tests/win32/.
 #include "tests/stories/story.h"
 
 namespace stories {
