@@ -523,10 +523,8 @@ Box Model::CharacterBox(std::size_t offset) const {
   if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
   const std::size_t end = std::min(NextCharacter(offset), piece.end);
   const Direction direction = paragraphs_[piece.paragraph].direction;
-  const double left = PieceLeft(index);
-  const double a = left + shaper_.CaretX(index, TextOf(index), direction, offset - piece.start);
-  const double b = left + shaper_.CaretX(index, TextOf(index), direction, end - piece.start);
-  return {std::min(a, b), caret.top, std::abs(b - a), caret.height};
+  const auto [low, high] = shaper_.CharacterSpan(index, TextOf(index), direction, offset - piece.start, end - piece.start);
+  return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
 std::size_t Model::PieceInRowAt(int row, double x) const {

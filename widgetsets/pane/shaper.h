@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace pane {
 
@@ -37,6 +38,15 @@ class Shaper {
   // piece's left edge; and the offset nearest to x in it. The piece was measured before.
   virtual double CaretX(std::size_t piece, std::u16string_view text, Direction direction, std::size_t offset) = 0;
   virtual std::size_t OffsetAt(std::size_t piece, std::u16string_view text, Direction direction, double x) = 0;
+  // The left and right edge of the character text[from, to) where it is drawn. Carets
+  // before and after it are no guide where a run of the other direction begins or ends,
+  // so an engine that reorders runs answers from the character's own glyphs.
+  virtual std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, Direction direction,
+                                                  std::size_t from, std::size_t to) {
+    const double a = CaretX(piece, text, direction, from);
+    const double b = CaretX(piece, text, direction, to);
+    return {a < b ? a : b, a < b ? b : a};
+  }
 
   // The pieces from `first` on are gone (laid out again, or the text replaced): what was
   // kept for them must go.
