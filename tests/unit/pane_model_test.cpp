@@ -84,6 +84,7 @@ std::vector<Sample> Samples() {
       {"Arabic with Latin words", Repeat(u"\u0645\u0631\u062d\u0628\u0627 abc \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ", 30)},
       {"line breaks of every kind", Repeat(u"one\rtwo\nthree\r\nfour\u2028five\u2029\r\n\n", 20)},
       {"an endless right-to-left word", Repeat(u"\u0645", 500)},
+      {"short words before zero-width spaces", u"\u0645\u0631 \u0645\u0631 " + Repeat(u"\u200b", 300)},
   };
 }
 
@@ -92,7 +93,7 @@ std::vector<Sample> Samples() {
 TEST(PaneModel, AppendedTextIsLaidOutAsTheWholeText) {
   for (const Sample& sample : Samples()) {
     for (const bool wrap : {false, true}) {
-      for (const double width : {95.0, 400.0}) {
+      for (const double width : {42.0, 95.0, 400.0}) {
         SCOPED_TRACE(std::string(sample.name) + (wrap ? ", wrapped at " : ", unwrapped, view ") + std::to_string(width));
         FakeShaper whole_shaper;
         Model whole(whole_shaper);
@@ -153,6 +154,16 @@ TEST(PaneModel, EveryCutAndCaretStopIsACharacterBoundary) {
     }
     EXPECT_EQ(std::vector<std::size_t>(backward.rbegin(), backward.rend()), forward);
   }
+}
+
+TEST(PaneModel, AMarkAppendedAfterTheCaretTakesTheCaretBackToItsLetter) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetText(u"abe");
+  model.SetSelection(1, 3);
+  model.Append(u"\u0301");
+  EXPECT_EQ(model.Anchor(), 1);
+  EXPECT_EQ(model.Caret(), 2) << "not between the e and its accent";
 }
 
 // ---- A tick's cost ----

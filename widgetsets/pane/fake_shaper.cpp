@@ -61,17 +61,18 @@ double FakeShaper::Measure(std::size_t, std::u16string_view text, Direction) {
   return WidthBefore(text, text.size());
 }
 
-std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Direction) {
+std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Direction, bool anywhere) {
   units_shaped += text.size();
   double used = 0;
   std::size_t last_break = 0;  // after the last space whose words before it fit
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] == u' ') {
+      used += UnitWidth(text, at);
       last_break = at + 1;  // a space hangs over the edge
       continue;
     }
-    used = WidthBefore(text, at + 1);
-    if (used > width) return last_break != 0 ? last_break : at;
+    used += UnitWidth(text, at);
+    if (used > width) return last_break != 0 || !anywhere ? last_break : at;
   }
   return text.size();
 }

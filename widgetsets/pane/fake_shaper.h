@@ -17,7 +17,7 @@ class FakeShaper final : public Shaper {
 
   double RowHeight() const override { return 20; }
   double Measure(std::size_t piece, std::u16string_view text, Direction direction) override;
-  std::size_t RowBreak(std::u16string_view text, double width, Direction direction) override;
+  std::size_t RowBreak(std::u16string_view text, double width, Direction direction, bool anywhere) override;
   double CaretX(std::size_t piece, std::u16string_view text, Direction direction, std::size_t offset) override;
   std::size_t OffsetAt(std::size_t piece, std::u16string_view text, Direction direction, double x) override;
   void Forget(std::size_t) override {}

@@ -133,6 +133,9 @@ Damage Model::Append(std::u16string_view tail) {
   const std::size_t last = pieces_.size() - 1;
   const int row = pieces_[last].row;
   LayOutFrom(last);
+  // A mark or a joiner appended may have made the end of the text part of a character.
+  anchor_ = Boundary(anchor_);
+  caret_ = Boundary(caret_);
   // A paragraph whose direction only now became known was laid out again from its start.
   const std::size_t paragraph = pieces_[std::min(last, pieces_.size() - 1)].paragraph;
   const int first_row = std::min(row, pieces_[paragraphs_[paragraph].first_piece].row);
@@ -169,6 +172,11 @@ void Model::LayOutAgain() {
 }
 
 void Model::LayOutFrom(std::size_t first) {
+  // A high surrogate that ends the text is half of a character still to come: it waits
+  // for its other half outside the layout, so that no cut falls before a character that
+  // is not whole yet.
+  const std::size_t size =
+      !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
   if (first >= pieces_.size()) first = 0;
   std::size_t paragraph = 0;
   std::size_t from = 0;
@@ -176,17 +184,24 @@ void Model::LayOutFrom(std::size_t first) {
   double advance = 0;
   if (!pieces_.empty()) {
     paragraph = pieces_[first].paragraph;
-    Paragraph& open = paragraphs_[paragraph];
+    Paragraph& open = paragraphs_[paragraph];  // only the last paragraph is ever laid out again
+    // A "\r" that ended the text, and a "\n" after it since: the pair is one line break,
+    // and the empty paragraph begun after the "\r" begins after the "\n".
+    if (open.start > 0 && open.start < size && text_[open.start - 1] == u'\r' && text_[open.start] == u'\n') {
+      ++open.start;
+      open.scanned = std::max(open.scanned, open.start);
+    }
+    std::size_t end = std::max(pieces_[first].start, open.start);
+    while (end < size && !IsLineBreak(text_[end])) ++end;
+    open.end = end;
     const Direction before = open.direction;
-    open.end = text_.size();  // only the last paragraph is ever laid out again
     FindDirection(open);
     if (open.direction != before) first = open.first_piece;
-    from = pieces_[first].start;
+    from = std::max(pieces_[first].start, open.start);
     row = pieces_[first].row;
     advance = pieces_[first].advance;
   } else {
-    paragraphs_.push_back({0, text_.size(), 0, 0, Direction::LeftToRight, false});
-    FindDirection(paragraphs_.back());
+    paragraphs_.push_back({0, size, 0, 0, Direction::LeftToRight, false});
   }
   shaper_.Forget(first);
   pieces_.resize(first);
@@ -202,27 +217,19 @@ void Model::LayOutFrom(std::size_t first) {
   paragraphs_.resize(paragraph + 1);
 
   Paragraph* current = &paragraphs_[paragraph];
-  // A "\r" that ended the text, and a "\n" after it since: the pair is one line break, and
-  // the empty paragraph begun after the "\r" begins after the "\n".
-  if (from == current->start && from > 0 && from < text_.size() && text_[from - 1] == u'\r' && text_[from] == u'\n') {
-    ++from;
-    current->start = from;
-    current->scanned = from;
-    paragraphs_[paragraph - 1].end = from - 2;
-  }
   while (true) {
     std::size_t end = from;
-    while (end < text_.size() && !IsLineBreak(text_[end])) ++end;
+    while (end < size && !IsLineBreak(text_[end])) ++end;
     current->end = end;
     FindDirection(*current);
     LayOutParagraph(paragraph, from, row, advance);
-    if (end == text_.size()) break;
+    if (end == size) break;
     if (!wrap_) widest_closed_ = std::max(widest_closed_, ParagraphWidth(paragraph));
-    from = end + (text_[end] == u'\r' && end + 1 < text_.size() && text_[end + 1] == u'\n' ? 2 : 1);
+    from = end + (text_[end] == u'\r' && end + 1 < size && text_[end + 1] == u'\n' ? 2 : 1);
     row = pieces_.back().row + 1;
     advance = 0;
     ++paragraph;
-    paragraphs_.push_back({from, text_.size(), pieces_.size(), from, Direction::LeftToRight, false});
+    paragraphs_.push_back({from, size, pieces_.size(), from, Direction::LeftToRight, false});
     current = &paragraphs_.back();
   }
 }
@@ -255,8 +262,8 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
     double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
     if (wrap_ && advance > 0 && advance + width > view_width_) {
       // Does anything of it fit in what is left of the row?
-      const std::size_t fits =
-          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_ - advance, direction);
+      const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
+                                                view_width_ - advance, direction, false);
       const std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from) {
         shaper_.Forget(index);
@@ -276,7 +283,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       }
     } else if (wrap_ && advance == 0 && width > view_width_) {
       const std::size_t fits =
-          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, direction);
+          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, direction, true);
       // At least one character on every row, however narrow the pane.
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from) fit_end = ClusterEnd(from, cut);

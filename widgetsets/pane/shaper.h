@@ -30,9 +30,10 @@ class Shaper {
   virtual double Measure(std::size_t piece, std::u16string_view text, Direction direction) = 0;
   // Where the first row of `text` ends when it is wrapped at `width`, in units from its
   // start: after the last line break opportunity that fits (trailing spaces may hang
-  // over the edge), or, where no opportunity fits, after as much as fits. 0 when not even
-  // the first character fits; text.size() when the whole text fits.
-  virtual std::size_t RowBreak(std::u16string_view text, double width, Direction direction) = 0;
+  // over the edge); where none fits, after as much as fits if `anywhere` (the row is
+  // empty: a word wider than the pane is broken), else 0. text.size() when the whole text
+  // fits, 0 when not even its first character does.
+  virtual std::size_t RowBreak(std::u16string_view text, double width, Direction direction, bool anywhere) = 0;
 
   // The caret's x before unit `offset` of the piece (0 <= offset <= text.size()), from the
   // piece's left edge; and the offset nearest to x in it. The piece was measured before.

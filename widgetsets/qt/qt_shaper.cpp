@@ -66,10 +66,11 @@ double QtShaper::Measure(std::size_t piece, std::u16string_view text, pane::Dire
   return Layout(piece, text, direction).lineAt(0).naturalTextWidth();
 }
 
-std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction) {
+std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {
   if (width <= 0 || text.empty()) return 0;
   QTextLayout layout(ToQString(text), font_, device_);
-  layout.setTextOption(Option(direction, QTextOption::WrapAtWordBoundaryOrAnywhere));
+  layout.setTextOption(
+      Option(direction, anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap));
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setLineWidth(width);

@@ -25,7 +25,7 @@ class QtShaper final : public pane::Shaper {
 
   double RowHeight() const override { return row_height_; }
   double Measure(std::size_t piece, std::u16string_view text, pane::Direction direction) override;
-  std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction) override;
+  std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
   double CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction, std::size_t offset) override;
   std::size_t OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) override;
   std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, pane::Direction direction,
