@@ -11,7 +11,8 @@
 // it, so a screen reader's question costs the same with a line or with megabytes held.
 // FIXME: Qt's AT-SPI bridge takes an insertion's length from its text in UTF-16 units,
 // so a text-inserted event of a character beyond 16 bits says 2 (its position and its
-// text are right).
+// text are right). The same bridge (Qt 6.4) passes the selectable-text state on for no
+// widget: the pane's interface says it, and screen readers do not hear it yet.
 #pragma once
 
 #include <QAccessibleWidget>
