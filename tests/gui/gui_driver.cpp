@@ -110,8 +110,7 @@ PaneView ReadPane() {
   const bool selected = pane->Anchor() != pane->Caret();
   return {.text = pane->Text().toString(),
           .caret = selected ? std::nullopt : std::optional<std::size_t>(pane->Caret()),
-          .wrap = pane->WordWrap(),
-          .read_only = true};  // the pane offers no way to edit
+          .wrap = pane->WordWrap()};
 }
 
 QRect PlaceInWindow(const QWidget& control) {

@@ -34,11 +34,6 @@ void QtMemo::SetWordWrap(bool wrap) {
   if (QtPane* pane = Pane()) pane->SetWordWrap(wrap);
 }
 
-void QtMemo::SetReadOnly(bool read_only) {
-  // The pane offers no way to edit, whatever is asked.
-  static_cast<void>(read_only);
-}
-
 QString QtMemo::Content() const {
   const QtPane* pane = Pane();
   return pane ? pane->Text().toString() : QString();
