@@ -47,10 +47,12 @@ marquill_install() {
 
 # What the Windows program's build and its tests under Wine add. dpkg-dev unpacks
 # utf8proc's source package; googletest is GoogleTest's source, built for Windows;
-# fonts-wine has the glyphs Wine draws its title bar buttons with.
+# fonts-wine has the glyphs Wine draws its title bar buttons with; fonts-symbola has
+# emoji in outlines, which Wine draws (it draws no colour bitmap faces), for the pane's
+# fallback faces under Wine.
 MARQUILL_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev googletest
-  wine64 fonts-wine xvfb
+  wine64 fonts-wine fonts-symbola xvfb
 )
 
 # Prints the folder of the source of a library that Debian has for Linux only, for the

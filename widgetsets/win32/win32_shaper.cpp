@@ -13,12 +13,13 @@ namespace {
 
 // Faces that cover what the pane's face may lack, tried in this order: those of Windows
 // (text, emoji, symbols, the older wide-coverage ones), then those a Wine prefix finds
-// on the Linux desktop beside it.
+// on the Linux desktop beside it (Wine draws no colour bitmap faces such as Noto Color
+// Emoji: Symbola's outlines draw emoji there).
 constexpr const wchar_t* kFallbackFaces[] = {
     L"Segoe UI",      L"Segoe UI Emoji", L"Segoe UI Symbol", L"Segoe UI Historic", L"Tahoma",
     L"Microsoft Sans Serif", L"Arial", L"Nirmala UI", L"Ebrima", L"Gadugi", L"Microsoft YaHei",
     L"Yu Gothic", L"Malgun Gothic", L"Leelawadee UI", L"Cambria Math", L"Arial Unicode MS",
-    L"DejaVu Sans", L"Noto Sans", L"Noto Color Emoji", L"Noto Sans CJK SC", L"Noto Sans Symbols",
+    L"DejaVu Sans", L"Noto Sans", L"Symbola", L"Noto Sans CJK SC", L"Noto Sans Symbols",
     L"Noto Sans Symbols2", L"FreeSans", L"Unifont",
 };
 constexpr std::size_t kFaceCount = std::size(kFallbackFaces) + 1;
@@ -58,6 +59,13 @@ std::size_t ClusterEnd(std::u16string_view text, std::size_t from) {
     at += length;
   }
   return at;
+}
+
+// Characters that draw nothing of their own (joiners, selectors, format controls): no
+// face needs a glyph for them.
+bool IsInvisible(char32_t c) {
+  return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+         c == 0xFEFF || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 SCRIPT_STATE StateFor(pane::Direction direction) {
@@ -104,6 +112,7 @@ void Win32Shaper::SetFont(HFONT font) {
   if (GetTextMetricsW(dc_, &metrics)) {
     row_height_ = std::max<LONG>(1, metrics.tmHeight);
     ascent_ = metrics.tmAscent;
+    outline_face_ = (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
   }
   SCRIPT_FONTPROPERTIES properties{};
   properties.cBytes = sizeof(properties);
@@ -154,17 +163,34 @@ bool Win32Shaper::Covers(std::size_t index, std::u16string_view cluster) {
   for (std::size_t at = 0; at < cluster.size();) {
     std::size_t length = 0;
     const char32_t code_point = CodePointAt(cluster, at, &length);
-    const bool invisible = code_point == 0x200C || code_point == 0x200D || (code_point >= 0xFE00 && code_point <= 0xFE0F) ||
-                           (code_point >= 0xE0000 && code_point <= 0xE0FFF);
-    if (!invisible) drawn.append(cluster.substr(at, length));
+    if (!IsInvisible(code_point)) drawn.append(cluster.substr(at, length));
     at += length;
   }
   if (drawn.empty()) return true;
-  std::vector<WORD> glyphs(drawn.size());
+  // Shaped, not looked up unit by unit: characters past the first 65,536 come in pairs.
+  SCRIPT_ITEM items[3] = {};
+  int count = 0;
+  if (FAILED(ScriptItemize(Wide(drawn), static_cast<int>(drawn.size()), 2, nullptr, nullptr, items, &count))) {
+    count = 1;
+    items[0] = {};
+    items[1].iCharPos = static_cast<int>(drawn.size());
+  }
+  std::vector<WORD> glyphs(drawn.size() * 2 + 8);
+  std::vector<WORD> clusters(drawn.size());
+  std::vector<SCRIPT_VISATTR> attributes(glyphs.size());
   SelectObject(dc_, face.font);
-  const HRESULT result = ScriptGetCMap(dc_, &face.cache, Wide(drawn), static_cast<int>(drawn.size()), 0, glyphs.data());
+  bool covered = true;
+  for (int item = 0; item < count && covered; ++item) {
+    const int from = items[item].iCharPos;
+    const int to = items[item + 1].iCharPos;
+    int made = 0;
+    const HRESULT result = ScriptShape(dc_, &face.cache, Wide(drawn) + from, to - from, static_cast<int>(glyphs.size()),
+                                       &items[item].a, glyphs.data(), clusters.data(), attributes.data(), &made);
+    covered = SUCCEEDED(result) && std::none_of(glyphs.begin(), glyphs.begin() + made,
+                                                [&](WORD glyph) { return glyph == face.missing_glyph; });
+  }
   SelectObject(dc_, font_);
-  return result == S_OK;
+  return covered;
 }
 
 std::size_t Win32Shaper::FaceFor(std::u16string_view cluster) {
@@ -231,19 +257,43 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
   whole.length = end - start;
   whole.analysis = analysis;
   const bool shaped = ShapeRun(text, whole);
-  // Which clusters the pane's face lacks: those with a missing glyph among theirs.
-  const WORD missing = faces_[0]->missing_glyph;
+  // Which units the pane's face lacks. Its glyph for a character it lacks is no sure
+  // sign (a bitmap face such as "System" draws its default character, a bar), so the
+  // face's own map is asked.
+  std::vector<bool> missing(end - start, false);
+  bool any_missing = !shaped;
+  {
+    const std::u16string_view units = text.substr(start, end - start);
+    std::vector<WORD> glyphs(units.size(), 0);
+    SelectObject(dc_, font_);
+    GetGlyphIndicesW(dc_, Wide(units), static_cast<int>(units.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    for (std::size_t at = 0; at < units.size();) {
+      std::size_t length = 0;
+      const char32_t code_point = CodePointAt(units, at, &length);
+      bool lacking = false;
+      if (IsInvisible(code_point)) {
+        lacking = false;
+      } else if (length == 1) {
+        lacking = glyphs[at] == 0xFFFF;
+      } else {
+        // A bitmap face has nothing beyond the first 65,536 characters, whatever it answers.
+        WORD pair[2] = {};
+        lacking = !outline_face_ ||
+                  ScriptGetCMap(dc_, &faces_[0]->cache, Wide(units.substr(at, 2)), 2, 0, pair) != S_OK;
+      }
+      for (std::size_t unit = at; unit < at + length; ++unit) missing[unit] = lacking;
+      any_missing = any_missing || lacking;
+      at += length;
+    }
+  }
   auto lacks = [&](std::size_t from, std::size_t to) {
     if (!shaped) return true;
     for (std::size_t unit = from; unit < to; ++unit) {
-      const std::size_t glyph = whole.clusters[unit - start];
-      if (glyph < whole.glyphs.size() && whole.glyphs[glyph] == missing && !whole.attributes[glyph].fZeroWidth) {
-        return true;
-      }
+      if (missing[unit - start]) return true;
     }
     return false;
   };
-  if (shaped && !lacks(start, end)) {
+  if (!any_missing) {
     runs.push_back(std::move(whole));
     return;
   }

@@ -101,6 +101,7 @@ class Win32Shaper final : public pane::Shaper {
   std::unordered_map<std::u16string, std::size_t> face_of_;  // by the cluster
   double row_height_ = 16;
   int ascent_ = 13;
+  bool outline_face_ = true;  // the pane's face is TrueType or OpenType, not a bitmap face
   std::map<std::size_t, Shaped> kept_;
 };
 
