@@ -42,11 +42,8 @@ struct TextKind {
 };
 
 std::vector<TextKind> Kinds() {
-  const std::string e_marks = "e" + [] {
-    std::string marks;
-    for (int i = 0; i < 60; ++i) marks += "\xCC\x81";  // U+0301
-    return marks;
-  }();
+  std::string e_marks = "e";
+  for (int i = 0; i < 60; ++i) e_marks += "\xCC\x81";  // U+0301
   std::vector<std::string> plain;
   for (char c : std::string("Testing Testing Testing ")) plain.emplace_back(1, c);
   std::vector<std::string> word;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_widgetset.h"
 #include "widgetsets/win32/win32_window.h"
