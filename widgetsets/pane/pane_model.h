@@ -173,6 +173,7 @@ class Model {
     std::int32_t row;
     std::int32_t group;  // index in groups_, or -1
     std::uint32_t paragraph;
+    bool against;  // its strong characters all run against the paragraph's direction
   };
   struct Group {  // consecutive pieces against the paragraph's direction, placed in reverse
     std::size_t first;
@@ -189,11 +190,11 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`; `open` when the
-  // paragraph may still grow there.
-  std::size_t PieceEnd(std::size_t from, std::size_t end, bool open) const;
+  // Where the piece that starts at `from` ends, at most at `end`. It depends only on the
+  // text up to a window past `from`, so a paragraph that grows keeps the cuts it had.
+  std::size_t PieceEnd(std::size_t from, std::size_t end) const;
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
-  bool AgainstParagraph(std::size_t piece) const;
+  bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
   void FindDirection(Paragraph& paragraph) const;
 
   std::size_t PieceAt(std::size_t offset) const;
@@ -206,6 +207,8 @@ class Model {
   double CaretX(std::size_t offset) const;
   std::u16string_view TextOf(std::size_t piece) const;
   std::size_t ClusterEnd(std::size_t from, std::size_t limit) const;
+  // The last character boundary at or before `offset`, walking from a known one.
+  std::size_t BoundaryFrom(std::size_t known, std::size_t offset, std::size_t limit) const;
 
   Shaper& shaper_;
   std::u16string text_;
