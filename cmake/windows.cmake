@@ -45,9 +45,6 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-
 add_link_options(-Wl,--no-insert-timestamp)
 
 include(cmake/program_parts.cmake)
-if(NOT TARGET marquill_pane)
-  add_subdirectory(widgetsets/pane)
-endif()
 add_subdirectory(widgetsets/win32)
 
 # What goes beside marquill.exe in the Windows download (scripts/package zips them), with

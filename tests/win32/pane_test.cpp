@@ -142,7 +142,7 @@ TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
       {"a long Arabic run inside English", u"start " + Repeated(arabic + u" ", 40) + u"end", false},
       {"a right-to-left paragraph", Repeated(hebrew + u"! ", 40), true},
       {"numbers inside Hebrew", Repeated(hebrew + u" 12345 " + hebrew + u" 678 ", 20), true},
-      {"English inside Hebrew", Repeated(hebrew + u" abc def " , 30), true},
+      {"English inside Hebrew", Repeated(hebrew + u" abc def ", 30) + hebrew, true},
       {"an Arabic word without end", u"a " + Repeated(u"\u0628\u0627\u0644\u0639", 100) + u" z", false},
       {"emoji, flags and marks", Repeated(u"x \U0001F1EB\U0001F1F7 e\u0301 \U0001F44D\U0001F3FD y ", 30), false},
   };

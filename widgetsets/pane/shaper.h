@@ -3,16 +3,19 @@
 // widths, so that the model can be tested and fuzzed without a display.
 //
 // The model cuts the text into pieces and hands each piece to the shaper on its own, with
-// the direction of the paragraph it lies in. A piece never splits a character, a joined
-// word or a right-to-left run in a way that would change how it is drawn (see
-// pane_model.h), so shaping it alone draws it as the whole line would.
+// the direction it is shaped in (its paragraph's, or its run's where it runs against
+// it). A piece never splits a character, a joined word or a right-to-left run in a way
+// that would change how it is drawn (see pane_model.h), so shaping it alone draws it as
+// the whole line would.
 //
 // Pieces are named by their index in the model. A shaper may keep what it shaped for a
 // piece (to draw it, to place a caret in it) until the model says the piece is gone.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace pane {
 
@@ -25,7 +28,7 @@ class Shaper {
   // The height of a row, in the pane's units (pixels).
   virtual double RowHeight() const = 0;
 
-  // Shapes `text` as the piece `piece` in a paragraph of `direction`; returns its width.
+  // Shapes `text` as the piece `piece` as a paragraph of `direction`; returns its width.
   virtual double Measure(std::size_t piece, std::u16string_view text, Direction direction) = 0;
   // Where the first row of `text` ends when it is wrapped at `width`, in units from its
   // start: after the last line break opportunity that fits (trailing spaces may hang
@@ -37,6 +40,17 @@ class Shaper {
   // piece's left edge; and the offset nearest to x in it. The piece was measured before.
   virtual double CaretX(std::size_t piece, std::u16string_view text, Direction direction, std::size_t offset) = 0;
   virtual std::size_t OffsetAt(std::size_t piece, std::u16string_view text, Direction direction, double x) = 0;
+  // The left and right edges of the units [from, to) of the piece (one character) where
+  // they are drawn. The carets before `from` and before `to` bound it only where both lie
+  // in one run: where the next character runs the other way, the caret before it stands
+  // at the far end of this character's run. A shaper that reorders runs within a piece
+  // says where the character itself is.
+  virtual std::pair<double, double> Span(std::size_t piece, std::u16string_view text, Direction direction,
+                                         std::size_t from, std::size_t to) {
+    const double a = CaretX(piece, text, direction, from);
+    const double b = CaretX(piece, text, direction, to);
+    return {std::min(a, b), std::max(a, b)};
+  }
 
   // The pieces from `first` on are gone (laid out again, or the text replaced): what was
   // kept for them must go.

@@ -457,6 +457,28 @@ double Win32Shaper::CaretX(std::size_t piece, std::u16string_view text, pane::Di
   return holder->left + x;
 }
 
+std::pair<double, double> Win32Shaper::Span(std::size_t piece, std::u16string_view text, pane::Direction direction,
+                                            std::size_t from, std::size_t to) {
+  const Shaped& shaped = ShapedPiece(piece, text, direction);
+  for (const Run& run : shaped.runs) {
+    if (from < run.start || from >= run.start + run.length || run.glyphs.empty()) continue;
+    // Both edges within the run that holds the character: its leading edge and the
+    // trailing edge of its last unit.
+    const std::size_t last = std::min(std::max(to, from + 1), run.start + run.length) - 1;
+    int a = 0;
+    int b = 0;
+    ScriptCPtoX(static_cast<int>(from - run.start), FALSE, static_cast<int>(run.length),
+                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                &run.analysis, &a);
+    ScriptCPtoX(static_cast<int>(last - run.start), TRUE, static_cast<int>(run.length),
+                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                &run.analysis, &b);
+    return {run.left + std::min(a, b), run.left + std::max(a, b)};
+  }
+  const double x = CaretX(piece, text, direction, from);
+  return {x, x};
+}
+
 std::size_t Win32Shaper::OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) {
   const Shaped& shaped = ShapedPiece(piece, text, direction);
   if (shaped.runs.empty()) return 0;
