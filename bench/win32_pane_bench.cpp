@@ -227,15 +227,15 @@ void BM_PaneWrapSwitch(benchmark::State& state) {
   state.SetLabel(kind.name);
 }
 
-long PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
+long ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-  return static_cast<long>(counters.PrivateUsage);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return static_cast<long>(counters.WorkingSetSize);
 }
 
-// What the pane holds per UTF-16 unit of 1M, laid out: the process's private memory
-// with the text in, less without it, the UTF-8 it came as freed.
+// What the pane holds per UTF-16 unit of 1M, laid out: the process's resident memory
+// (working set) with the text in, less with the pane empty, the UTF-8 it came as freed.
 void BM_PaneBytesPerUnit(benchmark::State& state) {
   const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(1))];
   const auto units = static_cast<std::size_t>(state.range(0));
@@ -246,14 +246,14 @@ void BM_PaneBytesPerUnit(benchmark::State& state) {
     memo.SetText("");
     memo.SetWordWrap(wrap);
     HandleWaitingEvents();
-    const long before = PrivateBytes();
+    const long before = ResidentBytes();
     {
       std::size_t first = 0;
       memo.SetText(Filler(kind, units, &first));
     }
     memo.SetCaret(units);
     HandleWaitingEvents();
-    per_unit = static_cast<double>(PrivateBytes() - before) / static_cast<double>(units);
+    per_unit = static_cast<double>(ResidentBytes() - before) / static_cast<double>(units);
   }
   state.counters["bytes_per_unit"] = per_unit;
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
