@@ -25,7 +25,10 @@ Win32Memo::Win32Memo(std::string_view name, HWND parent)
   ApplyFont();
 }
 
-Win32Memo::~Win32Memo() = default;
+Win32Memo::~Win32Memo() {
+  // The window outlives the pane (the base destroys it): its last messages find none.
+  pane_.reset();
+}
 
 std::optional<LRESULT> Win32Memo::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return pane_ ? pane_->HandleMessage(message, wparam, lparam) : std::nullopt;

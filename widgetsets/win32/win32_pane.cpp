@@ -49,6 +49,8 @@ Win32Pane::Win32Pane(HWND hwnd) : hwnd_(hwnd), model_(shaper_) {
 }
 
 Win32Pane::~Win32Pane() {
+  // The caret's bitmap stays in use until the caret goes.
+  if (has_caret_) DestroyCaret();
   if (caret_bitmap_) DeleteObject(caret_bitmap_);
 }
 
@@ -156,6 +158,9 @@ void Win32Pane::MakeCaret() {
   DWORD width = 1;
   SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
   const int height = std::max(1, static_cast<int>(model_.RowHeight()));
+  // The old caret goes before the bitmap it was made of.
+  if (has_caret_) DestroyCaret();
+  has_caret_ = false;
   if (caret_bitmap_) DeleteObject(caret_bitmap_);
   caret_bitmap_ = CreateCompatibleBitmap(dc, static_cast<int>(std::max<DWORD>(width, 1)), height);
   if (caret_bitmap_) {
@@ -170,7 +175,6 @@ void Win32Pane::MakeCaret() {
     DeleteDC(paint);
   }
   ReleaseDC(hwnd_, dc);
-  if (has_caret_) DestroyCaret();
   has_caret_ = CreateCaret(hwnd_, caret_bitmap_, static_cast<int>(width), height) != 0;
   PlaceCaret();
   if (has_caret_) ::ShowCaret(hwnd_);
@@ -468,8 +472,9 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     case WM_RBUTTONDOWN: SetFocus(hwnd_); return 0;
     case WM_CONTEXTMENU: OpenMenu(lparam); return 0;
     case WM_MOUSEWHEEL: {
+      // With Shift and no wrap, sideways: up is to the left, as the text starts there.
       const bool sideways = !model_.WordWrap() && (GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT) != 0;
-      Wheel(GET_WHEEL_DELTA_WPARAM(wparam), sideways);
+      Wheel(sideways ? -GET_WHEEL_DELTA_WPARAM(wparam) : GET_WHEEL_DELTA_WPARAM(wparam), sideways);
       return 0;
     }
     case WM_MOUSEHWHEEL: Wheel(GET_WHEEL_DELTA_WPARAM(wparam), true); return 0;

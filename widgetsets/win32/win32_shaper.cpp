@@ -112,6 +112,7 @@ void Win32Shaper::SetFont(HFONT font) {
   if (GetTextMetricsW(dc_, &metrics)) {
     row_height_ = std::max<LONG>(1, metrics.tmHeight);
     ascent_ = metrics.tmAscent;
+    faces_[0]->ascent = metrics.tmAscent;
     outline_face_ = (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
   }
   SCRIPT_FONTPROPERTIES properties{};
@@ -142,6 +143,8 @@ Win32Shaper::Face& Win32Shaper::FaceAt(std::size_t index) {
         face->font = font;
         face->owned = true;
         SelectObject(dc_, font);
+        TEXTMETRICW metrics{};
+        if (GetTextMetricsW(dc_, &metrics)) face->ascent = metrics.tmAscent;
         SCRIPT_FONTPROPERTIES properties{};
         properties.cBytes = sizeof(properties);
         if (SUCCEEDED(ScriptGetFontProperties(dc_, &face->cache, &properties))) face->missing_glyph = properties.wgDefault;
@@ -508,9 +511,7 @@ void Win32Shaper::Draw(HDC dc, std::size_t piece, std::u16string_view text, pane
       Face& face = *faces_[run.face];
       SelectObject(dc, face.font);
       // Every face on the pane's baseline.
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      ScriptTextOut(dc, &face.cache, x + run.left, top + ascent_ - metrics.tmAscent, 0, nullptr, &run.analysis,
+      ScriptTextOut(dc, &face.cache, x + run.left, top + ascent_ - face.ascent, 0, nullptr, &run.analysis,
                     nullptr, 0, run.glyphs.data(), static_cast<int>(run.glyphs.size()), run.advances.data(), nullptr,
                     run.offsets.data());
     }

@@ -62,6 +62,7 @@ class Win32Shaper final : public pane::Shaper {
     bool owned = false;
     SCRIPT_CACHE cache = nullptr;
     WORD missing_glyph = 0;  // the glyph the face draws for a character it lacks
+    int ascent = 0;
   };
   // Characters of one script, direction and face, shaped together.
   struct Run {
