@@ -224,7 +224,7 @@ bool Win32Shaper::ShapeRun(std::u16string_view text, Run& run) {
     run.attributes.assign(capacity, SCRIPT_VISATTR{});
     result = ScriptShape(dc_, &face.cache, Wide(units), static_cast<int>(units.size()), static_cast<int>(capacity),
                          &run.analysis, run.glyphs.data(), run.clusters.data(), run.attributes.data(), &glyph_count);
-    if (result == USP_E_SCRIPT_NOT_IN_FONT) {
+    if (result == USP_E_SCRIPT_NOT_IN_FONT && run.analysis.eScript != SCRIPT_UNDEFINED) {
       // The face has no shaping of its own for the script: its glyphs, one by one.
       run.analysis.eScript = SCRIPT_UNDEFINED;
       result = E_OUTOFMEMORY;
