@@ -6,7 +6,11 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -189,19 +193,60 @@ TEST_F(PaneTest, EmojiSequencesAreDrawnAsOneGlyph) {
   }
 }
 
-// A row that begins with a right-to-left word is still part of a left-to-right pane: the
-// word stays at the row's left and the words after it to its right. (Each row is laid out
-// on its own, wrapped or not; on its own such a row would pass for right-to-left.)
-TEST_F(PaneTest, RightToLeftWordsKeepTheirPlaceInARow) {
-  const QString text = QStringLiteral("first row\n\u0645\u0631\u062D\u0628\u0627 then");
-  for (const bool wrap : {false, true}) {
-    SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
-    pane_->SetWordWrap(wrap);
+// A long line of mixed scripts, cut into pieces, reads as Qt lays out the whole line at
+// once: every character in the same place in the order left to right, whatever the
+// direction of its run and of its line (the line's from its first strong character).
+TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
+  const auto repeat = [](const QString& part, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const QString cases[] = {
+      repeat(QStringLiteral("ten abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 end "), 8),
+      repeat(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD! "), 12),
+      QStringLiteral("start ") + repeat(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD "), 20) +
+          QStringLiteral("end"),
+      repeat(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 123 word \u0628\u0627\u0644\u0639\u0627\u0644\u0645, "), 8),
+      QStringLiteral("\u0645\u0631\u062D\u0628\u0627 then ") + repeat(QStringLiteral("abc "), 40),
+  };
+  pane_->SetWordWrap(false);
+  for (const QString& text : cases) {
+    SCOPED_TRACE(text.left(40).toStdString());
     pane_->SetText(text);
-    const qsizetype word = text.indexOf(u'\n') + 1;
-    const qsizetype then = text.indexOf(u"then");
-    ASSERT_EQ(pane_->RowOf(then), pane_->RowOf(word));
-    EXPECT_GT(pane_->CharacterRect(then).left(), pane_->CharacterRect(word).right());
+    QTextLayout whole(text, pane_->font(), pane_);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    line.setLineWidth(1e7);
+    whole.endLayout();
+    // Each visible character's middle, in the pane and in the whole line.
+    std::vector<std::pair<qreal, qsizetype>> ours;
+    std::vector<std::pair<qreal, qsizetype>> theirs;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at < text.size();) {
+      characters.setPosition(static_cast<int>(at));
+      const qsizetype next = characters.toNextBoundary();
+      const QRectF box = pane_->CharacterRect(at);
+      // The character's own edges: at a run's edge the carets around it lie apart.
+      int position = static_cast<int>(at);
+      const qreal a = line.cursorToX(&position, QTextLine::Leading);
+      position = static_cast<int>(at);
+      const qreal b = line.cursorToX(&position, QTextLine::Trailing);
+      if (box.width() > 0.5 && std::abs(b - a) > 0.5 && !text[at].isSpace()) {
+        ours.emplace_back(box.center().x(), at);
+        theirs.emplace_back((a + b) / 2, at);
+      }
+      at = next;
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      ASSERT_EQ(ours[i].second, theirs[i].second) << "the " << i << "th character from the left";
+    }
   }
 }
 

@@ -539,9 +539,9 @@ Box Model::CharacterBox(std::size_t offset) const {
   const Box caret = CaretBox(offset);
   if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
   const std::size_t end = std::min(NextCharacter(offset), piece.end);
-  const double left = PieceLeft(index);
-  const auto [a, b] = shaper_.Span(index, TextOf(index), ShapedDirection(index), offset - piece.start, end - piece.start);
-  return {left + a, caret.top, b - a, caret.height};
+  const auto [low, high] =
+      shaper_.CharacterSpan(index, TextOf(index), ShapedDirection(index), offset - piece.start, end - piece.start);
+  return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
 std::size_t Model::PieceInRowAt(int row, double x) const {

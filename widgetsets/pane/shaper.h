@@ -12,7 +12,6 @@
 // piece (to draw it, to place a caret in it) until the model says the piece is gone.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -40,16 +39,14 @@ class Shaper {
   // piece's left edge; and the offset nearest to x in it. The piece was measured before.
   virtual double CaretX(std::size_t piece, std::u16string_view text, Direction direction, std::size_t offset) = 0;
   virtual std::size_t OffsetAt(std::size_t piece, std::u16string_view text, Direction direction, double x) = 0;
-  // The left and right edges of the units [from, to) of the piece (one character) where
-  // they are drawn. The carets before `from` and before `to` bound it only where both lie
-  // in one run: where the next character runs the other way, the caret before it stands
-  // at the far end of this character's run. A shaper that reorders runs within a piece
-  // says where the character itself is.
-  virtual std::pair<double, double> Span(std::size_t piece, std::u16string_view text, Direction direction,
-                                         std::size_t from, std::size_t to) {
+  // The left and right edge of the character text[from, to) where it is drawn. Carets
+  // before and after it are no guide where a run of the other direction begins or ends,
+  // so an engine that reorders runs answers from the character's own glyphs.
+  virtual std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, Direction direction,
+                                                  std::size_t from, std::size_t to) {
     const double a = CaretX(piece, text, direction, from);
     const double b = CaretX(piece, text, direction, to);
-    return {std::min(a, b), std::max(a, b)};
+    return {a < b ? a : b, a < b ? b : a};
   }
 
   // The pieces from `first` on are gone (laid out again, or the text replaced): what was

@@ -35,12 +35,13 @@ void QtMemo::SetWordWrap(bool wrap) {
 }
 
 void QtMemo::SetReadOnly(bool read_only) {
-  if (QtPane* pane = Pane()) pane->SetReadOnly(read_only);
+  // The pane offers no way to edit, whatever is asked.
+  static_cast<void>(read_only);
 }
 
 QString QtMemo::Content() const {
   const QtPane* pane = Pane();
-  return pane ? pane->Text() : QString();
+  return pane ? pane->Text().toString() : QString();
 }
 
 std::size_t QtMemo::Caret() const {

@@ -45,7 +45,7 @@ QAccessible::State PaneAccessible::state() const {
 }
 
 QString PaneAccessible::text(QAccessible::Text kind) const {
-  if (kind == QAccessible::Value) return Pane().Text();
+  if (kind == QAccessible::Value) return Pane().Text().toString();
   return QAccessibleWidget::text(kind);
 }
 
@@ -81,10 +81,10 @@ void PaneAccessible::setCursorPosition(int position) {
 }
 
 QString PaneAccessible::text(int start_offset, int end_offset) const {
-  const QString& text = Pane().Text();
+  const QStringView text = Pane().Text();
   const qsizetype start = std::clamp<qsizetype>(start_offset, 0, text.size());
   const qsizetype end = std::clamp<qsizetype>(end_offset, start, text.size());
-  return text.mid(start, end - start);
+  return text.mid(start, end - start).toString();
 }
 
 QString PaneAccessible::Row(int row, int* start, int* end) const {

@@ -460,8 +460,8 @@ double Win32Shaper::CaretX(std::size_t piece, std::u16string_view text, pane::Di
   return holder->left + x;
 }
 
-std::pair<double, double> Win32Shaper::Span(std::size_t piece, std::u16string_view text, pane::Direction direction,
-                                            std::size_t from, std::size_t to) {
+std::pair<double, double> Win32Shaper::CharacterSpan(std::size_t piece, std::u16string_view text,
+                                                     pane::Direction direction, std::size_t from, std::size_t to) {
   const Shaped& shaped = ShapedPiece(piece, text, direction);
   for (const Run& run : shaped.runs) {
     if (from < run.start || from >= run.start + run.length || run.glyphs.empty()) continue;

@@ -46,8 +46,8 @@ class Win32Shaper final : public pane::Shaper {
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction) override;
   double CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction, std::size_t offset) override;
   std::size_t OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) override;
-  std::pair<double, double> Span(std::size_t piece, std::u16string_view text, pane::Direction direction,
-                                 std::size_t from, std::size_t to) override;
+  std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, pane::Direction direction,
+                                          std::size_t from, std::size_t to) override;
   void Forget(std::size_t first) override;
 
   // Draws the piece with its left edge at (x, top of the row), in the DC's text colour;
