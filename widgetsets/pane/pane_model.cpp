@@ -505,6 +505,18 @@ void Model::ForEachPieceIn(const Box& area, const std::function<void(const Place
     for (std::size_t index = static_cast<std::size_t>(it - pieces_.begin()); index < end;) {
       const Piece& piece = pieces_[index];
       if (piece.advance > high) break;
+      if (piece.group < 0 && piece.width == 0 && index + 1 < end) {
+        // Pieces of nothing to draw (zero-width characters, soft hyphens) stand at one
+        // place, however many there are: past them at once, to the last piece there
+        // (only it may reach further).
+        const auto same = std::upper_bound(pieces_.begin() + static_cast<std::ptrdiff_t>(index), stop, piece.advance,
+                                           [](double value, const Piece& next) { return value < next.advance; });
+        const auto last = static_cast<std::size_t>(same - pieces_.begin()) - 1;
+        if (last > index) {
+          index = last;
+          continue;
+        }
+      }
       if (piece.group < 0) {
         place(index);
         ++index;
