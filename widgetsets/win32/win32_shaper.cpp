@@ -300,6 +300,22 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
     runs.push_back(std::move(whole));
     return;
   }
+  // An item the pane's face lacks throughout (a script it has no letters for) goes whole
+  // to the face of its first character where that face has all of it.
+  if (std::all_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
+    const std::size_t first_end = std::min(ClusterEnd(text.substr(0, end), start), end);
+    const std::size_t face = FaceFor(text.substr(start, first_end - start));
+    if (face != 0 && Covers(face, text.substr(start, end - start))) {
+      Run run;
+      run.start = start;
+      run.length = end - start;
+      run.analysis = analysis;
+      run.face = face;
+      ShapeRun(text, run);
+      runs.push_back(std::move(run));
+      return;
+    }
+  }
   // Cluster by cluster, each to the face that has it; neighbours of one face go together.
   std::size_t run_start = start;
   std::size_t run_face = kNoFace;
