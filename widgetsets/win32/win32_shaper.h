@@ -11,6 +11,9 @@
 // Shaped pieces are kept for painting and for placing the caret, a bounded number of
 // them: the rest are shaped again when asked for. What a piece keeps is about 20 bytes
 // per UTF-16 unit, so a pane holds only a few hundred of them.
+//
+// FIXME: laying out 1M characters of Arabic (switching wrap) takes about 4 s of CPU
+// under Wine, ten times plain text; where the time goes is not yet found.
 #pragma once
 
 #include <cstddef>
