@@ -53,6 +53,26 @@ MARQUILL_WINDOWS_PACKAGES=(
   wine64 fonts-wine xvfb
 )
 
+# Puts Symbola, emoji in outlines, into the Wine prefix's own font folder: Wine draws no
+# colour bitmap faces (Noto Color Emoji), and the Win32 pane's fallback faces find their
+# emoji there. It is fetched from Debian's fonts-symbola (checked by apt against the
+# archive's signed index) and unpacked into .deps/, never installed on the system, where
+# fontconfig would prefer it to the colour emoji of the Qt program and its tests.
+marquill_wine_emoji_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" deps="$MARQUILL_ROOT/.deps/fonts-symbola"
+  [ -f "$fonts/Symbola_hint.ttf" ] && return 0
+  if [ ! -f "$deps/.complete" ]; then
+    rm -rf "$deps"
+    mkdir -p "$deps"
+    (cd "$deps" && apt-get download fonts-symbola >/dev/null 2>&1 && dpkg-deb -x fonts-symbola_*.deb tree) || {
+      echo "fonts-symbola could not be fetched: emoji in the Win32 pane show as boxes" >&2
+      return 0
+    }
+    touch "$deps/.complete"
+  fi
+  cp "$deps"/tree/usr/share/fonts/truetype/ancient-scripts/Symbola*.ttf "$fonts/" 2>/dev/null || true
+}
+
 # Prints the folder of the source of a library that Debian has for Linux only, for the
 # Windows build: fetched once into .deps/ from Debian's source package of the very version
 # that the named -dev package installs, so that both programs are built from the same
@@ -124,6 +144,7 @@ marquill_wine_session() {
     # Wine's own fonts (Marlett draws the title bar's buttons), where Wine looks for them.
     [ -d /usr/share/wine/fonts ] && cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   fi
+  marquill_wine_emoji_font
   # Windows draw their own frames (there is no window manager); a crash ends the program
   # instead of opening winedbg's dialog.
   local x11='HKCU\Software\Wine\X11 Driver'

@@ -132,33 +132,6 @@ TEST_F(Win32WidgetSetTest, TheMemoHoldsItsTextExactlyWithTheCaretInUtf16Units) {
   EXPECT_EQ(memo->Caret(), 0u);
 }
 
-TEST_F(Win32WidgetSetTest, SwitchingWrapMakesANewPaneWithTheSameContent) {
-  auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo", *window_));
-  memo->SetBounds({8, 8, 382, 136});
-  memo->SetWordWrap(false);
-  memo->SetColor(toolkit::clWindowFrame);
-  memo->SetText(std::string(300, 'w') + " end");
-  memo->SetCaret(120);
-  SetFocus(memo->Handle());
-  const HWND before = memo->Handle();
-  EXPECT_NE(GetWindowLongPtrW(before, GWL_STYLE) & ES_AUTOHSCROLL, 0);
-
-  memo->SetWordWrap(true);
-  const HWND after = memo->Handle();
-  EXPECT_FALSE(IsWindow(before));
-  EXPECT_EQ(GetWindowLongPtrW(after, GWL_STYLE) & ES_AUTOHSCROLL, 0);
-  EXPECT_NE(GetWindowLongPtrW(after, GWL_STYLE) & ES_READONLY, 0);
-  EXPECT_EQ(win32set::WindowText(after), std::string(300, 'w') + " end");
-  EXPECT_EQ(memo->Caret(), 120u);
-  EXPECT_EQ(GetFocus(), after) << "the focus moves to the new pane";
-  RECT place;
-  GetWindowRect(after, &place);
-  MapWindowPoints(nullptr, WindowHandle(), reinterpret_cast<POINT*>(&place), 2);
-  EXPECT_EQ(place.left, 8);
-  EXPECT_EQ(place.top, 8);
-  EXPECT_EQ(place.right - place.left, 382);
-}
-
 TEST_F(Win32WidgetSetTest, AnEditFieldGivesBackWhatItHoldsAsUtf8) {
   auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
   const std::string text = "x \xF0\x9F\x98\x80 \xC3\xA9";

@@ -51,6 +51,10 @@ Strong StrongOf(char32_t code_point) {
   }
 }
 
+Direction Opposite(Direction direction) {
+  return direction == Direction::LeftToRight ? Direction::RightToLeft : Direction::LeftToRight;
+}
+
 Strong StrongOf(Direction direction) {
   return direction == Direction::LeftToRight ? Strong::LeftToRight : Strong::RightToLeft;
 }
@@ -256,14 +260,19 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
     if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, 0);
     return;
   }
+  // A piece of a run against the paragraph is shaped in the run's direction: the spaces
+  // between its words lie inside the run, as they do in the whole line.
+  const auto shaped = [&](std::size_t start, std::size_t stop) {
+    return RunsAgainst(start, stop, direction) ? Opposite(direction) : direction;
+  };
   while (from < end) {
-    std::size_t cut = PieceEnd(from, end);
+    std::size_t cut = PieceEnd(from, end, direction);
     const std::size_t index = pieces_.size();
-    double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+    double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
     if (wrap_ && advance > 0 && advance + width > view_width_) {
       // Does anything of it fit in what is left of the row?
       const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
-                                                view_width_ - advance, direction, false);
+                                                view_width_ - advance, shaped(from, cut), false);
       const std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from) {
         shaper_.Forget(index);
@@ -274,7 +283,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       if (fit_end < cut) {
         cut = fit_end;
         shaper_.Forget(index);
-        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
         AddPiece(paragraph, from, cut, row, advance, width);
         from = cut;
         ++row;
@@ -283,14 +292,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       }
     } else if (wrap_ && advance == 0 && width > view_width_) {
       const std::size_t fits =
-          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, direction, true);
+          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, shaped(from, cut), true);
       // At least one character on every row, however narrow the pane.
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from) fit_end = ClusterEnd(from, cut);
       if (fit_end < cut) {
         cut = fit_end;
         shaper_.Forget(index);
-        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
         AddPiece(paragraph, from, cut, row, advance, width);
         from = cut;
         ++row;
@@ -303,11 +312,12 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   }
 }
 
-std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
+std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction direction) const {
   const std::size_t limit = from + kLongestPiece;
   const std::size_t scan_end = std::min(end, limit + 1);
   Strong last_strong = Strong::None;
   bool after_space = false;
+  std::size_t spaces_start = from;  // where the white space before `at` began
   int depth = 0;
   std::size_t last_place = 0;
   std::size_t at = from;
@@ -318,12 +328,14 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
     if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
         depth == 0 && !IsMark(code_point)) {
       // White space between two strong characters: a place to cut. Where the direction
-      // changes, the piece ends here, so that no piece mixes a run with what it runs
-      // against.
-      if (strong != last_strong) return at;
+      // changes, the piece ends there, so that no piece mixes a run with what it runs
+      // against; the space goes with the paragraph's own direction, as the whole line
+      // places it: before a run against it, after one.
+      if (strong != last_strong) return strong == StrongOf(direction) ? spaces_start : at;
       last_place = at;
     }
     if (strong != Strong::None) last_strong = strong;
+    if (IsSpace(code_point) && !after_space) spaces_start = at;
     after_space = IsSpace(code_point);
     depth = std::max(0, depth + EmbeddingStep(code_point));
     at += length;
@@ -393,6 +405,11 @@ void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, 
 }
 
 // ---- Where things are ----
+
+Direction Model::ShapedDirection(std::size_t piece) const {
+  const Direction paragraph = paragraphs_[pieces_[piece].paragraph].direction;
+  return pieces_[piece].against ? Opposite(paragraph) : paragraph;
+}
 
 std::u16string_view Model::TextOf(std::size_t piece) const {
   return std::u16string_view(text_).substr(pieces_[piece].start, pieces_[piece].end - pieces_[piece].start);
@@ -473,7 +490,7 @@ void Model::ForEachPieceIn(const Box& area, const std::function<void(const Place
     const Piece& piece = pieces_[index];
     const double left = PieceLeft(index);
     if (left > area.left + area.width || left + piece.width < area.left) return;
-    draw({index, piece.start, piece.end, paragraphs_[piece.paragraph].direction, left, piece.row * row_height_,
+    draw({index, piece.start, piece.end, ShapedDirection(index), left, piece.row * row_height_,
           piece.width});
   };
   for (int row = first_row; row <= last_row; ++row) {
@@ -495,6 +512,18 @@ void Model::ForEachPieceIn(const Box& area, const std::function<void(const Place
     for (std::size_t index = static_cast<std::size_t>(it - pieces_.begin()); index < end;) {
       const Piece& piece = pieces_[index];
       if (piece.advance > high) break;
+      if (piece.group < 0 && piece.width == 0 && index + 1 < end) {
+        // Pieces of nothing to draw (zero-width characters, soft hyphens) stand at one
+        // place, however many there are: past them at once, to the last piece there
+        // (only it may reach further).
+        const auto same = std::upper_bound(pieces_.begin() + static_cast<std::ptrdiff_t>(index), stop, piece.advance,
+                                           [](double value, const Piece& next) { return value < next.advance; });
+        const auto last = static_cast<std::size_t>(same - pieces_.begin()) - 1;
+        if (last > index) {
+          index = last;
+          continue;
+        }
+      }
       if (piece.group < 0) {
         place(index);
         ++index;
@@ -514,7 +543,7 @@ double Model::CaretX(std::size_t offset) const {
   const Piece& piece = pieces_[index];
   const std::size_t within = std::clamp(offset, piece.start, piece.end) - piece.start;
   return PieceLeft(index) +
-         shaper_.CaretX(index, TextOf(index), paragraphs_[piece.paragraph].direction, within);
+         shaper_.CaretX(index, TextOf(index), ShapedDirection(index), within);
 }
 
 Box Model::CaretBox(std::size_t offset) const {
@@ -529,8 +558,8 @@ Box Model::CharacterBox(std::size_t offset) const {
   const Box caret = CaretBox(offset);
   if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
   const std::size_t end = std::min(NextCharacter(offset), piece.end);
-  const Direction direction = paragraphs_[piece.paragraph].direction;
-  const auto [low, high] = shaper_.CharacterSpan(index, TextOf(index), direction, offset - piece.start, end - piece.start);
+  const auto [low, high] =
+      shaper_.CharacterSpan(index, TextOf(index), ShapedDirection(index), offset - piece.start, end - piece.start);
   return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
@@ -564,7 +593,7 @@ std::size_t Model::OffsetAt(double x, double y) const {
   const std::size_t index = PieceInRowAt(row, x);
   const Piece& piece = pieces_[index];
   const std::size_t within =
-      shaper_.OffsetAt(index, TextOf(index), paragraphs_[piece.paragraph].direction, x - PieceLeft(index));
+      shaper_.OffsetAt(index, TextOf(index), ShapedDirection(index), x - PieceLeft(index));
   const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
   // The nearer of the two boundaries around it.
   const std::size_t before = Boundary(offset);

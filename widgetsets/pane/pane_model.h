@@ -12,8 +12,10 @@
 // Layout. Each paragraph is cut into pieces of a bounded size, each shaped on its own:
 // - a piece ends after white space that lies between two strong characters (letters of a
 //   left-to-right or right-to-left script), so no joined word and no cluster is cut;
-//   where the direction changes at such a place, the piece ends there, so each piece
-//   right-to-left inside a left-to-right paragraph (or the reverse) holds only that run;
+//   where the direction changes at such a place, the piece ends there (the white space
+//   going with the paragraph's direction), so each piece right-to-left inside a
+//   left-to-right paragraph (or the reverse) holds only that run, and is shaped in the
+//   run's direction;
 // - only where a window of the text has no such place is a piece cut at the last
 //   character boundary that fits (one endless word, zero-width characters);
 // - consecutive pieces of a run against the paragraph's direction form a group that is
@@ -190,9 +192,10 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`. It depends only on the
-  // text up to a window past `from`, so a paragraph that grows keeps the cuts it had.
-  std::size_t PieceEnd(std::size_t from, std::size_t end) const;
+  // Where the piece that starts at `from` ends, at most at `end`, in a paragraph of
+  // `direction`. It depends only on the text up to a window past `from`, so a paragraph
+  // that grows keeps the cuts it had.
+  std::size_t PieceEnd(std::size_t from, std::size_t end, Direction direction) const;
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
   bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
   void FindDirection(Paragraph& paragraph) const;
@@ -206,6 +209,8 @@ class Model {
   std::size_t PieceInRowAt(int row, double x) const;
   double CaretX(std::size_t offset) const;
   std::u16string_view TextOf(std::size_t piece) const;
+  // The direction a piece is shaped in: its run's, where it runs against the paragraph.
+  Direction ShapedDirection(std::size_t piece) const;
   std::size_t ClusterEnd(std::size_t from, std::size_t limit) const;
   // The last character boundary at or before `offset`, walking from a known one.
   std::size_t BoundaryFrom(std::size_t known, std::size_t offset, std::size_t limit) const;

@@ -3,9 +3,10 @@
 // widths, so that the model can be tested and fuzzed without a display.
 //
 // The model cuts the text into pieces and hands each piece to the shaper on its own, with
-// the direction of the paragraph it lies in. A piece never splits a character, a joined
-// word or a right-to-left run in a way that would change how it is drawn (see
-// pane_model.h), so shaping it alone draws it as the whole line would.
+// the direction it is shaped in (its paragraph's, or its run's where it runs against
+// it). A piece never splits a character, a joined word or a right-to-left run in a way
+// that would change how it is drawn (see pane_model.h), so shaping it alone draws it as
+// the whole line would.
 //
 // Pieces are named by their index in the model. A shaper may keep what it shaped for a
 // piece (to draw it, to place a caret in it) until the model says the piece is gone.
@@ -26,7 +27,7 @@ class Shaper {
   // The height of a row, in the pane's units (pixels).
   virtual double RowHeight() const = 0;
 
-  // Shapes `text` as the piece `piece` in a paragraph of `direction`; returns its width.
+  // Shapes `text` as the piece `piece` as a paragraph of `direction`; returns its width.
   virtual double Measure(std::size_t piece, std::u16string_view text, Direction direction) = 0;
   // Where the first row of `text` ends when it is wrapped at `width`, in units from its
   // start: after the last line break opportunity that fits (trailing spaces may hang

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 #include "toolkit/utf8.h"
@@ -81,11 +82,31 @@ FontHandle::~FontHandle() {
 
 HFONT FontHandle::Get() const { return font_ ? font_ : MessageFont(); }
 
+double ContrastRatio(COLORREF a, COLORREF b) {
+  // Relative luminance of sRGB, as the web's accessibility guidelines reckon it.
+  const auto luminance = [](COLORREF color) {
+    const auto linear = [](int channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(color)) + 0.7152 * linear(GetGValue(color)) + 0.0722 * linear(GetBValue(color));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 std::optional<COLORREF> ResolveColor(toolkit::Color color) {
   switch (color.kind) {
     case toolkit::Color::Kind::Default: return std::nullopt;
     case toolkit::Color::Kind::ButtonFace: return GetSysColor(COLOR_BTNFACE);
-    case toolkit::Color::Kind::WindowFrame: return GetSysColor(COLOR_WINDOWFRAME);
+    case toolkit::Color::Kind::WindowFrame: {
+      // Light letters (the pane's lime) are drawn on the frame colour. Where the system's
+      // is light (Wine's is 158,158,158: lime on it is 1.95:1), a dark one is taken, as
+      // the Qt set does. 3:1 is the guidelines' least contrast for large or bold text.
+      const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+      return ContrastRatio(frame, RGB(0, 255, 0)) >= 3.0 ? frame : kDarkFrameColor;
+    }
     case toolkit::Color::Kind::Rgb:
       return RGB((color.rgb >> 16) & 0xFF, (color.rgb >> 8) & 0xFF, color.rgb & 0xFF);
   }

@@ -38,8 +38,12 @@ class FontHandle {
   HFONT font_ = nullptr;
 };
 
-// The toolkit's colour on this platform; std::nullopt for clDefault.
+// The toolkit's colour on this platform; std::nullopt for clDefault. clWindowFrame is the
+// system's frame colour where lime keeps at least 3:1 on it, otherwise kDarkFrameColor.
 std::optional<COLORREF> ResolveColor(toolkit::Color color);
+inline constexpr COLORREF kDarkFrameColor = RGB(100, 100, 100);
+// The contrast ratio of two colours as the web's accessibility guidelines reckon it.
+double ContrastRatio(COLORREF a, COLORREF b);
 
 class Win32Native {
  public:

@@ -2,105 +2,52 @@
 
 #include <algorithm>
 
-#include "toolkit/exceptions.h"
-#include "widgetsets/win32/win32_edit.h"
-
 namespace win32set {
 
 namespace {
 
-// Always read-only: the toolkit never reads a memo's text back, so the user's keys must
-// not change it.
-DWORD MemoStyle(bool wrap) {
-  DWORD style = WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_READONLY;
-  if (!wrap) style |= ES_AUTOHSCROLL;
-  return style;
+HWND MakePaneWindow(HWND parent) {
+  RegisterPaneClass();
+  return CreateWindowExW(WS_EX_CLIENTEDGE, kPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, 0, 0,
+                         0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND MakeMemoWindow(HWND parent, DWORD style) {
-  HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", style, 0, 0, 0, 0, parent, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  // A multi-line EDIT holds as much as memory allows instead of its default 32 KB.
-  if (hwnd != nullptr) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
-  return hwnd;
+std::u16string Utf16(std::string_view text) {
+  const std::wstring wide = Widen(text);
+  return std::u16string(wide.begin(), wide.end());
 }
 
 }  // namespace
 
 Win32Memo::Win32Memo(std::string_view name, HWND parent)
-    : Win32Control(MakeMemoWindow(parent, MemoStyle(true) | WS_VISIBLE), name) {}
-
-std::size_t Win32Memo::Length() const {
-  HWND hwnd = Handle();
-  return hwnd ? static_cast<std::size_t>(std::max(GetWindowTextLengthW(hwnd), 0)) : 0;
+    : Win32Control(MakePaneWindow(parent), name), pane_(std::make_unique<Win32Pane>(Handle())) {
+  // The font the control was given before the pane was there to take it.
+  ApplyFont();
 }
 
-std::size_t Win32Memo::Caret() const {
-  HWND hwnd = Handle();
-  if (hwnd == nullptr) return 0;
-  DWORD start = 0;
-  DWORD end = 0;
-  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return end;
+Win32Memo::~Win32Memo() {
+  // The window outlives the pane (the base destroys it): its last messages find none.
+  pane_.reset();
 }
 
-void Win32Memo::Select(std::size_t offset, bool scroll) {
-  HWND hwnd = Handle();
-  if (hwnd == nullptr) return;
-  const auto at = static_cast<WPARAM>(std::min(offset, Length()));
-  SendMessageW(hwnd, EM_SETSEL, at, static_cast<LPARAM>(at));
-  if (scroll) SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
+std::optional<LRESULT> Win32Memo::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return pane_ ? pane_->HandleMessage(message, wparam, lparam) : std::nullopt;
 }
 
-void Win32Memo::SetText(const std::string& text) {
-  HWND hwnd = Handle();
-  if (hwnd == nullptr) return;
-  const std::size_t caret = Caret();
-  SetWindowTextW(hwnd, Widen(text).c_str());
-  Select(caret, false);
-}
+std::size_t Win32Memo::Caret() const { return pane_->Caret(); }
+
+void Win32Memo::SetText(const std::string& text) { pane_->SetText(Utf16(text)); }
 
 void Win32Memo::AppendText(std::string_view tail) {
-  HWND hwnd = Handle();
-  if (hwnd == nullptr || tail.empty()) return;
-  const std::size_t caret = Caret();
-  const auto end = static_cast<WPARAM>(Length());
-  SendMessageW(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
-  // EM_REPLACESEL writes into a read-only EDIT too: only the user is kept out.
-  SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Widen(tail).c_str()));
-  Select(caret, false);
+  if (!tail.empty()) pane_->Append(Utf16(tail));
 }
 
-void Win32Memo::SetCaret(std::size_t offset) { Select(offset, true); }
-
-void Win32Memo::SetWordWrap(bool wrap) {
-  HWND old_window = Handle();
-  if (wrap == wrap_ || old_window == nullptr) {
-    wrap_ = wrap;
-    return;
-  }
-  const auto kept = static_cast<DWORD>(GetWindowLongPtrW(old_window, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED);
-  HWND new_window = MakeMemoWindow(GetParent(old_window), MemoStyle(wrap) | kept);
-  // The old window stays, with its wrapping and everything in it, and says so.
-  if (new_window == nullptr) throw toolkit::EOutOfResources("the system made no window for a control");
-  wrap_ = wrap;
-  // The text goes over whole, UTF-16 as it is, and the caret with it.
-  const int length = GetWindowTextLengthW(old_window);
-  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(old_window, text.data(), length + 1), 0)));
-  const std::size_t caret = Caret();
-  const bool had_focus = GetFocus() == old_window;
-  RECT place;
-  GetWindowRect(old_window, &place);
-  MapWindowPoints(nullptr, GetParent(old_window), reinterpret_cast<POINT*>(&place), 2);
-  SetWindowPos(new_window, old_window, place.left, place.top, place.right - place.left, place.bottom - place.top,
-               SWP_NOACTIVATE);
-  SetWindowTextW(new_window, text.c_str());
-  Attach(new_window);
-  ApplyFont();
-  Select(caret, true);
-  if (had_focus) SetFocus(new_window);
-  DestroyWindow(old_window);
+void Win32Memo::SetCaret(std::size_t offset) {
+  const std::size_t at = std::min(offset, pane_->Text().size());
+  pane_->SetSelection(at, at);
+  pane_->ShowCaret();
 }
+
+void Win32Memo::SetWordWrap(bool wrap) { pane_->SetWordWrap(wrap); }
 
 }  // namespace win32set

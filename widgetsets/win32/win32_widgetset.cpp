@@ -13,6 +13,7 @@
 #include "widgetsets/win32/win32_groupbox.h"
 #include "widgetsets/win32/win32_icon.h"
 #include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_pane.h"
 #include "widgetsets/win32/win32_timer.h"
 #include "widgetsets/win32/win32_window.h"
 
@@ -77,6 +78,7 @@ void Win32WidgetSet::Initialize() {
   RegisterClass(kFormClass, big_icon, small_icon, COLOR_BTNFACE);
   RegisterClass(kClientAreaClass, nullptr, nullptr, COLOR_BTNFACE);
   RegisterClass(kDialogClass, big_icon, small_icon, COLOR_BTNFACE);
+  RegisterPaneClass();
   initialized_ = true;
 }
 

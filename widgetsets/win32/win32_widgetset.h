@@ -9,7 +9,9 @@
 //   NativeControl   win32_control.h   name (the window property), place, state, colours, font
 //   NativeWindow    win32_window.h    a top-level window of our class; fixed or sizeable
 //                                     frame, caption, Tab order; the close box asks the toolkit
-//   NativeMemo      win32_memo.h      a multi-line EDIT, made anew when wrapping changes
+//   NativeMemo      win32_memo.h      our own pane (win32_pane.h): a window class of
+//                                     ours on the pane model, shaped with Uniscribe
+//                                     (win32_shaper.h)
 //   NativeEdit      win32_edit.h      a one-line EDIT of any length, named for screen
 //                                     readers by the group box around it
 //   NativeButton    win32_button.h    a BUTTON

@@ -1,0 +1,295 @@
+// The Win32 pane against a multi-line EDIT, side by side in one run, under Wine or on
+// Windows: a tick (the next character appended, the caret put at the end and scrolled
+// into view, the waiting messages handled, the repaint among them) with 1K, 10K, 100K
+// and 1M UTF-16 units in the control, word wrap off and on, for plain text and for
+// texts that fill no row or never break: zero-width spaces, soft hyphens, "e" with 60
+// combining marks, one endless word, an endless right-to-left run. Also: switching word
+// wrap with 1M units held, and the memory a unit costs in the pane.
+//   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
+//
+// The EDIT runs plain text only, and only where one run takes minutes at most (wrap off
+// up to 100K, wrap on up to 10K): it costs about a second a tick at 1M.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/utf8.h"
+#include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_widgetset.h"
+// After win32_api.h: it needs <windows.h> before it.
+#include <psapi.h>
+
+namespace {
+
+using win32set::Win32Memo;
+
+void HandleWaitingEvents() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+class NoListener final : public toolkit::NativeListener {};
+
+// The texts, as the characters a run writes one per tick, repeated.
+struct TextKind {
+  const char* name;
+  std::vector<std::string> characters;
+};
+
+std::vector<TextKind> Kinds() {
+  std::string e_marks = "e";
+  for (int i = 0; i < 60; ++i) e_marks += "\xCC\x81";  // U+0301
+  std::vector<std::string> plain;
+  for (char c : std::string("Testing Testing Testing ")) plain.emplace_back(1, c);
+  std::vector<std::string> word;
+  for (char c : std::string("abcdefghijklmnopqrstuvwxyz")) word.emplace_back(1, c);
+  std::vector<std::string> arabic;  // "مرحبا بالعالم " without end
+  const std::u16string rtl = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
+  for (char16_t unit : rtl) arabic.push_back(toolkit::Narrow(std::wstring(1, static_cast<wchar_t>(unit))));
+  return {
+      {"plain", plain},
+      {"zero_width", {"\xE2\x80\x8B"}},
+      {"soft_hyphen", {"\xC2\xAD"}},
+      {"combining", {e_marks}},
+      {"endless_word", word},
+      {"right_to_left", arabic},
+  };
+}
+
+// The UTF-8 of about `units` UTF-16 units of the kind, and the next character to write.
+std::string Filler(const TextKind& kind, std::size_t units, std::size_t* next) {
+  std::string text;
+  std::size_t held = 0;
+  std::size_t index = 0;
+  while (held < units) {
+    const std::string& character = kind.characters[index++ % kind.characters.size()];
+    text += character;
+    held += toolkit::Widen(character).size();
+  }
+  *next = index;
+  return text;
+}
+
+// A multi-line EDIT as the memo was before the pane: for comparison only.
+class EditMemo {
+ public:
+  explicit EditMemo(HWND parent)
+      : hwnd_(CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL |
+                                                                  ES_NOHIDESEL | ES_READONLY,
+                              8, 8, 382, 136, parent, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+    SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
+  }
+  ~EditMemo() { DestroyWindow(hwnd_); }
+  void SetWordWrap(bool wrap) {
+    // An EDIT wraps by its style, fixed when it is made: a new one.
+    if (wrap == wrap_) return;
+    HWND parent = GetParent(hwnd_);
+    DestroyWindow(hwnd_);
+    DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_READONLY;
+    if (!wrap) style |= ES_AUTOHSCROLL;
+    hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", style, 8, 8, 382, 136, parent, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
+    wrap_ = wrap;
+  }
+  void SetText(const std::string& text) { SetWindowTextW(hwnd_, toolkit::Widen(text).c_str()); }
+  void Append(const std::string& tail) {
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd_));
+    SendMessageW(hwnd_, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(toolkit::Widen(tail).c_str()));
+  }
+  void CaretToEnd() {
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd_));
+    SendMessageW(hwnd_, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+  }
+
+ private:
+  HWND hwnd_;
+  bool wrap_ = false;
+};
+
+struct Bench {
+  win32set::Win32WidgetSet widgets;
+  NoListener listener;
+  std::unique_ptr<toolkit::NativeWindow> window;
+  std::unique_ptr<toolkit::NativeMemo> memo;
+  std::unique_ptr<EditMemo> edit;
+
+  Bench() {
+    widgets.Initialize();
+    window = widgets.CreateWindow("Form1", listener);
+    window->SetBounds({100, 100, 400, 270});
+    memo = widgets.CreateMemo("Memo1", *window);
+    memo->SetBounds({8, 8, 382, 136});
+    memo->SetColor(toolkit::clWindowFrame);
+    memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
+                   .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
+    memo->SetReadOnly(true);
+    window->Show();
+    HandleWaitingEvents();
+  }
+};
+
+Bench& TheBench() {
+  static Bench bench;
+  return bench;
+}
+
+const std::vector<TextKind>& TheKinds() {
+  static const std::vector<TextKind> kinds = Kinds();
+  return kinds;
+}
+
+// A run's pane grows as it ticks: it is filled again once it has grown by a quarter.
+std::size_t TicksPerRefill(std::size_t units) { return std::max<std::size_t>(256, units / 4); }
+
+void BM_PaneTick(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(2))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  const bool wrap = state.range(1) != 0;
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  std::size_t first = 0;
+  const std::string filler = Filler(kind, units, &first);
+  auto refill = [&] {
+    memo.SetWordWrap(wrap);
+    memo.SetText(filler);
+    memo.SetCaret(units);
+    HandleWaitingEvents();
+  };
+  refill();
+  std::size_t tick = 0;
+  for (auto _ : state) {
+    if (++tick % TicksPerRefill(units) == 0) {
+      state.PauseTiming();
+      refill();
+      state.ResumeTiming();
+    }
+    memo.AppendText(kind.characters[(first + tick) % kind.characters.size()]);
+    memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
+    HandleWaitingEvents();
+  }
+  state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+void BM_EditTick(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[0];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  const bool wrap = state.range(1) != 0;
+  Bench& bench = TheBench();
+  if (!bench.edit) bench.edit = std::make_unique<EditMemo>(win32set::ClientAreaOf(*bench.window));
+  EditMemo& edit = *bench.edit;
+  std::size_t first = 0;
+  const std::string filler = Filler(kind, units, &first);
+  auto refill = [&] {
+    edit.SetWordWrap(wrap);
+    edit.SetText(filler);
+    edit.CaretToEnd();
+    HandleWaitingEvents();
+  };
+  refill();
+  std::size_t tick = 0;
+  for (auto _ : state) {
+    if (++tick % TicksPerRefill(units) == 0) {
+      state.PauseTiming();
+      refill();
+      state.ResumeTiming();
+    }
+    edit.Append(kind.characters[(first + tick) % kind.characters.size()]);
+    edit.CaretToEnd();
+    HandleWaitingEvents();
+  }
+  state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+  edit.SetText("");
+}
+
+// Ticking "Wrap words?" with 1M units held: the whole text laid out again, and painted.
+void BM_PaneWrapSwitch(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(1))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  std::size_t first = 0;
+  memo.SetWordWrap(false);
+  memo.SetText(Filler(kind, units, &first));
+  memo.SetCaret(units);
+  HandleWaitingEvents();
+  bool wrap = false;
+  for (auto _ : state) {
+    wrap = !wrap;
+    memo.SetWordWrap(wrap);
+    HandleWaitingEvents();
+  }
+  state.SetLabel(kind.name);
+}
+
+long ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return static_cast<long>(counters.WorkingSetSize);
+}
+
+// What the pane holds per UTF-16 unit of 1M, laid out: the process's resident memory
+// (working set) with the text in, less with the pane empty, the UTF-8 it came as freed.
+void BM_PaneBytesPerUnit(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(1))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  const bool wrap = state.range(2) != 0;
+  double per_unit = 0;
+  for (auto _ : state) {
+    memo.SetText("");
+    memo.SetWordWrap(wrap);
+    HandleWaitingEvents();
+    const long before = ResidentBytes();
+    {
+      std::size_t first = 0;
+      memo.SetText(Filler(kind, units, &first));
+    }
+    memo.SetCaret(units);
+    HandleWaitingEvents();
+    per_unit = static_cast<double>(ResidentBytes() - before) / static_cast<double>(units);
+  }
+  state.counters["bytes_per_unit"] = per_unit;
+  state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};
+
+void PaneCases(benchmark::internal::Benchmark* benchmark) {
+  for (int kind = 0; kind < 6; ++kind) {
+    for (const int wrap : {0, 1}) {
+      for (const int units : kSizes) benchmark->Args({units, wrap, kind});
+    }
+  }
+  benchmark->ArgNames({"units", "wrap", "text"})->Unit(benchmark::kMicrosecond);
+}
+
+void EditCases(benchmark::internal::Benchmark* benchmark) {
+  for (const int units : {1 << 10, 10 << 10, 100 << 10}) benchmark->Args({units, 0});
+  for (const int units : {1 << 10, 10 << 10}) benchmark->Args({units, 1});
+  benchmark->ArgNames({"units", "wrap"})->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("BM_PaneTick", BM_PaneTick)->Apply(PaneCases);
+  benchmark::RegisterBenchmark("BM_EditTick", BM_EditTick)->Apply(EditCases);
+  auto* wrap_switch = benchmark::RegisterBenchmark("BM_PaneWrapSwitch", BM_PaneWrapSwitch);
+  for (int kind = 0; kind < 6; ++kind) wrap_switch->Args({1 << 20, kind});
+  wrap_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(4);
+  auto* memory = benchmark::RegisterBenchmark("BM_PaneBytesPerUnit", BM_PaneBytesPerUnit);
+  for (const int wrap : {0, 1}) memory->Args({1 << 20, 0, wrap});
+  memory->Args({1 << 20, 1, 0});
+  memory->ArgNames({"units", "text", "wrap"})->Iterations(1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,239 @@
+// The Win32 pane under the memo, driven in this process as the user's keys and clicks
+// reach it, and its drawing compared with Uniscribe's own layout of a whole line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "widgetsets/win32/win32_edit.h"
+#include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_widgetset.h"
+#include "widgetsets/win32/win32_window.h"
+
+namespace {
+
+class NoListener final : public toolkit::NativeListener {};
+
+// A key as the user presses it, Shift and Ctrl held as asked.
+void Press(HWND hwnd, WPARAM key, bool shift = false, bool control = false) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  BYTE held[256];
+  std::copy(std::begin(keys), std::end(keys), held);
+  held[VK_SHIFT] = shift ? 0x80 : 0;
+  held[VK_CONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(held);
+  SendMessageW(hwnd, WM_KEYDOWN, key, 1);
+  SendMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+  SetKeyboardState(keys);
+}
+
+void Click(HWND hwnd, POINT at) {
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+std::u16string Clipboard(HWND owner) {
+  std::u16string text;
+  if (!OpenClipboard(owner)) return u"(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+class Win32PaneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    widgets_.Initialize();
+    window_ = widgets_.CreateWindow("TestWindow", listener_);
+    window_->SetBounds({10, 10, 400, 270});
+    window_->Show();
+    auto made = widgets_.CreateMemo("Memo1", *window_);
+    memo_.reset(dynamic_cast<win32set::Win32Memo*>(made.release()));
+    memo_->SetBounds({8, 8, 382, 136});
+    memo_->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime});
+    memo_->SetReadOnly(true);
+  }
+
+  win32set::Win32Pane& Pane() { return memo_->Pane(); }
+  HWND PaneWindow() { return memo_->Handle(); }
+  POINT Middle(std::size_t offset) {
+    const RECT box = Pane().CharacterBox(offset);
+    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  }
+
+  win32set::Win32WidgetSet widgets_;
+  NoListener listener_;
+  std::unique_ptr<toolkit::NativeWindow> window_;
+  std::unique_ptr<win32set::Win32Memo> memo_;
+};
+
+// Character boundaries as Uniscribe finds them (fCharStop), as the model keeps them.
+std::vector<std::size_t> CharacterStarts(const std::u16string& line) {
+  std::vector<SCRIPT_LOGATTR> attributes(line.size());
+  SCRIPT_ANALYSIS analysis{};
+  ScriptBreak(reinterpret_cast<const wchar_t*>(line.c_str()), static_cast<int>(line.size()), &analysis,
+              attributes.data());
+  std::vector<std::size_t> starts;
+  for (std::size_t unit = 0; unit < line.size(); ++unit) {
+    if (attributes[unit].fCharStop) starts.push_back(unit);
+  }
+  return starts;
+}
+
+// The characters' left-to-right order as the whole line is laid out by Uniscribe's own
+// ScriptString calls, in the pane's font, in the paragraph's direction.
+std::vector<std::size_t> WholeLineOrder(HWND pane, const std::u16string& line, const std::vector<std::size_t>& starts,
+                                        bool right_to_left) {
+  HDC dc = GetDC(pane);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+  SCRIPT_STATE state{};
+  state.uBidiLevel = right_to_left ? 1 : 0;
+  SCRIPT_STRING_ANALYSIS analysis = nullptr;
+  const HRESULT made = ScriptStringAnalyse(dc, line.c_str(), static_cast<int>(line.size()),
+                                           static_cast<int>(line.size() * 3 / 2 + 16), -1,
+                                           SSA_GLYPHS | SSA_FALLBACK | (right_to_left ? SSA_RTL : 0), 0, nullptr,
+                                           &state, nullptr, nullptr, nullptr, &analysis);
+  std::vector<double> middles;
+  for (std::size_t start : starts) {
+    int leading = 0;
+    int trailing = 0;
+    if (SUCCEEDED(made)) {
+      ScriptStringCPtoX(analysis, static_cast<int>(start), FALSE, &leading);
+      ScriptStringCPtoX(analysis, static_cast<int>(start), TRUE, &trailing);
+    }
+    middles.push_back((leading + trailing) / 2.0);
+  }
+  if (SUCCEEDED(made)) ScriptStringFree(&analysis);
+  SelectObject(dc, old);
+  ReleaseDC(pane, dc);
+  std::vector<std::size_t> order(starts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return middles[a] < middles[b]; });
+  return order;
+}
+
+std::u16string Repeated(std::u16string_view part, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// A line far longer than a piece, of any script, is drawn in the order the platform
+// draws the line whole: right-to-left runs in order across pieces, whichever way the
+// paragraph runs.
+TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
+  const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+  const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+  const struct {
+    const char* what;
+    std::u16string line;
+    bool right_to_left;
+  } lines[] = {
+      {"Arabic words inside English", Repeated(u"ten abc " + arabic + u" end ", 30), false},
+      {"a long Arabic run inside English", u"start " + Repeated(arabic + u" ", 40) + u"end", false},
+      {"a right-to-left paragraph", Repeated(hebrew + u"! ", 40), true},
+      {"numbers inside Hebrew", Repeated(hebrew + u" 12345 " + hebrew + u" 678 ", 20), true},
+      {"English inside Hebrew", Repeated(hebrew + u" abc def ", 30) + hebrew, true},
+      {"an Arabic word without end", u"a " + Repeated(u"\u0628\u0627\u0644\u0639", 100) + u" z", false},
+      {"emoji, flags and marks", Repeated(u"x \U0001F1EB\U0001F1F7 e\u0301 \U0001F44D\U0001F3FD y ", 30), false},
+  };
+  memo_->SetWordWrap(false);
+  for (const auto& [what, line, right_to_left] : lines) {
+    memo_->SetText(toolkit::Narrow(std::wstring(line.begin(), line.end())));
+    const std::vector<std::size_t> starts = CharacterStarts(line);
+    std::vector<double> lefts;
+    for (std::size_t start : starts) {
+      const RECT box = Pane().CharacterBox(start);
+      lefts.push_back((box.left + box.right) / 2.0);
+    }
+    std::vector<std::size_t> drawn(starts.size());
+    std::iota(drawn.begin(), drawn.end(), 0);
+    std::stable_sort(drawn.begin(), drawn.end(), [&](std::size_t a, std::size_t b) { return lefts[a] < lefts[b]; });
+    const std::vector<std::size_t> whole = WholeLineOrder(PaneWindow(), line, starts, right_to_left);
+    const auto differs = std::mismatch(drawn.begin(), drawn.end(), whole.begin());
+    EXPECT_TRUE(differs.first == drawn.end())
+        << what << ": the " << (differs.first - drawn.begin()) << "th character from the left is unit "
+        << starts[*differs.first] << " in the pane, unit " << starts[*differs.second] << " in the whole line";
+  }
+}
+
+// Keys move and select by whole characters and words, copy exactly what is selected,
+// and never change the text.
+TEST_F(Win32PaneTest, KeysSelectWholeCharactersAndCopyThemExactly) {
+  const std::u16string text = u"a\U0001F44D\U0001F3FD b\r\nword two";
+  memo_->SetText(toolkit::Narrow(std::wstring(text.begin(), text.end())));
+  SetFocus(PaneWindow());
+  memo_->SetCaret(1);
+  Press(PaneWindow(), VK_RIGHT, true);
+  EXPECT_EQ(Pane().Anchor(), 1u);
+  EXPECT_EQ(Pane().Caret(), 5u) << "Shift+Right takes the thumb with its skin tone, four units";
+  Press(PaneWindow(), 'C', false, true);
+  EXPECT_EQ(Clipboard(PaneWindow()), u"\U0001F44D\U0001F3FD");
+  memo_->SetCaret(7);
+  Press(PaneWindow(), VK_RIGHT);
+  EXPECT_EQ(Pane().Caret(), 9u) << "over \\r\\n as one";
+  Press(PaneWindow(), VK_RIGHT, true, true);
+  Press(PaneWindow(), VK_INSERT, false, true);
+  EXPECT_EQ(Clipboard(PaneWindow()).substr(0, 4), u"word");
+  Press(PaneWindow(), 'A', false, true);
+  Press(PaneWindow(), 'C', false, true);
+  EXPECT_EQ(Clipboard(PaneWindow()), text) << "Ctrl+A, Ctrl+C: all of it, as held";
+  for (WPARAM key : {WPARAM{VK_DELETE}, WPARAM{VK_BACK}, WPARAM{'X'}}) Press(PaneWindow(), key, false, key == 'X');
+  SendMessageW(PaneWindow(), WM_CHAR, L'z', 1);
+  EXPECT_EQ(Pane().Text(), text) << "nothing typed changes the text";
+}
+
+TEST_F(Win32PaneTest, TwoClicksSelectAWordAndThreeTheLine) {
+  memo_->SetWordWrap(false);
+  memo_->SetText("first line\r\nsecond words here\r\nthird");
+  const POINT at = Middle(21);  // in "words", units 19 to 24
+  Click(PaneWindow(), at);
+  EXPECT_EQ(Pane().Caret(), Pane().Anchor());
+  Click(PaneWindow(), at);
+  EXPECT_EQ(std::min(Pane().Anchor(), Pane().Caret()), 19u);
+  EXPECT_EQ(std::max(Pane().Anchor(), Pane().Caret()), 24u);
+  Click(PaneWindow(), at);
+  EXPECT_EQ(std::min(Pane().Anchor(), Pane().Caret()), 12u);
+  EXPECT_GE(std::max(Pane().Anchor(), Pane().Caret()), 29u) << "the whole second line";
+}
+
+// Switching word wrap lays the text out again in the same window: nothing is made anew.
+TEST_F(Win32PaneTest, SwitchingWrapKeepsTheWindowTheTextAndTheCaret) {
+  memo_->SetWordWrap(false);
+  memo_->SetText(std::string(300, 'w') + " end");
+  memo_->SetCaret(120);
+  SetFocus(PaneWindow());
+  const HWND before = PaneWindow();
+  EXPECT_NE(GetWindowLongPtrW(before, GWL_STYLE) & ES_AUTOHSCROLL, 0) << "no wrap: scrolls sideways, as an EDIT says";
+  memo_->SetWordWrap(true);
+  EXPECT_EQ(PaneWindow(), before);
+  EXPECT_EQ(GetWindowLongPtrW(before, GWL_STYLE) & ES_AUTOHSCROLL, 0);
+  EXPECT_NE(GetWindowLongPtrW(before, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(win32set::WindowText(before), std::string(300, 'w') + " end");
+  EXPECT_EQ(memo_->Caret(), 120u);
+  EXPECT_EQ(GetFocus(), before);
+}
+
+// Lime letters stay readable on the frame colour, whatever the system's frame colour is.
+TEST(Win32Colors, TheFrameColourKeepsLimeReadable) {
+  const COLORREF lime = RGB(0, 255, 0);
+  EXPECT_LT(win32set::ContrastRatio(RGB(158, 158, 158), lime), 3.0) << "Wine's frame colour, as it was";
+  EXPECT_GE(win32set::ContrastRatio(win32set::kDarkFrameColor, lime), 3.0);
+  const auto frame = win32set::ResolveColor(toolkit::clWindowFrame);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_GE(win32set::ContrastRatio(*frame, lime), 3.0);
+  if (win32set::ContrastRatio(GetSysColor(COLOR_WINDOWFRAME), lime) >= 3.0) {
+    EXPECT_EQ(*frame, GetSysColor(COLOR_WINDOWFRAME)) << "the system's own where it is dark enough";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+#include "widgetsets/win32/win32_pane.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace win32set {
+
+namespace {
+
+// Room between the frame and the text.
+constexpr int kMargin = 3;
+// While a drag is past the edge, the pane scrolls on this often.
+constexpr UINT_PTR kDragTimer = 1;
+constexpr UINT kDragPeriodMs = 50;
+// The context menu's commands.
+constexpr UINT kCopyCommand = 1;
+constexpr UINT kSelectAllCommand = 2;
+
+bool Held(int key) { return GetKeyState(key) < 0; }
+
+int ToPixel(double value) {
+  return static_cast<int>(std::clamp(std::floor(value), static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
+}
+
+}  // namespace
+
+void RegisterPaneClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    // Each window's behaviour is its object's (the memo hands it the messages); the pane
+    // counts double and triple clicks itself.
+    window_class.lpfnWndProc = &DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    window_class.hbrBackground = nullptr;  // the pane paints all of itself
+    window_class.lpszClassName = kPaneClass;
+    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  (void)registered;
+}
+
+Win32Pane::Win32Pane(HWND hwnd) : hwnd_(hwnd), model_(shaper_) {
+  FontChanged(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  Resized();
+}
+
+Win32Pane::~Win32Pane() {
+  // The caret's bitmap stays in use until the caret goes.
+  if (has_caret_) DestroyCaret();
+  if (caret_bitmap_) DeleteObject(caret_bitmap_);
+}
+
+// ---- The text ----
+
+void Win32Pane::SetText(std::u16string text) {
+  model_.SetText(std::move(text));
+  model_.ScrollTo(model_.ScrollX(), model_.ScrollY());
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  PlaceCaret();
+  if (accessibility_) accessibility_->TextReplaced();
+}
+
+void Win32Pane::Append(std::u16string_view tail) {
+  if (tail.empty()) return;
+  const std::size_t at = model_.Text().size();
+  const pane::Damage damage = model_.Append(tail);
+  if (hwnd_) {
+    // The rows laid out again, and the one above them, which marks may reach into.
+    const RECT area = TextArea();
+    const POINT from = ToClient(0, model_.RowHeight() * std::max(0, damage.first_row - 1));
+    RECT changed{0, std::max(0, static_cast<int>(std::min<long>(from.y, area.bottom))), area.right + kMargin,
+                 area.bottom + kMargin};
+    InvalidateRect(hwnd_, &changed, FALSE);
+  }
+  if (accessibility_) accessibility_->TextInserted(at, tail.size());
+}
+
+void Win32Pane::SetWordWrap(bool wrap) {
+  if (wrap == model_.WordWrap()) return;
+  const std::size_t anchor = model_.Anchor();
+  const std::size_t caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.SetWordWrap(wrap);
+  if (hwnd_) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(wrap ? style & ~DWORD{ES_AUTOHSCROLL} : style | ES_AUTOHSCROLL));
+  }
+  model_.Show(model_.Caret());
+  Refresh(anchor, caret, x, y);
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Win32Pane::SetReadOnly(bool read_only) {
+  if (hwnd_ == nullptr) return;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(read_only ? style | ES_READONLY : style & ~DWORD{ES_READONLY}));
+}
+
+// ---- Caret, selection, scroll ----
+
+void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret) {
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.SetSelection(anchor, caret);
+  Refresh(old_anchor, old_caret, x, y);
+}
+
+void Win32Pane::ShowCaret() {
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.Show(model_.Caret());
+  Refresh(model_.Anchor(), model_.Caret(), x, y);
+}
+
+void Win32Pane::Refresh(std::size_t old_anchor, std::size_t old_caret, double old_x, double old_y) {
+  const bool scrolled = old_x != model_.ScrollX() || old_y != model_.ScrollY();
+  const bool selection_moved = old_anchor != model_.Anchor() || old_caret != model_.Caret();
+  if (hwnd_ && (scrolled || (selection_moved && (old_anchor != old_caret || model_.HasSelection())))) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  PlaceCaret();
+  if (selection_moved && accessibility_) accessibility_->SelectionChanged();
+}
+
+RECT Win32Pane::TextArea() const {
+  RECT client{};
+  if (hwnd_) GetClientRect(hwnd_, &client);
+  return {kMargin, kMargin, std::max<LONG>(kMargin, client.right - kMargin), std::max<LONG>(kMargin, client.bottom - kMargin)};
+}
+
+POINT Win32Pane::ToClient(double x, double y) const {
+  return {ToPixel(kMargin + x - model_.ScrollX()), ToPixel(kMargin + y - model_.ScrollY())};
+}
+
+std::pair<double, double> Win32Pane::ToText(int x, int y) const {
+  return {x - kMargin + model_.ScrollX(), y - kMargin + model_.ScrollY()};
+}
+
+RECT Win32Pane::CharacterBox(std::size_t offset) const {
+  const pane::Box box = model_.CharacterBox(offset);
+  const POINT at = ToClient(box.left, box.top);
+  return {at.x, at.y, at.x + ToPixel(std::ceil(box.width)), at.y + ToPixel(std::ceil(box.height))};
+}
+
+void Win32Pane::MakeCaret() {
+  if (hwnd_ == nullptr || GetFocus() != hwnd_) return;
+  // The system caret inverts what it covers: a bitmap of the letters' colour XOR the
+  // background's makes it the letters' colour on the background.
+  HDC dc = GetDC(hwnd_);
+  const Colors colors = AskColors(dc);
+  DWORD width = 1;
+  SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
+  const int height = std::max(1, static_cast<int>(model_.RowHeight()));
+  // The old caret goes before the bitmap it was made of.
+  if (has_caret_) DestroyCaret();
+  has_caret_ = false;
+  if (caret_bitmap_) DeleteObject(caret_bitmap_);
+  caret_bitmap_ = CreateCompatibleBitmap(dc, static_cast<int>(std::max<DWORD>(width, 1)), height);
+  if (caret_bitmap_) {
+    HDC paint = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(paint, caret_bitmap_);
+    RECT all{0, 0, static_cast<LONG>(std::max<DWORD>(width, 1)), height};
+    const COLORREF inverted = colors.text ^ colors.background_color;
+    HBRUSH brush = CreateSolidBrush(inverted & 0xFFFFFF);
+    FillRect(paint, &all, brush);
+    DeleteObject(brush);
+    SelectObject(paint, old);
+    DeleteDC(paint);
+  }
+  ReleaseDC(hwnd_, dc);
+  has_caret_ = CreateCaret(hwnd_, caret_bitmap_, static_cast<int>(width), height) != 0;
+  PlaceCaret();
+  if (has_caret_) ::ShowCaret(hwnd_);
+}
+
+void Win32Pane::PlaceCaret() {
+  if (!has_caret_ || hwnd_ == nullptr) return;
+  const pane::Box box = model_.CaretBox(model_.Caret());
+  const POINT at = ToClient(box.left, box.top);
+  SetCaretPos(at.x, at.y);
+}
+
+// ---- Painting ----
+
+Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  HWND parent = hwnd_ ? GetParent(hwnd_) : nullptr;
+  auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                                              reinterpret_cast<LPARAM>(hwnd_)))
+                      : nullptr;
+  if (brush == nullptr) brush = GetSysColorBrush(COLOR_WINDOW);
+  return {brush, GetTextColor(dc), GetBkColor(dc)};
+}
+
+void Win32Pane::Paint() {
+  PAINTSTRUCT paint;
+  HDC screen = BeginPaint(hwnd_, &paint);
+  const RECT dirty = paint.rcPaint;
+  const int width = dirty.right - dirty.left;
+  const int height = dirty.bottom - dirty.top;
+  if (width > 0 && height > 0) {
+    // Drawn off screen and put up at once: no flicker of the background between ticks.
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    SetViewportOrgEx(dc, -dirty.left, -dirty.top, nullptr);
+    const Colors colors = AskColors(dc);
+    FillRect(dc, &dirty, colors.background);
+    const RECT area = TextArea();
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    const bool focused = GetFocus() == hwnd_;
+    HBRUSH selection = GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    const COLORREF selected_text = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+    const std::size_t selected_from = std::min(model_.Anchor(), model_.Caret());
+    const std::size_t selected_to = std::max(model_.Anchor(), model_.Caret());
+    const auto [left, top] = ToText(dirty.left, dirty.top);
+    // A row above and below the dirty area too: what is drawn taller than its row.
+    const double row = model_.RowHeight();
+    const pane::Box wanted{left, top - row, static_cast<double>(width), height + 2 * row};
+    model_.ForEachPieceIn(wanted, [&](const pane::PlacedPiece& piece) {
+      const POINT at = ToClient(piece.left, piece.top);
+      const std::size_t from = std::clamp(selected_from, piece.start, piece.end) - piece.start;
+      const std::size_t to = std::clamp(selected_to, piece.start, piece.end) - piece.start;
+      SetTextColor(dc, colors.text);
+      shaper_.Draw(dc, piece.index, model_.PieceText(piece), piece.direction, at.x, at.y, from, to, selection,
+                   selected_text);
+    });
+    SelectClipRgn(dc, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    BitBlt(screen, dirty.left, dirty.top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  EndPaint(hwnd_, &paint);
+}
+
+void Win32Pane::Resized() {
+  const RECT area = TextArea();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.SetView(std::max<LONG>(1, area.right - area.left), std::max<LONG>(1, area.bottom - area.top));
+  Refresh(model_.Anchor(), model_.Caret(), x, y);
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Win32Pane::FontChanged(HFONT font) {
+  font_ = font;
+  shaper_.SetFont(font);
+  model_.LayOutAgain();
+  if (has_caret_) MakeCaret();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+// ---- Input ----
+
+void Win32Pane::Key(WPARAM key) {
+  const bool control = Held(VK_CONTROL);
+  const bool shift = Held(VK_SHIFT);
+  std::optional<pane::Move> move;
+  switch (key) {
+    case VK_LEFT: move = control ? pane::Move::WordLeft : pane::Move::Left; break;
+    case VK_RIGHT: move = control ? pane::Move::WordRight : pane::Move::Right; break;
+    case VK_UP: move = pane::Move::Up; break;
+    case VK_DOWN: move = pane::Move::Down; break;
+    case VK_PRIOR: move = pane::Move::PageUp; break;
+    case VK_NEXT: move = pane::Move::PageDown; break;
+    case VK_HOME: move = control ? pane::Move::TextStart : pane::Move::RowStart; break;
+    case VK_END: move = control ? pane::Move::TextEnd : pane::Move::RowEnd; break;
+    case 'A':
+      if (control) SelectAll();
+      return;
+    case 'C':
+    case VK_INSERT:
+      if (control) Copy();
+      return;
+    case VK_APPS: OpenMenu(-1); return;
+    default: return;
+  }
+  const std::size_t anchor = model_.Anchor();
+  const std::size_t caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.Key(*move, shift);
+  model_.Show(model_.Caret());
+  Refresh(anchor, caret, x, y);
+}
+
+void Win32Pane::Press(int x, int y) {
+  SetFocus(hwnd_);
+  // A click soon after the last, near it, counts on from it: two select a word, three a line.
+  const DWORD now = GetMessageTime();
+  const bool again = clicks_ > 0 && now - last_click_time_ <= GetDoubleClickTime() &&
+                     std::abs(x - last_click_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                     std::abs(y - last_click_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  clicks_ = again ? clicks_ % 3 + 1 : 1;
+  last_click_time_ = now;
+  last_click_ = {x, y};
+  const pane::Unit unit = clicks_ == 1 ? pane::Unit::Character : clicks_ == 2 ? pane::Unit::Word : pane::Unit::Line;
+  const std::size_t anchor = model_.Anchor();
+  const std::size_t caret = model_.Caret();
+  const double scroll_x = model_.ScrollX();
+  const double scroll_y = model_.ScrollY();
+  const auto [tx, ty] = ToText(x, y);
+  model_.Press(tx, ty, unit, Held(VK_SHIFT));
+  model_.Show(model_.Caret());
+  Refresh(anchor, caret, scroll_x, scroll_y);
+  dragging_ = true;
+  drag_point_ = {x, y};
+  SetCapture(hwnd_);
+}
+
+void Win32Pane::DragTo(int x, int y) {
+  if (!dragging_) return;
+  drag_point_ = {x, y};
+  const std::size_t anchor = model_.Anchor();
+  const std::size_t caret = model_.Caret();
+  const double scroll_x = model_.ScrollX();
+  const double scroll_y = model_.ScrollY();
+  const auto [tx, ty] = ToText(x, y);
+  model_.DragTo(tx, ty);
+  model_.Show(model_.Caret());
+  Refresh(anchor, caret, scroll_x, scroll_y);
+  // Past the edge, the pane scrolls on while the mouse stays there.
+  const RECT area = TextArea();
+  const POINT point{x, y};
+  if (PtInRect(&area, point)) {
+    KillTimer(hwnd_, kDragTimer);
+  } else {
+    SetTimer(hwnd_, kDragTimer, kDragPeriodMs, nullptr);
+  }
+}
+
+void Win32Pane::EndDrag() {
+  dragging_ = false;
+  if (hwnd_) KillTimer(hwnd_, kDragTimer);
+}
+
+void Win32Pane::Wheel(int delta, bool sideways) {
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(std::max(1.0, model_.ViewHeight() / model_.RowHeight()));
+  wheel_rest_ += delta;
+  const int notches = wheel_rest_ / WHEEL_DELTA;
+  wheel_rest_ -= notches * WHEEL_DELTA;
+  if (notches == 0) return;
+  const double step = notches * static_cast<double>(lines) * model_.RowHeight();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  if (sideways) {
+    model_.ScrollTo(x + step, y);
+  } else {
+    model_.ScrollTo(x, y - step);
+  }
+  Refresh(model_.Anchor(), model_.Caret(), x, y);
+}
+
+void Win32Pane::Copy() const {
+  if (!model_.HasSelection() || hwnd_ == nullptr) return;
+  const std::u16string_view selected = model_.SelectedText();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(char16_t));
+  if (memory == nullptr) return;
+  if (void* bytes = GlobalLock(memory)) {
+    std::memcpy(bytes, selected.data(), selected.size() * sizeof(char16_t));
+    static_cast<char16_t*>(bytes)[selected.size()] = u'\0';
+    GlobalUnlock(memory);
+  }
+  if (!OpenClipboard(hwnd_)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the memory once it takes it.
+  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+  CloseClipboard();
+}
+
+void Win32Pane::SelectAll() {
+  SetSelection(0, model_.Text().size());
+  ShowCaret();
+}
+
+void Win32Pane::OpenMenu(LPARAM place) {
+  POINT at{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
+  if (place == -1) {
+    // From the keyboard: at the caret.
+    const pane::Box box = model_.CaretBox(model_.Caret());
+    at = ToClient(box.left, box.top + box.height);
+    const RECT area = TextArea();
+    at.x = std::clamp<LONG>(at.x, area.left, area.right);
+    at.y = std::clamp<LONG>(at.y, area.top, area.bottom);
+    ClientToScreen(hwnd_, &at);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_STRING | (model_.HasSelection() ? 0U : MF_GRAYED), kCopyCommand, L"&Copy\tCtrl+C");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (model_.Text().empty() ? MF_GRAYED : 0U), kSelectAllCommand, L"Select &All\tCtrl+A");
+  const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kCopyCommand) Copy();
+  if (chosen == kSelectAllCommand) SelectAll();
+}
+
+void Win32Pane::SetAccessibility(std::unique_ptr<PaneAccessibility> accessibility) {
+  accessibility_ = std::move(accessibility);
+}
+
+// ---- The window's messages ----
+
+std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (hwnd_ == nullptr) return std::nullopt;
+  const auto x = static_cast<short>(LOWORD(lparam));
+  const auto y = static_cast<short>(HIWORD(lparam));
+  switch (message) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills it all
+    case WM_SIZE: Resized(); return 0;
+    case WM_SETFONT:
+      FontChanged(wparam ? reinterpret_cast<HFONT>(wparam) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_SETFOCUS:
+      MakeCaret();
+      if (model_.HasSelection()) InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_KILLFOCUS:
+      if (has_caret_) DestroyCaret();
+      has_caret_ = false;
+      EndDrag();
+      if (model_.HasSelection()) InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_ENABLE: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: Key(wparam); return 0;
+    case WM_KEYUP:
+      // The Menu key opened the menu going down: the system's own WM_CONTEXTMENU would be a second.
+      if (wparam == VK_APPS) return 0;
+      return std::nullopt;
+    case WM_SYSKEYDOWN:
+      if (wparam == VK_F10 && Held(VK_SHIFT)) {
+        OpenMenu(-1);
+        return 0;
+      }
+      return std::nullopt;
+    case WM_CHAR: return 0;  // nothing is typed into the pane
+    case WM_LBUTTONDOWN: Press(x, y); return 0;
+    case WM_MOUSEMOVE:
+      if (dragging_ && (wparam & MK_LBUTTON)) DragTo(x, y);
+      return 0;
+    case WM_LBUTTONUP:
+      EndDrag();
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED: EndDrag(); return 0;
+    case WM_CANCELMODE:
+      EndDrag();
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      return std::nullopt;
+    case WM_TIMER:
+      if (wparam != kDragTimer) return std::nullopt;
+      if (dragging_) DragTo(drag_point_.x, drag_point_.y);
+      return 0;
+    case WM_RBUTTONDOWN: SetFocus(hwnd_); return 0;
+    case WM_CONTEXTMENU: OpenMenu(lparam); return 0;
+    case WM_MOUSEWHEEL: {
+      // With Shift and no wrap, sideways: up is to the left, as the text starts there.
+      const bool sideways = !model_.WordWrap() && (GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT) != 0;
+      Wheel(sideways ? -GET_WHEEL_DELTA_WPARAM(wparam) : GET_WHEEL_DELTA_WPARAM(wparam), sideways);
+      return 0;
+    }
+    case WM_MOUSEHWHEEL: Wheel(GET_WHEEL_DELTA_WPARAM(wparam), true); return 0;
+    // What an EDIT answers, for tools in other processes.
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(std::min<std::size_t>(model_.Text().size(), INT_MAX));
+    case WM_GETTEXT: {
+      if (wparam == 0 || lparam == 0) return 0;
+      const std::size_t copied = std::min<std::size_t>(model_.Text().size(), wparam - 1);
+      auto* buffer = reinterpret_cast<wchar_t*>(lparam);
+      std::memcpy(buffer, model_.Text().data(), copied * sizeof(char16_t));
+      buffer[copied] = L'\0';
+      return static_cast<LRESULT>(copied);
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<const char16_t*>(lparam);
+      SetText(text ? std::u16string(text) : std::u16string());
+      return TRUE;
+    }
+    case EM_GETSEL: {
+      const std::size_t start = std::min(model_.Anchor(), model_.Caret());
+      const std::size_t end = std::max(model_.Anchor(), model_.Caret());
+      if (wparam) *reinterpret_cast<DWORD*>(wparam) = static_cast<DWORD>(std::min<std::size_t>(start, MAXDWORD));
+      if (lparam) *reinterpret_cast<DWORD*>(lparam) = static_cast<DWORD>(std::min<std::size_t>(end, MAXDWORD));
+      // As an EDIT: -1 where an offset does not fit in 16 bits.
+      if (end > 0xFFFF) return -1;
+      return MAKELRESULT(start, end);
+    }
+    case EM_SETSEL: {
+      const auto size = model_.Text().size();
+      const auto start = static_cast<long long>(static_cast<int>(wparam));
+      const auto end = static_cast<long long>(static_cast<int>(lparam));
+      if (start < 0) {
+        SetSelection(model_.Caret(), model_.Caret());
+      } else {
+        SetSelection(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
+      }
+      return 0;
+    }
+    case WM_GETOBJECT:
+      if (accessibility_) return accessibility_->GetObject(wparam, lparam);
+      return std::nullopt;
+    case WM_DESTROY:
+      EndDrag();
+      if (has_caret_) DestroyCaret();
+      has_caret_ = false;
+      hwnd_ = nullptr;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace win32set

@@ -1,0 +1,131 @@
+// The pane under the Win32 memo: a read-only, multi-line text view of our own window
+// class (kPaneClass), on the platform-free pane model (widgetsets/pane/pane_model.h)
+// with Uniscribe's shaping (win32_shaper.h). A tick costs the characters it adds, not
+// the characters the pane holds, and switching word wrap lays the text out again in the
+// same window.
+//
+// What a read-only pane does for a user, on Windows terms: focus in the Tab order (it is
+// a WS_TABSTOP window) and the system caret in the letters' colour; mouse selection
+// (click, drag, scrolling on while dragged past the edge, double-click a word and drag by
+// words, triple-click a line, Shift+click); arrows, Ctrl+arrows by word, Home/End,
+// Ctrl+Home/End, Page Up/Down, each with Shift, Ctrl+A; Ctrl+C and Ctrl+Insert copy the
+// selection as held (CF_UNICODETEXT); a context menu with Copy and Select All (right
+// click, Shift+F10, the Menu key); the wheel scrolls (no scroll bars). Nothing the user
+// does changes the text.
+//
+// Colours are asked of the parent with WM_CTLCOLOREDIT, as an EDIT asks for them; the
+// font comes with WM_SETFONT. For tools in other processes it answers as an EDIT would:
+// WM_GETTEXT, WM_GETTEXTLENGTH, EM_GETSEL, EM_SETSEL, and the style bits ES_AUTOHSCROLL
+// (word wrap off) and ES_READONLY.
+//
+// Screen readers: WM_GETOBJECT goes to the PaneAccessibility given to the pane, if any,
+// which reads the pane through its public calls (text, caret, selection, a character's
+// box, the window) and hears of every change.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "widgetsets/pane/pane_model.h"
+#include "widgetsets/win32/win32_api.h"
+#include "widgetsets/win32/win32_shaper.h"
+
+namespace win32set {
+
+// Registers the pane's window class; again does nothing.
+void RegisterPaneClass();
+
+// A screen reader's view of the pane, plugged in from outside.
+class PaneAccessibility {
+ public:
+  virtual ~PaneAccessibility() = default;
+  // WM_GETOBJECT: std::nullopt leaves it to the system's default object.
+  virtual std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) = 0;
+  virtual void TextInserted(std::size_t /*at*/, std::size_t /*length*/) {}
+  virtual void TextReplaced() {}
+  virtual void SelectionChanged() {}
+};
+
+class Win32Pane {
+ public:
+  // Takes over a window of kPaneClass, whose messages its owner hands to HandleMessage.
+  explicit Win32Pane(HWND hwnd);
+  ~Win32Pane();
+  Win32Pane(const Win32Pane&) = delete;
+  Win32Pane& operator=(const Win32Pane&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  const std::u16string& Text() const { return model_.Text(); }
+  // Replaces the text; caret and selection keep their offsets, clamped to the new end.
+  void SetText(std::u16string text);
+  // Adds to the end; caret and selection stay where they are.
+  void Append(std::u16string_view tail);
+
+  // Offsets in UTF-16 units; the selection runs between anchor and caret.
+  std::size_t Caret() const { return model_.Caret(); }
+  std::size_t Anchor() const { return model_.Anchor(); }
+  void SetSelection(std::size_t anchor, std::size_t caret);
+  // Scrolls the least that shows the caret.
+  void ShowCaret();
+
+  bool WordWrap() const { return model_.WordWrap(); }
+  void SetWordWrap(bool wrap);
+  // Only recorded (and shown in the style bits): the user never edits the pane.
+  void SetReadOnly(bool read_only);
+
+  // A character's box in the window's client coordinates.
+  RECT CharacterBox(std::size_t offset) const;
+  void SetAccessibility(std::unique_ptr<PaneAccessibility> accessibility);
+
+  // A message for the pane's window; std::nullopt leaves it to DefWindowProc.
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  struct Colors {
+    HBRUSH background;
+    COLORREF text;
+    COLORREF background_color;
+  };
+
+  // The area text is drawn in, client coordinates.
+  RECT TextArea() const;
+  POINT ToClient(double x, double y) const;
+  std::pair<double, double> ToText(int x, int y) const;
+  Colors AskColors(HDC dc) const;
+
+  void Paint();
+  void Resized();
+  void FontChanged(HFONT font);
+  // After the caret, the selection or the scroll may have changed: repaint and tell.
+  void Refresh(std::size_t old_anchor, std::size_t old_caret, double old_x, double old_y);
+  void PlaceCaret();
+  void MakeCaret();
+  void Key(WPARAM key);
+  void Press(int x, int y);
+  void DragTo(int x, int y);
+  void EndDrag();
+  void Wheel(int delta, bool sideways);
+  void OpenMenu(LPARAM place);
+  void Copy() const;
+  void SelectAll();
+
+  HWND hwnd_;
+  Win32Shaper shaper_;
+  pane::Model model_;
+  HFONT font_ = nullptr;
+  std::unique_ptr<PaneAccessibility> accessibility_;
+  bool has_caret_ = false;
+  HBITMAP caret_bitmap_ = nullptr;
+  // Clicks in a row: how many, when and where the last was.
+  int clicks_ = 0;
+  DWORD last_click_time_ = 0;
+  POINT last_click_{};
+  bool dragging_ = false;
+  POINT drag_point_{};
+  int wheel_rest_ = 0;  // a high-resolution wheel's part of a notch
+};
+
+}  // namespace win32set
