@@ -1,5 +1,5 @@
 // An hour of typing through the real program (run by hand, never in CI): Marquill types a
-// text of about a thousand characters at an interval of 1 ms, and the moment a run ends
+// text of about 550 characters at an interval of 1 ms, and the moment a run ends
 // the next text is typed into Edit1 and Start pressed again, so that the pane only ever
 // grows. Every minute one line of figures is written (a CSV file): the resident memory,
 // the process's file descriptors or handles, the characters the pane holds, and how late
@@ -49,7 +49,7 @@ struct Platform {
 // --csv FILE. Prints the usage and returns false on anything else.
 bool ParseOptions(int argc, char** argv, Options& options);
 
-// The text of the run with this number: a thousand characters or so of plain words,
+// The text of the run with this number: about 550 characters of plain words,
 // accented letters (precomposed and combined), flags, joined emoji, Hangul and Devanagari
 // clusters; each run starts at another place of the mix.
 std::string RunText(std::uint64_t run);
