@@ -297,10 +297,18 @@ void Soak::PrintVerdicts() {
               window, window, first.median, end.median, first.into_p99, end.into_p99, first.missed_per_1000,
               end.missed_per_1000, same_lateness ? "the same" : "LATER AT THE END");
 
-  long long most = 0;
-  for (std::size_t i = samples_.size() - window; i < samples_.size(); ++i) most = std::max(most, samples_[i].handles);
-  std::printf("%s: %lld at minute %.0f, at most %lld in the last %zu minutes  -> %s\n", platform_.handles_name,
-              reference.handles, reference.minutes, most, window, most <= reference.handles ? "no growth" : "GROW");
+  // A descriptor can be open for a moment as a sample is taken (the Qt timer's timerfd
+  // goes with its object a little after the run): the most of the first and the last
+  // minutes are compared, not single samples.
+  const auto most = [&](std::size_t first) {
+    long long count = 0;
+    for (std::size_t i = first; i < first + window; ++i) count = std::max(count, samples_[i].handles);
+    return count;
+  };
+  const long long at_first = most(1);
+  const long long at_end = most(samples_.size() - window);
+  std::printf("%s: at most %lld in the first %zu minutes, at most %lld in the last %zu  -> %s\n",
+              platform_.handles_name, at_first, window, at_end, window, at_end <= at_first ? "no growth" : "GROW");
 }
 
 void Soak::Finish() {
