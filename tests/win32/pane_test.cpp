@@ -60,7 +60,6 @@ class Win32PaneTest : public testing::Test {
     memo_.reset(dynamic_cast<win32set::Win32Memo*>(made.release()));
     memo_->SetBounds({8, 8, 382, 136});
     memo_->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime});
-    memo_->SetReadOnly(true);
   }
 
   win32set::Win32Pane& Pane() { return memo_->Pane(); }
