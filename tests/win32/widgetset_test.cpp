@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "res/icon.h"
 #include "toolkit/application.h"
@@ -40,9 +42,13 @@ class CountingListener final : public toolkit::NativeListener {
 class CountingTimerListener final : public toolkit::TimerListener {
  public:
   int ticks = 0;
+  std::function<void()> on_tick;
 
  private:
-  void OnTick() override { ++ticks; }
+  void OnTick() override {
+    ++ticks;
+    if (on_tick) on_tick();
+  }
 };
 
 // Handles this thread's messages until `done` holds or the wait runs out.
@@ -103,15 +109,104 @@ TEST_F(Win32WidgetSetTest, TimersRefuseWhatTheSystemWouldNotTakeAsItIs) {
   EXPECT_EQ(listener.ticks, 0);
 }
 
-TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyed) {
-  CountingTimerListener listener;
-  auto timer = Widgets().CreateTimer(10, listener);
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return listener.ticks >= 3; }));
-  timer.reset();
-  const int ticks = listener.ticks;
+TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyedAlsoFromInsideItsTick) {
+  // Destroyed from inside its own first tick.
+  CountingTimerListener once;
+  std::unique_ptr<toolkit::NativeTimer> first = Widgets().CreateTimer(1, once);
+  once.on_tick = [&] { first.reset(); };
+  // Destroyed from outside, between ticks.
+  CountingTimerListener repeating;
+  auto second = Widgets().CreateTimer(1, repeating);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return once.ticks >= 1 && repeating.ticks >= 3; }));
+  second.reset();
+  const int repeated = repeating.ticks;
   PumpUntil([] { return false; }, 100ms);
-  EXPECT_EQ(listener.ticks, ticks) << "no tick of a destroyed timer is passed on";
+  EXPECT_EQ(once.ticks, 1);
+  EXPECT_EQ(repeating.ticks, repeated) << "no tick of a destroyed timer is passed on";
+}
+
+// Ticks keep to a fixed grid: a tick held up by a busy handler for two and a half periods
+// comes late once, as one tick for the periods missed, and the ticks after it fall on
+// the grid of the timer's start again, not two and a half periods after the late one.
+TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPeriod = 100ms;
+  std::vector<Clock::duration> at;
+  CountingTimerListener listener;
+  PumpUntil([] { return false; }, 50ms);  // nothing of the window's own left to paint
+  const Clock::time_point start = Clock::now();
+  listener.on_tick = [&] {
+    at.push_back(Clock::now() - start);
+    if (at.size() == 2) {
+      const Clock::time_point busy_until = Clock::now() + kPeriod * 5 / 2;
+      while (Clock::now() < busy_until) {
+      }
+    }
+  };
+  auto timer = Widgets().CreateTimer(kPeriod.count(), listener);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return at.size() >= 6; }));
+  timer.reset();
+  // The grid slot each tick fell in, and how far into it: a tick is never early, and one
+  // that was not held up lands near the start of its slot.
+  std::vector<long long> slots;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    slots.push_back(at[k] / kPeriod);
+    if (k == 2) continue;  // the one that waited for the busy handler
+    EXPECT_LT(at[k] % kPeriod, kPeriod / 2) << "tick " << k << " off the grid";
+  }
+  EXPECT_EQ(slots[0], 1);
+  EXPECT_EQ(slots[2], slots[1] + 2) << "the late tick comes once the busy handler ends";
+  for (std::size_t k = 3; k < slots.size(); ++k) EXPECT_EQ(slots[k], slots[k - 1] + 1) << "one tick a period, no burst";
+}
+
+// Windows runs loops of its own while a menu is open or a window is dragged by its title
+// bar; ticks keep coming inside them. Each loop is ended from the third tick inside it,
+// or by a watchdog after a few seconds (whose WM_TIMER those loops deliver too).
+TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
+  struct Loop {
+    const char* what;
+    std::function<void(HWND)> run;
+    std::function<void(HWND)> end;
+  };
+  const Loop loops[] = {
+      {"a popup menu",
+       [](HWND window) {
+         HMENU menu = CreatePopupMenu();
+         AppendMenuW(menu, MF_STRING, 1, L"Item");
+         TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, window, nullptr);
+         DestroyMenu(menu);
+       },
+       [](HWND) { EndMenu(); }},
+      {"the system menu",
+       [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' '); },
+       [](HWND) { EndMenu(); }},
+      {"a title-bar drag",
+       [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0); },
+       [](HWND window) { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); }},
+  };
+  for (const Loop& loop : loops) {
+    SCOPED_TRACE(loop.what);
+    HWND window = WindowHandle();
+    SetForegroundWindow(window);
+    int inside = 0;
+    bool in_loop = false;
+    CountingTimerListener listener;
+    listener.on_tick = [&] {
+      if (in_loop && ++inside == 3) loop.end(window);
+    };
+    auto timer = Widgets().CreateTimer(5, listener);
+    ASSERT_NE(timer, nullptr);
+    static std::function<void()> watchdog;
+    watchdog = [&] { loop.end(window); };
+    const UINT_PTR watch = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { watchdog(); });
+    in_loop = true;
+    loop.run(window);
+    in_loop = false;
+    KillTimer(nullptr, watch);
+    EXPECT_GE(inside, 3) << "ticks while the loop ran";
+  }
 }
 
 TEST_F(Win32WidgetSetTest, TheMemoHoldsItsTextExactlyWithTheCaretInUtf16Units) {
