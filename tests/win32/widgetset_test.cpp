@@ -14,7 +14,7 @@
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
-#include "widgetsets/win32/win32_accessible.h"
+#include "tests/win32/msaa_client.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
@@ -288,47 +288,99 @@ TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
                                                          << pasted.size() << " UTF-16 units held";
 }
 
-// The accessible name a screen reader reads for a window's client object.
-std::wstring AccessibleName(HWND hwnd) {
-  IAccessible* accessible = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void**>(&accessible)))) {
-    return L"(no accessible object)";
-  }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  std::wstring result;
-  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) result = name;
-  SysFreeString(name);
-  accessible->Release();
-  return result;
-}
-
-// A field in a group box is named by the caption, spoken without access key marks, and
-// follows it; a field elsewhere is not. Only where the system's accessibility property
-// service takes names: Wine makes the service, but its calls answer "not implemented".
-TEST_F(Win32WidgetSetTest, AFieldInAGroupBoxIsNamedByTheCaptionWhereTheSystemTakesNames) {
+// What a screen reader reads of each kind of control, asked as it asks (through
+// WM_GETOBJECT, here in-process; tests/win32/program_test.cpp asks marquill.exe from
+// another process).
+TEST_F(Win32WidgetSetTest, EachControlAnswersScreenReadersWithItsNameRoleAndState) {
+  CountingListener listener;
   auto group = As<win32set::Win32GroupBox>(Widgets().CreateGroupBox("GroupBox1", *window_));
   group->SetCaption("&Interval");
   auto inside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit2", *group));
   auto outside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit1", *window_));
-  EXPECT_FALSE(outside->NameAfterFrame()) << "no group box around it";
-  // Asked on a window of our own, so that no field's name is touched.
-  auto probe = As<win32set::Win32Edit>(Widgets().CreateEdit("Probe", *window_));
-  if (!win32set::SetAccessibleName(probe->Handle(), L"probe")) {
-    // The calls were made and did no harm: the field still works.
-    inside->SetText("100");
-    EXPECT_EQ(inside->Text(), "100");
-    GTEST_SKIP() << "the system's accessibility property service takes no names here (Wine: not implemented)";
-  }
-  EXPECT_EQ(AccessibleName(probe->Handle()), L"probe");
-  EXPECT_EQ(AccessibleName(inside->Handle()), L"Interval");
+  auto check = Widgets().CreateCheckBox("CheckBox1", *window_, listener);
+  check->SetCaption("&Wrap words?");
+  check->SetChecked(true);
+  auto button = Widgets().CreateButton("Start", *window_, listener);
+  button->SetCaption("&Start");
+  inside->SetText("100");
+  HWND check_window = dynamic_cast<win32set::Win32Native&>(*check).Handle();
+  HWND button_window = dynamic_cast<win32set::Win32Native&>(*button).Handle();
+
+  const wintest::AccessibleView field = wintest::ReadAccessible(inside->Handle());
+  EXPECT_EQ(field.name, L"Interval");
+  EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(field.value, L"100");
+  EXPECT_NE(field.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_EQ(wintest::ReadAccessible(outside->Handle()).name, L"") << "no group box around it";
   group->SetCaption("Te&xt to write");
-  EXPECT_EQ(AccessibleName(inside->Handle()), L"Text to write");
-  EXPECT_NE(AccessibleName(outside->Handle()), L"Text to write");
+  EXPECT_EQ(wintest::ReadAccessible(inside->Handle()).name, L"Text to write") << "the name follows the caption";
+
+  const wintest::AccessibleView box = wintest::ReadAccessible(check_window);
+  EXPECT_EQ(box.name, L"Wrap words?");
+  EXPECT_EQ(box.role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_NE(box.state & STATE_SYSTEM_CHECKED, 0);
+  check->SetChecked(false);
+  EXPECT_EQ(wintest::ReadAccessible(check_window).state & STATE_SYSTEM_CHECKED, 0);
+
+  const wintest::AccessibleView push = wintest::ReadAccessible(button_window);
+  EXPECT_EQ(push.name, L"Start");
+  EXPECT_EQ(push.role, ROLE_SYSTEM_PUSHBUTTON);
+  button->SetEnabled(false);
+  EXPECT_NE(wintest::ReadAccessible(button_window).state & STATE_SYSTEM_UNAVAILABLE, 0);
+}
+
+// The pane: read-only text whose value is all of it, a caret object at the caret, and one
+// value-changed event for each write, heard by an out-of-context hook. An object a client
+// keeps after the pane has gone answers without reaching the pane (what no other process
+// can be made to do on time here).
+TEST_F(Win32WidgetSetTest, ThePaneReadsAsReadOnlyTextWithAnEventForEachWrite) {
+  auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo1", *window_));
+  memo->SetBounds({8, 8, 382, 136});
+  memo->SetReadOnly(true);
+  memo->SetText("Hello");
+  SetFocus(memo->Handle());
+  memo->SetCaret(5);
+  {
+    wintest::WinEventCounter events(EVENT_OBJECT_VALUECHANGE, GetCurrentProcessId(), memo->Handle());
+    ASSERT_TRUE(events.Hooked());
+    events.Listen(50);  // nothing from before the writes
+    const int before = events.Count();
+    for (const char* tail : {",", " w", "\xC3\xA9"}) memo->AppendText(tail);
+    ASSERT_TRUE(PumpUntil([&] {
+      events.Listen(10);
+      return events.Count() - before >= 3;
+    }));
+    events.Listen(100);
+    EXPECT_EQ(events.Count() - before, 3) << "one event a write";
+  }
+  const wintest::AccessibleView pane = wintest::ReadAccessible(memo->Handle());
+  EXPECT_EQ(pane.role, ROLE_SYSTEM_TEXT);
+  EXPECT_NE(pane.state & STATE_SYSTEM_READONLY, 0);
+  EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSED, 0);
+  EXPECT_EQ(pane.value, L"Hello, w\u00E9");
+
+  const wintest::AccessibleView caret = wintest::ReadAccessible(memo->Handle(), OBJID_CARET);
+  EXPECT_EQ(caret.role, ROLE_SYSTEM_CARET);
+  RECT pane_place;
+  GetWindowRect(memo->Handle(), &pane_place);
+  EXPECT_GT(caret.location.bottom, caret.location.top);
+  EXPECT_GE(caret.location.left, pane_place.left);
+  EXPECT_LT(caret.location.left, pane_place.right);
+
+  IAccessible* kept = nullptr;
+  ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(memo->Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&kept))));
+  memo.reset();
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR value = nullptr;
+  kept->get_accValue(self, &value);
+  EXPECT_EQ(value == nullptr ? std::wstring() : std::wstring(value), L"") << "the pane's text is gone with it";
+  SysFreeString(value);
+  kept->Release();
 }
 
 TEST_F(Win32WidgetSetTest, AGroupBoxHoldsItsControlsBelowItsCaption) {

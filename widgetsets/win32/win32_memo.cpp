@@ -57,6 +57,7 @@ void Win32Memo::SetText(const std::string& text) {
   const std::size_t caret = Caret();
   SetWindowTextW(hwnd, Widen(text).c_str());
   Select(caret, false);
+  accessibility_.TextChanged();
 }
 
 void Win32Memo::AppendText(std::string_view tail) {
@@ -68,6 +69,7 @@ void Win32Memo::AppendText(std::string_view tail) {
   // EM_REPLACESEL writes into a read-only EDIT too: only the user is kept out.
   SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Widen(tail).c_str()));
   Select(caret, false);
+  accessibility_.TextChanged();
 }
 
 void Win32Memo::SetCaret(std::size_t offset) { Select(offset, true); }
@@ -100,6 +102,41 @@ void Win32Memo::SetWordWrap(bool wrap) {
   Select(caret, true);
   if (had_focus) SetFocus(new_window);
   DestroyWindow(old_window);
+}
+
+std::optional<LRESULT> Win32Memo::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT) return accessibility_.Serve(wparam, lparam);
+  return std::nullopt;
+}
+
+std::wstring Win32Memo::PaneText() const {
+  HWND hwnd = Handle();
+  if (hwnd == nullptr) return {};
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(hwnd, text.data(), length + 1), 0)));
+  return text;
+}
+
+std::optional<RECT> Win32Memo::CharacterBox(std::size_t offset) const {
+  HWND hwnd = Handle();
+  if (hwnd == nullptr) return std::nullopt;
+  TEXTMETRICW metrics{};
+  if (HDC dc = GetDC(hwnd)) {
+    HGDIOBJ before = SelectObject(dc, Font().Get());
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(hwnd, dc);
+  }
+  // The EDIT gives no place for the end of its text: one character's width after the last.
+  const std::size_t length = Length();
+  const bool at_end = offset >= length;
+  if (at_end && length == 0) return RECT{1, 1, 1 + metrics.tmAveCharWidth, 1 + metrics.tmHeight};
+  const auto place = static_cast<DWORD>(SendMessageW(hwnd, EM_POSFROMCHAR, at_end ? length - 1 : offset, 0));
+  if (place == 0xFFFFFFFF) return std::nullopt;
+  const int left = static_cast<short>(LOWORD(place)) + (at_end ? metrics.tmAveCharWidth : 0);
+  const int top = static_cast<short>(HIWORD(place));
+  return RECT{left, top, left + metrics.tmAveCharWidth, top + metrics.tmHeight};
 }
 
 void Win32Memo::SetReadOnly(bool read_only) {

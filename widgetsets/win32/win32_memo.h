@@ -10,13 +10,18 @@
 // text in the pane (under Wine about 0.8 ms per KB; bench/win32_memo_tick_bench). With
 // wrap on, lines stay short and a tick costs nearly the same at any length. A pane that
 // measured only what it shows would make both flat.
+//
+// Screen readers meet it as the pane (win32_pane_accessible.h). FIXME: on Windows the EDIT
+// raises a value-changed event of its own for each write, so a tick may be heard as two
+// events there until the pane of our own replaces the EDIT (Wine's EDIT raises none).
 #pragma once
 
 #include "widgetsets/win32/win32_control.h"
+#include "widgetsets/win32/win32_pane_accessible.h"
 
 namespace win32set {
 
-class Win32Memo final : public Win32Control<toolkit::NativeMemo> {
+class Win32Memo final : public Win32Control<toolkit::NativeMemo>, private AccessiblePane {
  public:
   Win32Memo(std::string_view name, HWND parent);
 
@@ -35,9 +40,16 @@ class Win32Memo final : public Win32Control<toolkit::NativeMemo> {
  private:
   std::size_t Length() const;
   void Select(std::size_t offset, bool scroll);
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+  HWND PaneWindow() const override { return Handle(); }
+  std::wstring PaneText() const override;
+  std::size_t PaneCaret() const override { return Caret(); }
+  std::optional<RECT> CharacterBox(std::size_t offset) const override;
 
   bool wrap_ = true;
   bool read_only_ = false;
+  PaneAccessibility accessibility_{*this};
 };
 
 }  // namespace win32set
