@@ -19,6 +19,13 @@ WinEventCounter* listening = nullptr;  // the one counter this thread's hook rep
 }  // namespace
 
 AccessibleView ReadAccessible(HWND hwnd, LONG object_id) {
+  // An object from another process arrives marshalled: COM on this thread while it is read.
+  struct Com {
+    const bool started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    ~Com() {
+      if (started) CoUninitialize();
+    }
+  } com;
   AccessibleView view;
   IAccessible* object = nullptr;
   if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(object_id), __uuidof(IAccessible),
