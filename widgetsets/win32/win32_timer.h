@@ -16,7 +16,7 @@
 // (CREATE_WAITABLE_TIMER_HIGH_RESOLUTION), which wakes within about a millisecond of the
 // due time. Older systems refuse the flag and get a plain waitable timer, which wakes on
 // the system's clock tick: for periods below 16 ms, the clock is raised to 1 ms
-// (timeBeginPeriod) while such a timer runs, as SetTimer-free programs do there;
+// (timeBeginPeriod) while such a timer runs, as media players do there;
 // otherwise the ticks come up to 15.6 ms late, on the same grid all the same.
 #pragma once
 
