@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -172,8 +174,8 @@ void Report(const char* timer, const char* pane, int interval_ms) {
   }
   const auto period = std::chrono::milliseconds(interval_ms);
   std::vector<double> late;
-  // The timer's own precision: how late a tick began after its due time, where the
-  // program was idle when it fell due (the tick before had ended by then).
+  // The timer's own precision: how late each tick began after the first due time that
+  // followed the end of the tick before (what a repaint in between takes counts too).
   std::vector<double> woke;
   long long missed = 0;
   long long slot_before = 0;
@@ -182,21 +184,23 @@ void Report(const char* timer, const char* pane, int interval_ms) {
     const long long slot = (at[k] - recording.start) / period;
     missed += std::max(0LL, slot - slot_before - 1);
     slot_before = slot;
-    const Clock::time_point due = recording.start + period * slot;
-    const bool idle = k == 0 || at[k - 1] + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double, std::milli>(recording.took[k - 1])) < due;
-    if (idle) woke.push_back(Milliseconds(at[k] - due));
+    // The first due time after the tick before had ended.
+    const Clock::time_point free =
+        k == 0 ? recording.start
+               : at[k - 1] + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double, std::milli>(recording.took[k - 1]));
+    const Clock::time_point due = recording.start + period * ((free - recording.start) / period + 1);
+    woke.push_back(Milliseconds(at[k] - due));
   }
-  if (woke.empty()) woke.push_back(0);
   const std::vector<double> first(late.begin(), late.begin() + 100);
   const std::vector<double> last(late.end() - 100, late.end());
   std::printf("%-8s %-12s %2d ms  ticks %4zu  late: median %8.2f ms  p99 %8.2f ms  max %8.2f ms  "
               "first 100 median %8.2f ms  last 100 median %8.2f ms  periods missed %lld  "
-              "a tick takes: median %6.3f ms  p99 %6.3f ms  |  idle when due (%zu): woke late by median %6.3f ms  "
+              "a tick takes: median %6.3f ms  p99 %6.3f ms  |  after the next due time: median %6.3f ms  "
               "p99 %6.3f ms\n",
               timer, pane, interval_ms, at.size(), Percentile(late, 0.5), Percentile(late, 0.99),
               *std::max_element(late.begin(), late.end()), Percentile(first, 0.5), Percentile(last, 0.5), missed,
-              Percentile(recording.took, 0.5), Percentile(recording.took, 0.99), woke.size(), Percentile(woke, 0.5),
+              Percentile(recording.took, 0.5), Percentile(recording.took, 0.99), Percentile(woke, 0.5),
               Percentile(woke, 0.99));
   std::fflush(stdout);
 }
@@ -218,8 +222,21 @@ std::string filler;
 
 bool RunFinished() { return marquill::Form1 != nullptr && marquill::Form1->Start->Enabled(); }
 
-// Steps through the runs, from a thread timer of the program's own loop.
+void Step();
+
+// Steps through the runs, from a thread timer of the program's own loop; nothing thrown
+// may pass into the system's frames.
 void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
+  try {
+    Step();
+  } catch (const std::exception& error) {
+    std::printf("the benchmark stopped: %s\n", error.what());
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+}
+
+void Step() {
   if (!RunFinished()) return;
   marquill::TForm1& form = *marquill::Form1;
   if (running) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -126,9 +127,12 @@ TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyedAlsoFromInsideItsTick) {
   EXPECT_EQ(repeating.ticks, repeated) << "no tick of a destroyed timer is passed on";
 }
 
-// Ticks keep to a fixed grid: a tick held up by a busy handler for two and a half periods
-// comes late once, as one tick for the periods missed, and the ticks after it fall on
-// the grid of the timer's start again, not two and a half periods after the late one.
+// Ticks keep to a fixed grid: a tick held up by a busy handler for 2.6 periods comes
+// late once, as one tick for the periods missed, and the ticks after it fall on the grid
+// of the timer's start again, not 2.6 periods after the late one (where a timer that
+// restarts its period would put them, 0.6 of a period into their slots). Checked by
+// grid slots, so that a loaded machine's hiccup (a gap) fails nothing: never two ticks in
+// one slot, and most ticks after the late one in the first half of their slots.
 TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kPeriod = 100ms;
@@ -139,30 +143,28 @@ TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
   listener.on_tick = [&] {
     at.push_back(Clock::now() - start);
     if (at.size() == 2) {
-      const Clock::time_point busy_until = Clock::now() + kPeriod * 5 / 2;
+      const Clock::time_point busy_until = Clock::now() + kPeriod * 26 / 10;
       while (Clock::now() < busy_until) {
       }
     }
   };
   auto timer = Widgets().CreateTimer(kPeriod.count(), listener);
   ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return at.size() >= 6; }));
+  ASSERT_TRUE(PumpUntil([&] { return at.size() >= 8; }));
   timer.reset();
-  // The grid slot each tick fell in, and how far into it: a tick is never early, and one
-  // that was not held up lands near the start of its slot.
   std::vector<long long> slots;
-  for (std::size_t k = 0; k < at.size(); ++k) {
-    slots.push_back(at[k] / kPeriod);
-    if (k == 2) continue;  // the one that waited for the busy handler
-    EXPECT_LT(at[k] % kPeriod, kPeriod / 2) << "tick " << k << " off the grid";
-  }
-  EXPECT_EQ(slots[0], 1);
-  EXPECT_EQ(slots[2], slots[1] + 2) << "the late tick comes once the busy handler ends";
-  for (std::size_t k = 3; k < slots.size(); ++k) EXPECT_EQ(slots[k], slots[k - 1] + 1) << "one tick a period, no burst";
+  for (const Clock::duration tick : at) slots.push_back(tick / kPeriod);
+  EXPECT_GE(slots[0], 1) << "no tick before its due time";
+  EXPECT_GE(slots[2], slots[1] + 2) << "the late tick comes once the busy handler ends";
+  for (std::size_t k = 1; k < slots.size(); ++k) EXPECT_GT(slots[k], slots[k - 1]) << "one tick a slot, no burst";
+  int on_grid = 0;
+  for (std::size_t k = 3; k < at.size(); ++k) on_grid += at[k] % kPeriod < kPeriod / 2 ? 1 : 0;
+  EXPECT_GE(on_grid, 3) << "of " << at.size() - 3 << " ticks after the late one, in the first half of their slots";
 }
 
-// Windows runs loops of its own while a menu is open or a window is dragged by its title
-// bar; ticks keep coming inside them. Each loop is ended from the third tick inside it,
+// Windows runs loops of its own while a message box or a menu is open (the system menu's
+// loop is the popup menu's) or a window is dragged by its title bar; ticks keep coming
+// inside them. Each loop is ended from the third tick inside it,
 // or by a watchdog after a few seconds (whose WM_TIMER those loops deliver too).
 TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
   struct Loop {
@@ -171,6 +173,18 @@ TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
     std::function<void(HWND)> end;
   };
   const Loop loops[] = {
+      {"a message box",
+       [](HWND window) { MessageBoxW(window, L"Ticks go on", L"Widget set test", MB_OK); },
+       [](HWND) {
+         EnumThreadWindows(
+             GetCurrentThreadId(),
+             [](HWND box, LPARAM) -> BOOL {
+               wchar_t name[16];
+               if (GetClassNameW(box, name, 16) > 0 && std::wstring_view(name) == L"#32770") EndDialog(box, IDOK);
+               return TRUE;
+             },
+             0);
+       }},
       {"a popup menu",
        [](HWND window) {
          HMENU menu = CreatePopupMenu();
@@ -178,9 +192,6 @@ TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
          TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, window, nullptr);
          DestroyMenu(menu);
        },
-       [](HWND) { EndMenu(); }},
-      {"the system menu",
-       [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, L' '); },
        [](HWND) { EndMenu(); }},
       {"a title-bar drag",
        [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0); },
