@@ -8,7 +8,8 @@
 // last hundred (drift), and how many periods were missed (made one tick with the next).
 // The 1M-character runs have word wrap on: the EDIT under the pane measures a long line
 // again for every insert, which alone would cost about 800 ms a tick with wrap off.
-//   win32_tick_timing
+// First, the timers alone: 1,000 ticks that do nothing, on each kind, at each interval.
+//   win32_tick_timing [--empty-pane-only]
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -215,8 +217,10 @@ const Run kRuns[] = {
     {TimerKind::SetTimer, false, 10}, {TimerKind::Grid, true, 1},      {TimerKind::SetTimer, true, 1},
     {TimerKind::Grid, true, 10},     {TimerKind::SetTimer, true, 10},
 };
+std::size_t run_count = std::size(kRuns);
 std::size_t next_run = 0;
 bool running = false;
+bool timers_alone_done = false;
 std::string text_to_write;
 std::string filler;
 
@@ -224,11 +228,51 @@ bool RunFinished() { return marquill::Form1 != nullptr && marquill::Form1->Start
 
 void Step();
 
+// Notes the moment each tick begins, and does nothing else.
+class NotingListener final : public toolkit::TimerListener {
+ private:
+  void OnTick() override {
+    const Clock::time_point now = Clock::now();
+    recording.ticks.push_back(now);
+    recording.took.push_back(0);
+  }
+};
+
+void TimersAlone() {
+  for (const TimerKind kind : {TimerKind::Grid, TimerKind::SetTimer}) {
+    for (const int interval_ms : {1, 10}) {
+      NotingListener listener;
+      recording.ticks.clear();
+      recording.took.clear();
+      recording.start = Clock::now();
+      std::unique_ptr<toolkit::NativeTimer> timer;
+      if (kind == TimerKind::Grid) {
+        timer = win32set::Win32Timer::Start(static_cast<std::uint32_t>(interval_ms), listener);
+      } else {
+        timer = std::make_unique<SetTimerTimer>(static_cast<std::uint32_t>(interval_ms), listener);
+      }
+      const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+      while (recording.ticks.size() < kTicks && Clock::now() < give_up) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      }
+      timer.reset();
+      Report(kind == TimerKind::Grid ? "grid" : "SetTimer", "timer alone", interval_ms);
+    }
+  }
+}
+
 // Steps through the runs, from a thread timer of the program's own loop; nothing thrown
 // may pass into the system's frames.
 void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
+  // The timers alone are timed in a loop inside a step, which runs this again.
+  static bool stepping = false;
+  if (stepping) return;
+  stepping = true;
   try {
     Step();
+    stepping = false;
   } catch (const std::exception& error) {
     std::printf("the benchmark stopped: %s\n", error.what());
     std::fflush(stdout);
@@ -245,7 +289,11 @@ void Step() {
            run.interval_ms);
     running = false;
   }
-  if (next_run == std::size(kRuns)) {
+  if (!timers_alone_done) {
+    timers_alone_done = true;
+    TimersAlone();
+  }
+  if (next_run == run_count) {
     form.Close();
     return;
   }
@@ -266,7 +314,8 @@ void Step() {
 
 }  // namespace
 
-int wmain(int, wchar_t**) {
+int wmain(int argc, wchar_t** argv) {
+  if (argc > 1 && std::wstring_view(argv[1]) == L"--empty-pane-only") run_count = 4;
   text_to_write = Filler(kTicks);
   filler = Filler(kFilled);
   recording.ticks.reserve(kTicks * 2);
