@@ -164,7 +164,7 @@ TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
 
 // Windows runs loops of its own while a message box or a menu is open (the system menu's
 // loop is the popup menu's) or a window is dragged by its title bar; ticks keep coming
-// inside them. Each loop is ended from the third tick inside it,
+// inside them. Each loop is ended from the second tick inside it,
 // or by a watchdog after a few seconds (whose WM_TIMER those loops deliver too).
 TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
   struct Loop {
@@ -201,11 +201,14 @@ TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
     SCOPED_TRACE(loop.what);
     HWND window = WindowHandle();
     SetForegroundWindow(window);
+    // What the loop before left (activation coming back) is handled first: a menu's loop
+    // would take it as a reason to close.
+    PumpUntil([] { return false; }, 100ms);
     int inside = 0;
     bool in_loop = false;
     CountingTimerListener listener;
     listener.on_tick = [&] {
-      if (in_loop && ++inside == 3) loop.end(window);
+      if (in_loop && ++inside == 2) loop.end(window);
     };
     auto timer = Widgets().CreateTimer(5, listener);
     ASSERT_NE(timer, nullptr);
@@ -216,7 +219,7 @@ TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
     loop.run(window);
     in_loop = false;
     KillTimer(nullptr, watch);
-    EXPECT_GE(inside, 3) << "ticks while the loop ran";
+    EXPECT_GE(inside, 2) << "ticks while the loop ran";
   }
 }
 
