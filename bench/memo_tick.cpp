@@ -39,7 +39,6 @@ struct Pane {
     memo->SetColor(toolkit::clWindowFrame);
     memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
                    .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    memo->SetReadOnly(true);
     memo->SetParent(form);
     form->Show();
     HandleWaitingEvents();

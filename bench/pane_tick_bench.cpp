@@ -2,7 +2,12 @@
 // one character appended, the caret put at the end and scrolled into view, then one pass
 // of the event loop with its repaint; the pane already holds 1K, 10K, 100K or 1M
 // characters of one long line, with word wrap off and on. QPlainTextEdit is shown as the
-// Qt memo had it (shaping off) and with shaping on, as ours draws.
+// Qt memo had it (shaping off) and with shaping on, as ours draws. The line is plain
+// words, or one of the texts that fill no row: zero-width spaces, soft hyphens, letters
+// with 60 combining marks each, one endless word, an endless right-to-left run (Hebrew
+// words in a Latin line); QPlainTextEdit takes those up to 100K only.
+//
+// BM_WrapSwitch: word wrap switched on and off again with 1M characters held (ours).
 //
 // BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
 // character it holds, 4M characters in (the bytes arrive as UTF-8, as from the toolkit,
@@ -26,14 +31,35 @@
 namespace {
 
 enum class Kind { Ours, PlainTextEditUnshaped, PlainTextEdit };
+enum class Text { Plain, ZeroWidth, SoftHyphens, Marks, EndlessWord, RightToLeft };
+const char* const kTextNames[] = {"plain", "U+200B", "soft hyphens", "60 marks", "endless word", "right-to-left run"};
 
 constexpr int kTicksPerRefill = 256;
-const QString kLine = QStringLiteral("Testing Testing Testing ");
 
-QString Filler(qsizetype characters) {
-  QString text;
-  text.reserve(characters);
-  while (text.size() < characters) text += kLine;
+// What the line repeats, each piece one character or more written by one tick.
+QString LineOf(Text text) {
+  switch (text) {
+    case Text::Plain:
+      return QStringLiteral("Testing Testing Testing ");
+    case Text::ZeroWidth:
+      return QStringLiteral("\u200B");
+    case Text::SoftHyphens:
+      return QStringLiteral("ab\u00AD");
+    case Text::Marks:
+      return QStringLiteral("e") + QString(60, QChar(0x0301));
+    case Text::EndlessWord:
+      return QStringLiteral("x");
+    case Text::RightToLeft:
+      return QStringLiteral("\u05E9\u05DC\u05D5\u05DD ");
+  }
+  return {};
+}
+
+QString Filler(Text kind, qsizetype characters) {
+  const QString line = LineOf(kind);
+  QString text = kind == Text::RightToLeft ? QStringLiteral("start ") : QString();
+  text.reserve(characters + line.size());
+  while (text.size() < characters) text += line;
   text.truncate(characters);
   return text;
 }
@@ -75,6 +101,11 @@ class Window {
     QApplication::processEvents();
   }
 
+  void SwitchWrap(bool wrap) {
+    ours_->SetWordWrap(wrap);
+    QApplication::processEvents();
+  }
+
   void Fill(const QString& text, bool wrap) {
     if (ours_) {
       ours_->SetWordWrap(wrap);
@@ -89,15 +120,15 @@ class Window {
     QApplication::processEvents();
   }
 
-  void Tick(QChar character) {
+  void Tick(const QString& character) {
     if (ours_) {
-      ours_->Append(QStringView(&character, 1));
+      ours_->Append(character);
       ours_->SetCaret(ours_->Text().size());
       ours_->EnsureCaretVisible();
     } else {
       QTextCursor end(theirs_->document());
       end.movePosition(QTextCursor::End);
-      end.insertText(QString(character));
+      end.insertText(character);
       theirs_->moveCursor(QTextCursor::End);
       theirs_->ensureCursorVisible();
     }
@@ -112,8 +143,12 @@ class Window {
 
 void BM_Tick(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
-  const QString filler = Filler(state.range(1));
+  const auto text = static_cast<Text>(state.range(3));
+  const QString filler = Filler(text, state.range(1));
   const bool wrap = state.range(2) != 0;
+  // One tick writes one character: the marks come with their letter.
+  const QString line = LineOf(text);
+  const QString character = text == Text::Marks ? line : QString();
   Window window(kind);
   window.Fill(filler, wrap);
   std::size_t tick = 0;
@@ -123,16 +158,29 @@ void BM_Tick(benchmark::State& state) {
       window.Fill(filler, wrap);
       state.ResumeTiming();
     }
-    window.Tick(kLine[static_cast<qsizetype>(tick++ % kLine.size())]);
+    window.Tick(character.isEmpty() ? QString(line[static_cast<qsizetype>(tick % line.size())]) : character);
+    ++tick;
   }
   static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
-  state.SetLabel(std::string(kNames[state.range(0)]) + (wrap ? ", wrap on" : ", wrap off"));
+  state.SetLabel(std::string(kNames[state.range(0)]) + ", " + kTextNames[state.range(3)] +
+                 (wrap ? ", wrap on" : ", wrap off"));
+}
+
+void BM_WrapSwitch(benchmark::State& state) {
+  const QString filler = Filler(static_cast<Text>(state.range(0)), 1'000'000);
+  Window window(Kind::Ours);
+  window.Fill(filler, false);
+  for (auto _ : state) {
+    window.SwitchWrap(true);
+    window.SwitchWrap(false);
+  }
+  state.SetLabel(std::string(kTextNames[state.range(0)]) + ", on and off again, 1M characters");
 }
 
 void BM_ResidentBytesPerCharacter(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   constexpr qsizetype kCharacters = 4'000'000;
-  const std::string utf8 = Filler(kCharacters).toStdString();
+  const std::string utf8 = Filler(Text::Plain, kCharacters).toStdString();
   for (auto _ : state) {
     Window window(kind);
     const long resident_before = bench::ResidentBytes();
@@ -146,14 +194,17 @@ void BM_ResidentBytesPerCharacter(benchmark::State& state) {
 }
 
 void TickCases(benchmark::internal::Benchmark* benchmark) {
-  for (const int wrap : {0, 1}) {
-    for (const int characters : {1'000, 10'000, 100'000, 1'000'000}) {
-      for (const Kind kind : {Kind::Ours, Kind::PlainTextEditUnshaped, Kind::PlainTextEdit}) {
-        benchmark->Args({static_cast<int>(kind), characters, wrap});
+  for (int text = 0; text <= static_cast<int>(Text::RightToLeft); ++text) {
+    for (const int wrap : {0, 1}) {
+      for (const int characters : {1'000, 10'000, 100'000, 1'000'000}) {
+        for (const Kind kind : {Kind::Ours, Kind::PlainTextEditUnshaped, Kind::PlainTextEdit}) {
+          if (kind != Kind::Ours && text != 0 && characters > 100'000) continue;
+          benchmark->Args({static_cast<int>(kind), characters, wrap, text});
+        }
       }
     }
   }
-  benchmark->ArgNames({"pane", "chars", "wrap"})->Unit(benchmark::kMillisecond);
+  benchmark->ArgNames({"pane", "chars", "wrap", "text"})->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -163,6 +214,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Apply(TickCases);
+  benchmark::RegisterBenchmark("BM_WrapSwitch", BM_WrapSwitch)
+      ->DenseRange(0, static_cast<int>(Text::RightToLeft))
+      ->ArgNames({"text"})
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ResidentBytesPerCharacter", BM_ResidentBytesPerCharacter)
       ->ArgsProduct({{0, 1, 2}, {0, 1}})
       ->ArgNames({"pane", "wrap"})

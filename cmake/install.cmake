@@ -3,7 +3,7 @@
 # when it builds the Qt program; every install rule of the project is here.
 include(GNUInstallDirs)
 
-# Both wait for the project's public address (see "Releases" in docs/architecture.md).
+# Both wait for the project's public address (see "Releases" in docs/decisions.md).
 set(MARQUILL_SCREENSHOT_URL "" CACHE STRING
   "The public https address of docs/screenshot.png, for the metainfo (empty: no screenshot)")
 set(MARQUILL_APPSTREAM_ID marquill CACHE STRING

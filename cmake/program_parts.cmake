@@ -7,3 +7,5 @@ add_subdirectory(errors)
 add_subdirectory(marquill)
 add_subdirectory(res)
 add_subdirectory(app)
+# The text pane's model, shared by the Qt and Win32 widget sets.
+add_subdirectory(widgetsets/pane)

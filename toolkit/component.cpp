@@ -5,7 +5,6 @@ namespace toolkit {
 Component::~Component() { DestroyComponents(); }
 
 Component& Component::InsertComponent(std::unique_ptr<Component> component) {
-  component->owner_ = this;
   components_.push_back(std::move(component));
   return *components_.back();
 }

@@ -29,7 +29,6 @@ class Component {
   const std::string& Name() const { return name_; }
   virtual void SetName(std::string name) { name_ = std::move(name); }
 
-  Component* Owner() const { return owner_; }
   // Takes ownership; the component is destroyed with this one.
   Component& InsertComponent(std::unique_ptr<Component> component);
   Component* FindComponent(std::string_view name) const;
@@ -50,7 +49,6 @@ class Component {
 
  private:
   std::string name_;
-  Component* owner_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool loading_ = false;
   bool destroying_ = false;

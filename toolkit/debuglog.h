@@ -15,7 +15,6 @@ class DebugLog {
   // Reads the arguments and the environment once; `program` is argv[0].
   void Configure(const std::vector<std::string>& args);
   bool Enabled() const { return !path_.empty(); }
-  const std::string& Path() const { return path_; }
   void Write(std::string_view line) const;
 
   // The executable's file name without folder and extension.

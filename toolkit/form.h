@@ -29,11 +29,8 @@ class TForm : public TWinControl, private NativeListener {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
-  BorderStyle GetBorderStyle() const { return border_style_; }
   void SetBorderStyle(BorderStyle style);
-  const BorderIcons& GetBorderIcons() const { return border_icons_; }
   void SetBorderIcons(const BorderIcons& icons);
-  Position GetPosition() const { return position_; }
   void SetPosition(Position position) { position_ = position; }
 
   // Shows the window; a desktop-centred one is placed first.

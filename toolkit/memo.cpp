@@ -8,7 +8,9 @@ namespace toolkit {
 
 namespace {
 const PropertyInfo kMemoProperties[] = {
-    {"ReadOnly", Set<&TMemo::SetReadOnly>},
+    // Every memo is read-only, because nothing reads its text back from the control; the
+    // flag is accepted only with that value.
+    {"ReadOnly", [](Component&, const DescriptionValue& v) { if (!v.AsBool()) v.Fail("editable memos are not supported"); }},
     {"WordWrap", Set<&TMemo::SetWordWrap>},
     {"Text", Set<&TMemo::SetText>},
 };
@@ -26,7 +28,6 @@ void TMemo::CreateNative(NativeControl& parent) { native_ = App().Widgets().Crea
 
 void TMemo::InitializeNative() {
   TControl::InitializeNative();
-  native_->SetReadOnly(read_only_);
   native_->SetWordWrap(word_wrap_);
   native_->SetText(text_.str());
   native_->SetCaret(sel_start_);
@@ -65,12 +66,6 @@ void TMemo::SetWordWrap(bool word_wrap) {
   // The flag follows the native control: a control that cannot switch keeps both as they were.
   if (native_) native_->SetWordWrap(word_wrap);
   word_wrap_ = word_wrap;
-}
-
-void TMemo::SetReadOnly(bool read_only) {
-  if (read_only == read_only_) return;
-  read_only_ = read_only;
-  if (native_) native_->SetReadOnly(read_only_);
 }
 
 }  // namespace toolkit

@@ -1,5 +1,7 @@
 // A multi-line edit control. Its text lives in the control as UTF-16; the memo keeps the
-// same text as UTF-8 beside it, so reading it back costs no conversion and no copy.
+// same text as UTF-8 beside it, so reading it back costs no conversion and no copy. The
+// user cannot change it: every memo is read-only, and a description that says otherwise
+// is refused.
 #pragma once
 
 #include <memory>
@@ -45,8 +47,6 @@ class TMemo : public TControl {
 
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool word_wrap);
-  bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool read_only);
 
   TMemoLines& Lines() { return lines_; }
 
@@ -60,7 +60,6 @@ class TMemo : public TControl {
   std::size_t text_length_ = 0;
   std::size_t sel_start_ = 0;
   bool word_wrap_ = true;
-  bool read_only_ = false;
   TMemoLines lines_{*this};
 };
 

@@ -37,6 +37,7 @@ class NativeListener {
 };
 
 // A system timer's tick, delivered as one pass of the event loop inside its catch.
+// The rules of its ticks are NativeTimer's.
 class TimerListener {
  public:
   void Ticked();
@@ -87,7 +88,8 @@ class NativeMemo : public NativeControl {
   // Places an empty selection at the offset (UTF-16 units) and scrolls it into view.
   virtual void SetCaret(std::size_t offset) = 0;
   virtual void SetWordWrap(bool wrap) = 0;
-  virtual void SetReadOnly(bool read_only) = 0;
+  // There is no read-only switch: a memo takes no key, paste or drop that would change
+  // its text, because the toolkit never reads a memo's text back from its control.
 };
 
 class NativeEdit : public NativeControl {
@@ -113,7 +115,23 @@ class NativeGroupBox : public NativeControl {
   virtual void SetCaption(const std::string& caption) = 0;
 };
 
-// A running system timer; destroying it stops it, and no tick of it arrives afterwards.
+// The longest timer period, in milliseconds, that every widget set takes: a signed 32-bit
+// count, the most that every platform's timer accepts as it is (Wine would clamp a longer
+// one instead of refusing it).
+inline constexpr std::uint32_t kLongestTimerPeriod = 0x7FFFFFFF;
+
+// A running system timer. Every widget set keeps its ticks to the same rules:
+// - The grid: the k-th tick is due at the moment the timer was made plus k periods. A
+//   late tick does not move the ones after it; however many periods pass while the
+//   program is busy, they make one tick, as soon as it is back in its loop, never a burst.
+// - No re-entry: while a tick runs, its timer does not tick again, also when the tick
+//   runs a loop of its own (the error dialog's modal loop): what falls due meanwhile
+//   comes as one tick after the tick has returned, and then the grid goes on. Other
+//   timers do tick inside that loop.
+// - A tick comes from the event loop of the thread that made the timer (TimerListener::
+//   Ticked), never from another thread.
+// - Destroying the timer stops it at once, also from inside its own tick: no tick of it
+//   arrives afterwards, not even one already waiting in the loop.
 class NativeTimer {
  public:
   virtual ~NativeTimer() = default;
@@ -150,7 +168,8 @@ class WidgetSet {
   virtual std::unique_ptr<NativeCheckBox> CreateCheckBox(std::string_view name, NativeControl& parent,
                                                          NativeListener& listener) = 0;
   virtual std::unique_ptr<NativeGroupBox> CreateGroupBox(std::string_view name, NativeControl& parent) = 0;
-  // Null when the system has no timer to give for this period.
+  // Null for a period of 0 or above kLongestTimerPeriod, and when the system has no timer
+  // to give.
   virtual std::unique_ptr<NativeTimer> CreateTimer(std::uint32_t period_ms, TimerListener& listener) = 0;
 
   // Runs the event loop until Quit().

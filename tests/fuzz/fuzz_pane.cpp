@@ -1,30 +1,27 @@
-// The Qt memo's pane (offscreen): the fuzz bytes are read as writes (any Unicode, bytes
-// that are not UTF-8, lone surrogates, control characters, very long lines), clears,
-// word wrap switches, resizes, font changes, selections, keys, clicks and paints. After
-// every step the pane holds exactly what was written, its caret and anchor lie within
-// the text, and the selection is the text between them; at the end its rows are those
-// of a pane that was given the whole text at once. With FUZZ_PANE_ROWS=1 in the
-// environment, the text and both panes' rows are printed, to see where they part.
+// The pane's model on the fake shaper, thousands of inputs a second: the fuzz bytes are
+// read as writes (any Unicode, lone surrogates, line breaks of every kind split across
+// writes, right-to-left runs, very long lines), replacements, word wrap switches, view
+// sizes, keys, clicks, drags, selections and scrolls. After every step the model holds
+// exactly what was written, caret and anchor are character boundaries within the text,
+// the selection is the text between them, and the pieces cover the text in order. At the
+// end its rows, and the stretches of text drawn in them, are those of a model given the
+// whole text at once. With FUZZ_PANE_ROWS=1
+// in the environment, both layouts are printed, to see where they part.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/pane/fake_shaper.h"
+#include "widgetsets/pane/pane_model.h"
 
 namespace {
 
 constexpr int kMaxSteps = 64;
-
-QApplication* application = nullptr;
 
 void Require(bool ok, const char* what) {
   if (ok) return;
@@ -32,154 +29,164 @@ void Require(bool ok, const char* what) {
   std::abort();
 }
 
-QString TextFrom(FuzzedDataProvider& data) {
-  switch (data.ConsumeIntegralInRange(0, 3)) {
-    case 0: {  // bytes as UTF-8, broken or not
-      const std::string bytes = data.ConsumeRandomLengthString(64);
-      return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
-    case 1: {  // UTF-16 units as they come: lone surrogates too
-      QString units;
-      const int count = data.ConsumeIntegralInRange(0, 32);
-      for (int i = 0; i < count; ++i) units += QChar(data.ConsumeIntegral<char16_t>());
+std::u16string TextFrom(FuzzedDataProvider& data) {
+  switch (data.ConsumeIntegralInRange(0, 2)) {
+    case 0: {  // UTF-16 units as they come: lone surrogates too
+      std::u16string units;
+      const int count = data.ConsumeIntegralInRange(0, 24);
+      for (int i = 0; i < count; ++i) units += data.ConsumeIntegral<char16_t>();
       return units;
     }
-    case 2: {  // a very long line: one short piece many times
-      const std::string piece = data.ConsumeRandomLengthString(8);
-      return QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()))
-          .repeated(data.ConsumeIntegralInRange(1, 3000));
+    case 1: {  // a very long line: one hard piece many times
+      static constexpr std::u16string_view kParts[] = {u"ab ", u"\u05e9\u05dc\u05d5\u05dd ", u"\u200b", u"\u00ad",
+                                                       u"x", u"\u0645\u0631 ", u"12 "};
+      const std::u16string_view part = kParts[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kParts) - 1)];
+      std::u16string text;
+      for (int i = data.ConsumeIntegralInRange(1, 120); i > 0; --i) text += part;
+      return text;
     }
     default: {  // one of the characters that are easy to get wrong
       static constexpr std::u16string_view kHard[] = {
-          u"\r", u"\n", u"\r\n", u"\u2028", u"\u2029", u"\t", u" ", u"\u0301", u"\u200D",
-          u"\U0001F468\u200D\U0001F469", u"\U0001F1EB\U0001F1F7", u"\u0645\u0631\u062D\u0628\u0627",
+          u"\r", u"\n", u"\r\n", u"\u2028", u"\u2029", u"\t", u" ", u"\u0301", u"\u200D", u"\u202E", u"\u2067",
+          u"\u2069", u"\U0001F468\u200D\U0001F469", u"\U0001F1EB", u"\U0001F1EB\U0001F1F7",
+          u"\u0645\u0631\u062D\u0628\u0627", u"\u05e9\u05dc\u05d5\u05dd", u"abc", u"123",
           u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\xD800", u"\xDC00", std::u16string_view(u"\0", 1)};
-      const std::u16string_view hard = kHard[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kHard) - 1)];
-      return QString(reinterpret_cast<const QChar*>(hard.data()), static_cast<qsizetype>(hard.size()));
+      return std::u16string(kHard[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kHard) - 1)]);
     }
   }
 }
 
-void Check(const qtset::QtPane& pane, const QString& written) {
-  Require(pane.Text() == written, "the pane does not hold what was written");
-  Require(pane.Caret() >= 0 && pane.Caret() <= written.size(), "caret outside the text");
-  Require(pane.Anchor() >= 0 && pane.Anchor() <= written.size(), "anchor outside the text");
-  const qsizetype from = std::min(pane.Anchor(), pane.Caret());
-  Require(pane.SelectedText() == written.mid(from, std::abs(pane.Caret() - pane.Anchor())),
+// The rows, and the stretches of text drawn side by side in them: what a reader sees.
+// Where a piece is cut may differ between a text laid out whole and one that grew, at
+// places where a cut changes nothing drawn, so neighbouring pieces are joined first.
+std::string Layout(const pane::Model& model) {
+  struct Stretch {
+    std::size_t start;
+    std::size_t end;
+    double left;
+    double top;
+    double width;
+  };
+  std::vector<Stretch> stretches;
+  // Joins the last stretch into the one before where they follow each other in the text
+  // and touch on screen, either way round.
+  const auto join = [&stretches] {
+    while (stretches.size() >= 2) {
+      Stretch& before = stretches[stretches.size() - 2];
+      const Stretch& last = stretches.back();
+      if (before.top != last.top || before.end != last.start) return;
+      if (std::abs(before.left + before.width - last.left) < 1e-6) {
+        before.width += last.width;
+      } else if (std::abs(last.left + last.width - before.left) < 1e-6) {
+        before.left = last.left;
+        before.width += last.width;
+      } else {
+        return;
+      }
+      before.end = last.end;
+      stretches.pop_back();
+    }
+  };
+  model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+    stretches.push_back({piece.start, piece.end, piece.left, piece.top, piece.width});
+    join();
+  });
+  std::string out;
+  for (const Stretch& stretch : stretches) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%zu-%zu @%.6f,%.0f w%.6f\n", stretch.start, stretch.end, stretch.left,
+                  stretch.top, stretch.width);
+    out += line;
+  }
+  return out;
+}
+
+void Check(const pane::Model& model, const std::u16string& written) {
+  Require(model.Text() == written, "the model does not hold what was written");
+  const std::size_t size = written.size();
+  Require(model.Caret() <= size && model.Anchor() <= size, "caret or anchor past the end");
+  Require(model.Boundary(model.Caret()) == model.Caret(), "the caret inside a character");
+  Require(model.Boundary(model.Anchor()) == model.Anchor(), "the anchor inside a character");
+  const std::size_t from = std::min(model.Anchor(), model.Caret());
+  Require(model.SelectedText() == std::u16string_view(written).substr(from, std::max(model.Anchor(), model.Caret()) - from),
           "the selection is not the text between anchor and caret");
-  Require(pane.RowCount() >= 1, "no rows");
+  Require(model.RowCount() >= 1, "no row");
+  std::size_t pieces = 0;
+  std::size_t covered = 0;
+  model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+    Require(piece.start <= piece.end && piece.end <= size, "a piece outside the text");
+    Require(model.Boundary(piece.start) == piece.start, "a piece starts inside a character");
+    covered += piece.end - piece.start;
+    ++pieces;
+  });
+  Require(pieces >= 1 && covered <= size, "the pieces do not cover the text once");
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  application = new QApplication(*argc, *argv);
-  // Fontconfig fills caches of its own on the first lookups of each script's fonts, which
-  // a leak check made right after one input would take for leaks: look them all up once.
-  QWidget window;
-  auto* pane = new qtset::QtPane(&window);
-  pane->resize(382, 136);
-  window.show();
-  pane->SetText(QString::fromUtf16(u"Hi \U0001F468\u200D\U0001F469 \U0001F1EB\U0001F1F7 \u0645\u0631\u062D\u0628\u0627 "
-                                   u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0301 \uFFFD"));
-  QImage image(pane->size(), QImage::Format_RGB32);
-  pane->render(&image);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   FuzzedDataProvider data(bytes, size);
-  QWidget window;
-  auto* pane = new qtset::QtPane(&window);
-  pane->setGeometry(0, 0, 382, 136);
-  // Shown, so that a resize reaches the pane at once (a hidden one gets it when shown).
-  window.show();
-  QString written;
+  pane::FakeShaper shaper;
+  pane::Model model(shaper);
+  model.SetWordWrap(data.ConsumeBool());
+  model.SetView(data.ConsumeIntegralInRange(1, 600), data.ConsumeIntegralInRange(1, 300));
+  std::u16string written;
   for (int step = 0; step < kMaxSteps && data.remaining_bytes() > 0; ++step) {
     switch (data.ConsumeIntegralInRange(0, 9)) {
       case 0:
-      case 1: {
-        const QString tail = TextFrom(data);
+      case 1:
+      case 2: {
+        const std::u16string tail = TextFrom(data);
         written += tail;
-        pane->Append(tail);
+        model.Append(tail);
         break;
       }
-      case 2:
-        written = data.ConsumeBool() ? QString() : TextFrom(data);
-        pane->SetText(written);
-        break;
       case 3:
-        pane->SetWordWrap(!pane->WordWrap());
+        written = TextFrom(data);
+        model.SetText(written);
         break;
       case 4:
-        pane->resize(data.ConsumeIntegralInRange(0, 600), data.ConsumeIntegralInRange(0, 300));
+        model.SetWordWrap(!model.WordWrap());
         break;
-      case 5: {
-        QFont font = pane->font();
-        font.setPixelSize(data.ConsumeIntegralInRange(1, 40));
-        font.setBold(data.ConsumeBool());
-        pane->setFont(font);
+      case 5:
+        model.SetView(data.ConsumeIntegralInRange(1, 600), data.ConsumeIntegralInRange(1, 300));
         break;
-      }
-      case 6: {
-        const auto anchor = static_cast<qsizetype>(data.ConsumeIntegralInRange<int>(-2, int(written.size()) + 2));
-        const auto caret = static_cast<qsizetype>(data.ConsumeIntegralInRange<int>(-2, int(written.size()) + 2));
-        pane->SetSelection(anchor, caret);
-        pane->EnsureCaretVisible();
+      case 6:
+        model.Key(static_cast<pane::Move>(data.ConsumeIntegralInRange(0, static_cast<int>(pane::Move::TextEnd))),
+                  data.ConsumeBool());
         break;
-      }
       case 7: {
-        static const int kKeys[] = {Qt::Key_Left,     Qt::Key_Right,  Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
-                                    Qt::Key_End,      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_A,  Qt::Key_C,
-                                    Qt::Key_Backspace, Qt::Key_X};
-        const int key = kKeys[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kKeys) - 1)];
-        const auto modifiers = Qt::KeyboardModifiers::fromInt(data.ConsumeIntegralInRange(0, 3) << 25);
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, key == Qt::Key_X ? QStringLiteral("x") : QString());
-        QApplication::sendEvent(pane, &press);
+        const double x = data.ConsumeFloatingPointInRange(-100.0, 5000.0);
+        const double y = data.ConsumeFloatingPointInRange(-100.0, 2000.0);
+        if (data.ConsumeBool()) {
+          model.Press(x, y, static_cast<pane::Unit>(data.ConsumeIntegralInRange(0, 2)), data.ConsumeBool());
+        } else {
+          model.DragTo(x, y);
+        }
         break;
       }
-      case 8: {
-        const QPointF at(data.ConsumeIntegralInRange(-50, 650), data.ConsumeIntegralInRange(-50, 350));
-        const auto type = data.ConsumeBool() ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick;
-        QMouseEvent click(type, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          data.ConsumeBool() ? Qt::ShiftModifier : Qt::NoModifier);
-        QApplication::sendEvent(pane, &click);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+      case 8:
+        model.SetSelection(data.ConsumeIntegralInRange<std::size_t>(0, written.size() + 4),
+                           data.ConsumeIntegralInRange<std::size_t>(0, written.size() + 4));
         break;
-      }
-      default: {
-        QImage image(pane->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        pane->render(&image);
+      default:
+        model.ScrollTo(data.ConsumeFloatingPointInRange(-1e6, 1e6), data.ConsumeFloatingPointInRange(-1e6, 1e6));
         break;
-      }
     }
-    Check(*pane, written);
+    Check(model, written);
   }
-  // Laid out a piece at a time, the text takes the rows it takes when laid out whole.
-  auto* whole = new qtset::QtPane(&window);
-  whole->setFont(pane->font());
-  whole->resize(pane->size());
-  whole->SetWordWrap(pane->WordWrap());
-  whole->SetText(written);
-  if (std::getenv("FUZZ_PANE_ROWS") != nullptr) {
-    std::fprintf(stderr, "wrap %d, %dx%d, %lld units\n", pane->WordWrap(), pane->width(), pane->height(),
-                 static_cast<long long>(written.size()));
-    for (const QChar unit : written) std::fprintf(stderr, " %04x", unit.unicode());
-    std::fprintf(stderr, "\n");
-    for (const qtset::QtPane* shown : {pane, whole}) {
-      for (int row = 0; row < shown->RowCount(); ++row) {
-        std::fprintf(stderr, " [%lld,%lld)", static_cast<long long>(shown->RowRange(row).first),
-                     static_cast<long long>(shown->RowRange(row).second));
-      }
-      std::fprintf(stderr, "\n");
-    }
+  pane::FakeShaper whole_shaper;
+  pane::Model whole(whole_shaper);
+  whole.SetWordWrap(model.WordWrap());
+  whole.SetView(model.ViewWidth(), model.ViewHeight());
+  whole.SetText(written);
+  const std::string typed = Layout(model);
+  const std::string laid = Layout(whole);
+  if (typed != laid && std::getenv("FUZZ_PANE_ROWS") != nullptr) {
+    std::fprintf(stderr, "text:");
+    for (const char16_t unit : written) std::fprintf(stderr, " %04x", static_cast<unsigned>(unit));
+    std::fprintf(stderr, "\nappended:\n%s\nwhole:\n%s\n", typed.c_str(), laid.c_str());
   }
-  Require(whole->RowCount() == pane->RowCount(), "appending made other rows than writing whole");
-  for (int row = 0; row < whole->RowCount(); ++row) {
-    Require(whole->RowRange(row) == pane->RowRange(row), "appending broke rows elsewhere than writing whole");
-  }
+  Require(typed == laid, "appended text is laid out otherwise than the whole text");
   return 0;
 }

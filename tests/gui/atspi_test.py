@@ -5,7 +5,8 @@ through a real accessibility bus (AT-SPI) with pyatspi.
 The test starts an X server (Xvfb), a session bus of its own and, through it, the
 accessibility bus; it turns accessibility on as a screen reader does, starts the program
 and reads its window: the frame and its title, the fields and their names, a long text
-held whole, and the error dialog as a modal alert. Every wait has a deadline; everything
+held whole, the pane's text and events counted in characters after a run, and the error
+dialog as a modal alert. Every wait has a deadline; everything
 the test started is ended, by its process id, whatever happens.
 
     atspi_test.py PATH/TO/marquill
@@ -156,11 +157,47 @@ def run_checks(marquill_pid):
         held = named.queryText().getText(0, -1)
         check(held == long_text, f"{named.name}: {len(long_text)} characters written, {len(held)} held")
 
-    # The error dialog: an interval that is not a number, and Start.
-    check(interval_field.queryEditableText().setTextContents("abc"), "the interval was refused")
+    # The pane: read-only, selectable text that counts characters (code points) in every
+    # call and event, as a short run with a family emoji writes into it.
+    pane = wait_for("the pane", lambda: next((a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_TEXT
+                                              and a.getState().contains(pyatspi.STATE_MULTI_LINE)), None))
+    states = pane.getState()
+    check(states.contains(pyatspi.STATE_READ_ONLY) and not states.contains(pyatspi.STATE_EDITABLE),
+          "the pane is not read-only")
+    # The pane says it holds selectable text (tests/gui/pane_test.cpp), but Qt 6.4's bridge
+    # passes that state on for no widget, its own text fields included: not looked for here.
+    inserted = []
+
+    def heard(event):
+        if event.source == pane:
+            inserted.append((event.detail1, event.any_data))
+
+    pyatspi.Registry.registerEventListener(heard, "object:text-changed:insert")
+    run = "Hi \U0001F468\u200D\U0001F469\u200D\U0001F467 done"
+    check(text_field.queryEditableText().setTextContents(run), "the text to write was refused")
+    check(interval_field.queryEditableText().setTextContents("10"), "the interval was refused")
     start = next(a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Start")
     actions = start.queryAction()
     press = next(i for i in range(actions.nActions) if actions.getName(i) == "Press")
+    check(actions.doAction(press), "Start could not be pressed")
+    text = pane.queryText()
+    wait_for("the run to end", lambda: text.getText(0, -1) == run and text.caretOffset == len(run))
+    wait_for("every insertion heard", lambda: "".join(data for _, data in inserted) == run)
+    pyatspi.Registry.deregisterEventListener(heard, "object:text-changed:insert")
+    check(text.characterCount == len(run), f"the pane counts {text.characterCount} characters, not {len(run)}")
+    check(text.getText(9, 13) == "done", f"characters 9 to 13 read {text.getText(9, 13)!r}")
+    at = 0
+    for position, data in inserted:
+        check(position == at, f"an insertion of {data!r} at {position}, not at {at}")
+        at += len(data)
+    # Where a run leaves the caret: the end of the text.
+    word = text.getTextAtOffset(len(run), pyatspi.TEXT_BOUNDARY_WORD_START)
+    check((word[0], word[1], word[2]) == ("done", 9, 13), f"the word at the end reads {tuple(word)!r}")
+    before = text.getTextBeforeOffset(len(run), pyatspi.TEXT_BOUNDARY_CHAR)
+    check((before[0], before[1]) == ("e", 12), f"the character before the end reads {tuple(before)!r}")
+
+    # The error dialog: an interval that is not a number, and Start.
+    check(interval_field.queryEditableText().setTextContents("abc"), "the interval was refused")
     check(actions.doAction(press), "Start could not be pressed")
 
     alert = wait_for("the error dialog as an alert", lambda: window(pyatspi.ROLE_ALERT))
@@ -212,7 +249,7 @@ def main():
             os.environ.update(environment)
             run_checks(marquill.pid)
             check(marquill.poll() is None, f"the program ended with {marquill.returncode}")
-            print("ok: frame, field names, a long text held whole, the modal alert")
+            print("ok: frame, field names, a long text held whole, the pane in characters, the modal alert")
             return 0
         except Failure as failure:
             print(f"FAILED: {failure}", file=sys.stderr)

@@ -108,10 +108,9 @@ PaneView ReadPane() {
   const auto* pane = dynamic_cast<const qtset::QtPane*>(Control("Memo1"));
   if (pane == nullptr) return {};
   const bool selected = pane->Anchor() != pane->Caret();
-  return {.text = pane->Text(),
+  return {.text = pane->Text().toString(),
           .caret = selected ? std::nullopt : std::optional<std::size_t>(pane->Caret()),
-          .wrap = pane->WordWrap(),
-          .read_only = pane->ReadOnly()};
+          .wrap = pane->WordWrap()};
 }
 
 QRect PlaceInWindow(const QWidget& control) {

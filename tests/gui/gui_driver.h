@@ -92,7 +92,6 @@ struct PaneView {
   QString text;
   std::optional<std::size_t> caret;  // in UTF-16 units (QChars); none while text is selected
   bool wrap = false;
-  bool read_only = false;
 };
 PaneView ReadPane();
 

@@ -43,7 +43,7 @@ QString TextOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
-  if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text();
+  if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text().toString();
   return QStringLiteral("<no text>");
 }
 

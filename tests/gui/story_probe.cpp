@@ -62,6 +62,12 @@ class QtProbe final : public stories::Probe {
   void Type(const std::string& field, const std::string& text) override {
     Later([field, text] { ReplaceText(Control(field.c_str()), QString::fromStdString(text)); });
   }
+  void TypeInPane(const std::string& text) override {
+    Later([text] {
+      ReplaceText(Control("Memo1"), QString::fromStdString(text));
+      PressKey(Qt::Key_Backspace);
+    });
+  }
   void Click(const std::string& control) override {
     Later([control] { gui::Click(Control(control.c_str())); });
   }
@@ -92,7 +98,6 @@ class QtProbe final : public stories::Probe {
   std::string PaneText() override { return Str(ReadPane().text); }
   std::optional<std::size_t> Caret() override { return ReadPane().caret; }
   bool WordWrap() override { return ReadPane().wrap; }
-  bool PaneReadOnly() override { return ReadPane().read_only; }
   std::string FieldText(const std::string& field) override {
     const auto* edit = Control<QLineEdit>(field.c_str());
     return edit ? Str(edit->text()) : "";

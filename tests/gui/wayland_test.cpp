@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,39 @@ constexpr qint64 kSettleMs = 1500;
 // ---- The stories, run in the child ----
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// When each top-level window was last shown. On Wayland every show maps a new surface, and
+// weston puts a new surface above the others and gives it the keyboard (a seat, where it
+// has one; its headless backend has none, so the keyboard is seen by this order only).
+class ShowOrder final : public QObject {
+ public:
+  static ShowOrder& Of() {
+    static auto* order = [] {
+      auto* made = new ShowOrder;
+      QCoreApplication::instance()->installEventFilter(made);
+      return made;
+    }();
+    return *order;
+  }
+  // Whether `upper` was shown after `lower`.
+  bool Above(const QWidget* upper, const QWidget* lower) const {
+    const auto up = shown_.find(upper);
+    const auto low = shown_.find(lower);
+    return up != shown_.end() && low != shown_.end() && up->second > low->second;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      shown_[static_cast<QWidget*>(watched)] = ++count_;
+    }
+    return false;
+  }
+
+ private:
+  std::map<const QWidget*, int> shown_;
+  int count_ = 0;
+};
 
 bool Exposed(const QWidget* window) {
   return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
@@ -90,6 +124,7 @@ void AddMainWindowStory(gui::Script& s) {
       "the window is shown", [] { return Exposed(gui::MainWindow()); },
       [&s] {
         gui::Say("platform: " + gui::Str(QGuiApplication::platformName()));
+        ShowOrder::Of();
         qWarning("a warning of Qt's, for the diagnostic log only");
         const QWidget* window = gui::MainWindow();
         s.Check(window->size() == QSize(400, 270), "400x270 at the start, is " + Size(window));
@@ -110,6 +145,23 @@ void AddMainWindowStory(gui::Script& s) {
 
 QWidget* Dialog() { return gui::ModalDialog(); }
 
+void CheckDialogOnTop(gui::Script& s, const std::string& after) {
+  const QWidget* dialog = Dialog();
+  s.Check(Exposed(dialog), "the dialog is shown after " + after);
+  s.Check(Exposed(gui::MainWindow()), "the main window is shown after " + after);
+  s.Check(ShowOrder::Of().Above(dialog, gui::MainWindow()),
+          "the dialog is above the main window, with the keyboard, after " + after);
+}
+
+// What the user does to the main window's title bar while the dialog is up: the window
+// stays as it was, and the dialog stays above it and keeps the keyboard.
+void AddBlockedWindowRequest(gui::Script& s, const char* name, Qt::WindowState state) {
+  AddStateRequest(s, name, gui::MainWindow, state);
+  s.When(
+      std::string("the dialog after ") + name, [] { return Exposed(Dialog()); },
+      [&s, name] { CheckDialogOnTop(s, name); });
+}
+
 void AddDialogStory(gui::Script& s) {
   s.Then("type abc and click Start",
          [] {
@@ -126,14 +178,38 @@ void AddDialogStory(gui::Script& s) {
           });
   AddStateRequest(s, "the dialog minimised", Dialog, Qt::WindowMinimized);
   AddStateRequest(s, "the dialog maximised", Dialog, Qt::WindowMaximized);
+  AddBlockedWindowRequest(s, "the main window maximised under the dialog", Qt::WindowMaximized);
+  AddBlockedWindowRequest(s, "the main window minimised under the dialog", Qt::WindowMinimized);
+  AddBlockedWindowRequest(s, "the main window full screen under the dialog", Qt::WindowFullScreen);
   s.When(
       "answer OK", [] { return Exposed(Dialog()); },
       [] {
         gui::Click(Dialog()->findChild<QWidget*>(QStringLiteral("button0")));
       });
+  // The main window takes input again: a run writes to the end.
   s.When(
-      "close the window", [] { return Dialog() == nullptr && Exposed(gui::MainWindow()); },
-      [] { gui::MainWindow()->close(); });
+       "run again after the dialog", [] { return Dialog() == nullptr && Exposed(gui::MainWindow()); },
+       [] {
+         gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("10"));
+         gui::Click(gui::Control("Start"));
+       })
+      .When("the run after the dialog finished", RunFinished, [] {});
+  // The main window's close box while the dialog is up: the dialog stays, and once it is
+  // answered the program ends.
+  s.Then("type abc and click Start again",
+         [] {
+           gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
+           gui::Click(gui::Control("Start"));
+         })
+      .When(
+          "close the main window under the dialog", [] { return Exposed(Dialog()); },
+          [] { gui::MainWindow()->windowHandle()->close(); })
+      .When(
+          "the dialog after the close box", [] { return Exposed(Dialog()); },
+          [&s] {
+            CheckDialogOnTop(s, "the main window's close box");
+            gui::Click(Dialog()->findChild<QWidget*>(QStringLiteral("button0")));
+          });
 }
 
 int RunStory(const std::string& name, const char* program, std::vector<std::string> arguments) {

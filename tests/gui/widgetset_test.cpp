@@ -28,6 +28,7 @@
 #include "widgetsets/qt/qt_icon.h"
 #include "widgetsets/qt/qt_memo.h"
 #include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/qt/qt_timer.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
@@ -167,20 +168,41 @@ class TickCounter final : public toolkit::TimerListener {
   }
 };
 
-TEST_F(QtWidgetSetTest, TimersTickUntilDestroyedAndRefuseImpossiblePeriods) {
+using TimerStart = std::function<std::unique_ptr<toolkit::NativeTimer>(std::uint32_t, toolkit::TimerListener&)>;
+
+// The widget set's timers, and the grid kept by Qt's own timer that systems without a
+// timerfd get: each timer test runs on both.
+class QtTimerTest : public QtWidgetSetTest, public testing::WithParamInterface<bool> {
+ protected:
+  std::unique_ptr<toolkit::NativeTimer> StartTimer(std::uint32_t period_ms, toolkit::TimerListener& listener) {
+    if (!GetParam()) return Widgets().CreateTimer(period_ms, listener);
+    return qtset::QtTimer::StartOnQtTimer(period_ms, listener, host_);
+  }
+
+ private:
+  QObject host_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, QtTimerTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "QtTimer" : "SystemTimer");
+});
+
+TEST_F(QtWidgetSetTest, TimersRefuseImpossiblePeriods) {
   TickCounter refused;
-  for (const std::uint32_t period : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+  for (const std::uint32_t period : {0u, toolkit::kLongestTimerPeriod + 1, 0xFFFFFFFFu}) {
     EXPECT_EQ(Widgets().CreateTimer(period, refused), nullptr) << period;
   }
-  EXPECT_NE(Widgets().CreateTimer(0x7FFFFFFFu, refused), nullptr);
+  EXPECT_NE(Widgets().CreateTimer(toolkit::kLongestTimerPeriod, refused), nullptr);
+}
 
+TEST_P(QtTimerTest, TicksUntilDestroyed) {
   // Destroyed from inside its own tick, as the toolkit does when a run ends.
   TickCounter once;
-  std::unique_ptr<toolkit::NativeTimer> first = Widgets().CreateTimer(1, once);
+  std::unique_ptr<toolkit::NativeTimer> first = StartTimer(1, once);
   once.on_tick = [&] { first.reset(); };
   // Destroyed from outside, between ticks.
   TickCounter repeating;
-  std::unique_ptr<toolkit::NativeTimer> second = Widgets().CreateTimer(1, repeating);
+  std::unique_ptr<toolkit::NativeTimer> second = StartTimer(1, repeating);
   ASSERT_TRUE(QTest::qWaitFor([&] { return once.ticks >= 1 && repeating.ticks >= 3; }, kWaitMs));
   second.reset();
   const int repeated = repeating.ticks;
@@ -189,10 +211,29 @@ TEST_F(QtWidgetSetTest, TimersTickUntilDestroyedAndRefuseImpossiblePeriods) {
   EXPECT_EQ(repeating.ticks, repeated);
 }
 
+// A tick that runs a loop of its own (as the error dialog does) is not ticked into from
+// inside it, while other timers go on ticking there; once it returns, its timer ticks again.
+TEST_P(QtTimerTest, ATickIsNotTickedIntoFromALoopInsideIt) {
+  TickCounter other;
+  std::unique_ptr<toolkit::NativeTimer> other_timer = StartTimer(2, other);
+  TickCounter looping;
+  bool inner_loop_saw_other_ticks = false;
+  looping.on_tick = [&] {
+    if (looping.ticks != 1) return;
+    const int before = other.ticks;
+    // Long enough for many periods of both timers to fall due inside.
+    inner_loop_saw_other_ticks = QTest::qWaitFor([&] { return other.ticks >= before + 5; }, kWaitMs);
+    EXPECT_EQ(looping.ticks, 1) << "ticked into from inside its own tick";
+  };
+  std::unique_ptr<toolkit::NativeTimer> looping_timer = StartTimer(1, looping);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return looping.ticks >= 3; }, kWaitMs));
+  EXPECT_TRUE(inner_loop_saw_other_ticks);
+}
+
 // Ticks keep to a fixed grid: a tick held up by a busy loop for two and a half periods
 // comes late once, as one tick for the periods missed, and the ticks after it fall on
 // the grid of the timer's start again, not two and a half periods after the late one.
-TEST_F(QtWidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
+TEST_P(QtTimerTest, ALateTickDoesNotShiftTheTicksAfterIt) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kPeriod = std::chrono::milliseconds(100);
   std::vector<Clock::duration> at;
@@ -206,7 +247,7 @@ TEST_F(QtWidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
       }
     }
   };
-  std::unique_ptr<toolkit::NativeTimer> timer = Widgets().CreateTimer(kPeriod.count(), counter);
+  std::unique_ptr<toolkit::NativeTimer> timer = StartTimer(kPeriod.count(), counter);
   ASSERT_NE(timer, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 6; }, kWaitMs));
   timer.reset();

@@ -56,6 +56,8 @@ class HeadlessProbe final : public stories::Probe, public headless::User {
   const stories::StoryRun& Run() const { return run_; }
 
   void Type(const std::string& field, const std::string& text) override { widgets_->Type(field, text); }
+  // The headless pane takes no text: what is typed into it goes nowhere.
+  void TypeInPane(const std::string& text) override { widgets_->Type("Memo1", text); }
   void Click(const std::string& control) override { widgets_->Click(control); }
   void Press(stories::Key key) override { widgets_->PressKey(ToolkitKey(key)); }
   void Close() override { widgets_->Close(); }
@@ -70,7 +72,6 @@ class HeadlessProbe final : public stories::Probe, public headless::User {
   std::string PaneText() override { return toolkit::Utf16ToUtf8(Pane().Text()); }
   std::optional<std::size_t> Caret() override { return Pane().Caret(); }
   bool WordWrap() override { return Pane().WordWrap(); }
-  bool PaneReadOnly() override { return Pane().ReadOnly(); }
   std::string FieldText(const std::string& field) override { return Control<headless::Edit>(field).Text(); }
   bool Enabled(const std::string& control) override { return Control<headless::Node>(control).TakesInput(); }
   bool Checked() override { return Control<headless::CheckBox>("CheckBox1").Checked(); }

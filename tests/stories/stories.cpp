@@ -61,7 +61,6 @@ std::vector<Story> Tell() {
                          .pane = "",
                          .caret = 0,
                          .wrap = false,
-                         .read_only = true,
                          .edit1 = kWindowText,
                          .edit2 = "100",
                          .checked = false,
@@ -83,7 +82,8 @@ std::vector<Story> Tell() {
 
       {.title = "keys in the read-only pane change nothing",
        .steps = {Press(Key::Space), Press(Key::Enter), Press(Key::Left), Press(Key::Right), Press(Key::Escape),
-                 Steady(100), Expect({.pane = "", .enabled = Idle(), .focus = "Memo1", .no_dialog = true}), Close()}},
+                 TypeInPane("typed"), Steady(100),
+                 Expect({.pane = "", .enabled = Idle(), .focus = "Memo1", .no_dialog = true}), Close()}},
 
       {.title = "a run writes one character a tick while the inputs take nothing, the caret following in UTF-16 "
                 "units; the next run writes behind it, and Clean empties the pane",
@@ -104,12 +104,13 @@ std::vector<Story> Tell() {
                  Expect({.pane_part_of = std::string(500, 'x')}), Click("Stop"), Expect({.enabled = Idle()}),
                  Steady(200), Expect({.pane_part_of = std::string(500, 'x')}), Close()}},
 
-      {.title = "the wrap option takes effect at Start, keeps the pane and its read-only flag, and stays on for good",
+      {.title = "the wrap option takes effect at Start, keeps the pane, which still takes no keys, and stays on for good",
        .steps = {Type("Edit1", "one two"), Type("Edit2", "100"), Click("Start"),
                  Expect({.pane = "one two", .enabled = Idle()}), Click("CheckBox1"),
                  Expect({.wrap = false, .checked = true}), Type("Edit1", " three"), Click("Start"),
                  Expect({.wrap = true, .enabled = Running()}),
-                 Expect({.pane = "one two three", .wrap = true, .read_only = true, .enabled = Idle()}),
+                 Expect({.pane = "one two three", .wrap = true, .enabled = Idle()}), TypeInPane("typed"), Steady(100),
+                 Expect({.pane = "one two three"}),
                  Click("CheckBox1"), Expect({.wrap = true, .checked = false}), Click("Start"),
                  Expect({.pane = "one two three three", .wrap = true, .enabled = Idle()}), Close()}},
 

@@ -89,6 +89,7 @@ std::vector<std::pair<std::string, bool>> Running() {
 Step Type(std::string field, std::string text) {
   return {.kind = Kind::Type, .name = std::move(field), .text = std::move(text)};
 }
+Step TypeInPane(std::string text) { return {.kind = Kind::TypeInPane, .text = std::move(text)}; }
 Step Click(std::string control) { return {.kind = Kind::Click, .name = std::move(control)}; }
 Step Press(Key key) { return {.kind = Kind::Press, .key = key}; }
 Step Close() { return {.kind = Kind::Close}; }
@@ -99,6 +100,7 @@ Step Steady(std::uint64_t ms) { return {.kind = Kind::Steady, .ms = ms}; }
 std::string Describe(const Step& step) {
   switch (step.kind) {
     case Kind::Type: return "type " + step.name + " " + Quoted(step.text);
+    case Kind::TypeInPane: return "type into the pane " + Quoted(step.text);
     case Kind::Click: return "click " + step.name;
     case Kind::Press: return std::string("press ") + KeyName(step.key);
     case Kind::Close: return "close";
@@ -114,7 +116,6 @@ std::string Describe(const Step& step) {
   if (s.pane_part_of) add("pane part of " + Quoted(*s.pane_part_of));
   if (s.caret) add("caret " + std::to_string(*s.caret));
   if (s.wrap) add("wrap " + Flag(*s.wrap));
-  if (s.read_only) add("read-only " + Flag(*s.read_only));
   if (s.edit1) add("Edit1 " + Quoted(*s.edit1));
   if (s.edit2) add("Edit2 " + Quoted(*s.edit2));
   if (s.checked) add("checked " + Flag(*s.checked));
@@ -153,7 +154,6 @@ std::string Mismatch(const Sight& sight, Probe& probe) {
     }
   }
   if (sight.wrap) c.Look("word wrap", sight.wrap, probe.WordWrap(), flag);
-  if (sight.read_only) c.Look("the pane's read-only flag", sight.read_only, probe.PaneReadOnly(), flag);
   if (sight.edit1) c.Look("Edit1", sight.edit1, probe.FieldText("Edit1"), text);
   if (sight.edit2) c.Look("Edit2", sight.edit2, probe.FieldText("Edit2"), text);
   if (sight.checked) c.Look("CheckBox1's check", sight.checked, probe.Checked(), flag);
@@ -194,6 +194,7 @@ Progress StoryRun::Step() {
   const std::uint64_t waited = now - *since_;
   switch (step.kind) {
     case Kind::Type:
+    case Kind::TypeInPane:
     case Kind::Click:
     case Kind::Press:
     case Kind::Close:
@@ -244,6 +245,7 @@ void StoryRun::Advance() {
 void StoryRun::Act(const stories::Step& step) {
   switch (step.kind) {
     case Kind::Type: probe_.Type(step.name, step.text); break;
+    case Kind::TypeInPane: probe_.TypeInPane(step.text); break;
     case Kind::Click: probe_.Click(step.name); break;
     case Kind::Press: probe_.Press(step.key); break;
     case Kind::Close: probe_.Close(); break;

@@ -1,7 +1,7 @@
 // User stories told once, as data, and acted out on every widget set through a probe.
 //
-// A story is a list of steps: what the user does (type into a field, click, press a key,
-// close a window, answer the dialog) and what the user must then see (`Expect`: the
+// A story is a list of steps: what the user does (type into a field or the pane, click,
+// press a key, close a window, answer the dialog) and what the user must then see (`Expect`: the
 // pane's text and caret, the fields, the enabled controls, the focus, the dialog; `Steady`:
 // a pane that stays as it is). Each platform brings a Probe that acts and reads on its
 // widget set:
@@ -56,7 +56,6 @@ struct Sight {
   // The caret in the pane, in UTF-16 units, with nothing selected.
   std::optional<std::size_t> caret{};
   std::optional<bool> wrap{};
-  std::optional<bool> read_only{};
   std::optional<std::string> edit1{};
   std::optional<std::string> edit2{};
   std::optional<bool> checked{};
@@ -72,10 +71,10 @@ std::vector<std::pair<std::string, bool>> Idle();      // every control takes in
 std::vector<std::pair<std::string, bool>> Running();   // during a run: only the pane and Stop
 
 struct Step {
-  enum class Kind { Type, Click, Press, Close, Answer, Expect, Steady };
+  enum class Kind { Type, TypeInPane, Click, Press, Close, Answer, Expect, Steady };
   Kind kind = Kind::Expect;
   std::string name{};  // Type: the field; Click: the control; Answer: the dialog button's caption
-  std::string text{};  // Type: the text, UTF-8
+  std::string text{};  // Type, TypeInPane: the text, UTF-8
   Key key = Key::Tab;
   std::uint64_t ms = 0;  // Steady
   Sight sight{};           // Expect
@@ -83,6 +82,9 @@ struct Step {
 
 // Replaces the field's whole text, as selecting all and typing would.
 Step Type(std::string field, std::string text);
+// Gives the pane the focus and does there what Type does in a field, Backspace after it:
+// select all, Delete, and the text one key a character. The pane takes none of it.
+Step TypeInPane(std::string text);
 // Clicks a button or the check box of the main window.
 Step Click(std::string control);
 // Presses the key where the keyboard focus is: in the main window, or in the dialog.
@@ -131,6 +133,8 @@ class Probe {
 
   // What the user does.
   virtual void Type(const std::string& field, const std::string& text) = 0;
+  // Types into the pane without waiting for the text to appear.
+  virtual void TypeInPane(const std::string& text) = 0;
   virtual void Click(const std::string& control) = 0;
   virtual void Press(Key key) = 0;
   virtual void Close() = 0;
@@ -146,7 +150,6 @@ class Probe {
   // The caret in UTF-16 units; none while text is selected.
   virtual std::optional<std::size_t> Caret() = 0;
   virtual bool WordWrap() = 0;
-  virtual bool PaneReadOnly() = 0;
   virtual std::string FieldText(const std::string& field) = 0;
   virtual bool Enabled(const std::string& control) = 0;
   virtual bool Checked() = 0;

@@ -62,7 +62,6 @@ TEST_F(DescriptionTest, MainWindowLoadsWithItsMembersEventsAndTabSequence) {
   for (const auto& [member, name] : members) EXPECT_EQ(member, form.FindComponent(name)) << name;
   EXPECT_EQ(form.Edit2->Parent(), form.GroupBox1);
   EXPECT_EQ(form.Edit1->Text(), "Testing Testing Testing");
-  EXPECT_TRUE(form.Memo1->ReadOnly());
   EXPECT_FALSE(form.Memo1->WordWrap());
   EXPECT_FALSE(form.Timer1->Enabled());
   EXPECT_EQ(form.Memo1->GetFont().height, -13);
@@ -248,6 +247,9 @@ TEST_F(DescriptionTest, BrokenDescriptionsNameTheLineAndColumnOfTheFault) {
       {"read-only edit field",
        {"object Form: TTestForm", "  object Field: TEdit", "    ReadOnly = True", "  end", "end"},
        3, 16, "read-only edit fields are not supported"},
+      {"editable memo",
+       {"object Form: TTestForm", "  object Memo1: TMemo", "    ReadOnly = False", "  end", "end"},
+       3, 16, "editable memos are not supported"},
       {"identifier for a set",
        {"object Form: TTestForm", "  BorderIcons = biMinimize", "end"},
        2, 17, "expected a set, found an identifier"},

@@ -204,13 +204,11 @@ TEST_F(MemoTest, ANewControlGetsWhatTheMemoHeld) {
   memo->SetText("x\xC3\xA9y");
   memo->SetSelStart(2);
   memo->SetWordWrap(false);
-  memo->SetReadOnly(true);
   auto& placed = static_cast<TMemo&>(form_->InsertComponent(std::move(memo)));
   placed.SetParent(form_.get());
   EXPECT_EQ(Native("Late").Text(), u"x\u00E9y");
   EXPECT_EQ(Native("Late").Caret(), 2u);
   EXPECT_FALSE(Native("Late").WordWrap());
-  EXPECT_TRUE(Native("Late").ReadOnly());
 }
 
 #undef FFFD

@@ -165,7 +165,9 @@ TEST_F(TimerTest, DestroyedTimersTickNoMore) {
 
 // A tick whose error brings up the dialog runs the dialog's loop inside the wait that
 // delivered it; the user may wait longer in there than the outer wait had left to go.
-TEST_F(TimerTest, ClockNeverRunsBackwardsAfterAWaitInsideATick) {
+// Its timer does not tick in there: the periods missed make one tick once the tick has
+// returned, and then the grid goes on; the clock never runs backwards.
+TEST_F(TimerTest, ATickIsNotTickedIntoFromTheDialogItOpens) {
   errors::ErrorReport report;
   toolkit::App().SetReport(&report);
   toolkit::App().Initialize();
@@ -178,6 +180,7 @@ TEST_F(TimerTest, ClockNeverRunsBackwardsAfterAWaitInsideATick) {
   user_.steps = {"wait 50", "OK"};
   Widgets().Wait(10);
   EXPECT_EQ(user_.dialogs.size(), 1u);
+  EXPECT_EQ(ticks_, (Ticks{"failing@5", "failing@55"}));
   EXPECT_EQ(Widgets().Now(), 55u);
   ticks_.clear();
   Widgets().Wait(5);

@@ -204,6 +204,14 @@ void RunningProgram::PressKey(WPARAM key) {
   PostKey(focus != nullptr ? focus : window_, key);
 }
 
+void RunningProgram::TypeKeys(std::string_view name, std::string_view text) {
+  HWND control = Require(Control(name), name);
+  Send(control, EM_SETSEL, 0, -1);
+  PostKey(control, VK_DELETE);
+  for (wchar_t unit : win32set::Widen(text)) PostMessageW(control, WM_CHAR, unit, 1);
+  PostMessageW(control, WM_CHAR, VK_BACK, 1);
+}
+
 void RunningProgram::Close() { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 std::optional<DialogView> RunningProgram::WaitForDialog(std::chrono::milliseconds wait) const {

@@ -58,6 +58,9 @@ class RunningProgram {
 
   // Empties the field and types the text into it, one key at a time.
   void Type(std::string_view name, std::string_view text);
+  // Presses in the control what Type does, Backspace after it, and returns without waiting
+  // for what the keys do: select all, Delete, the text.
+  void TypeKeys(std::string_view name, std::string_view text);
   void Click(std::string_view name);
   // The name of the control that has the keyboard focus; empty for none of them.
   std::string FocusedControl() const;

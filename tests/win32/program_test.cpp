@@ -51,6 +51,7 @@ class ProgramProbe final : public stories::Probe {
   explicit ProgramProbe(RunningProgram& program) : program_(program) {}
 
   void Type(const std::string& field, const std::string& text) override { program_.Type(field, text); }
+  void TypeInPane(const std::string& text) override { program_.TypeKeys("Memo1", text); }
   void Click(const std::string& control) override { program_.Click(control); }
   void Press(stories::Key key) override {
     if (const auto dialog = program_.WaitForDialog(0ms)) {
@@ -81,7 +82,6 @@ class ProgramProbe final : public stories::Probe {
   std::optional<std::size_t> Caret() override { return program_.Caret("Memo1"); }
   // An EDIT that wraps has no horizontal scrolling.
   bool WordWrap() override { return (program_.Style("Memo1") & ES_AUTOHSCROLL) == 0; }
-  bool PaneReadOnly() override { return (program_.Style("Memo1") & ES_READONLY) != 0; }
   std::string FieldText(const std::string& field) override { return program_.Text(field); }
   bool Enabled(const std::string& control) override { return program_.Enabled(control); }
   bool Checked() override { return program_.Checked("CheckBox1"); }

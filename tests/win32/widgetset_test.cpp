@@ -227,7 +227,6 @@ TEST_F(Win32WidgetSetTest, TheMemoHoldsItsTextExactlyWithTheCaretInUtf16Units) {
   auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo", *window_));
   memo->SetBounds({8, 8, 382, 136});
   memo->SetWordWrap(false);
-  memo->SetReadOnly(true);
   const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80\r\nb";  // "aé😀", a line break, "b"
   memo->SetText(text);
   EXPECT_EQ(win32set::WindowText(memo->Handle()), text);
@@ -246,7 +245,6 @@ TEST_F(Win32WidgetSetTest, SwitchingWrapMakesANewPaneWithTheSameContent) {
   auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo", *window_));
   memo->SetBounds({8, 8, 382, 136});
   memo->SetWordWrap(false);
-  memo->SetReadOnly(true);
   memo->SetColor(toolkit::clWindowFrame);
   memo->SetText(std::string(300, 'w') + " end");
   memo->SetCaret(120);
@@ -350,7 +348,6 @@ TEST_F(Win32WidgetSetTest, EachControlAnswersScreenReadersWithItsNameRoleAndStat
 TEST_F(Win32WidgetSetTest, ThePaneReadsAsReadOnlyTextWithAnEventForEachWrite) {
   auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo1", *window_));
   memo->SetBounds({8, 8, 382, 136});
-  memo->SetReadOnly(true);
   memo->SetText("Hello");
   SetFocus(memo->Handle());
   memo->SetCaret(5);

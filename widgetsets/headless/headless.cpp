@@ -12,10 +12,13 @@ namespace headless {
 namespace {
 
 // The system takes a period as a signed 32-bit number of milliseconds.
-constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
+  return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max() : a * b;
 }
 
 }  // namespace
@@ -185,7 +188,7 @@ std::unique_ptr<toolkit::NativeGroupBox> HeadlessWidgetSet::CreateGroupBox(std::
 
 std::unique_ptr<toolkit::NativeTimer> HeadlessWidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                      toolkit::TimerListener& listener) {
-  if (period_ms == 0 || period_ms > kLongestPeriod) return nullptr;
+  if (period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
   return std::make_unique<Timer>(*this, period_ms, listener);
 }
 
@@ -294,17 +297,26 @@ void HeadlessWidgetSet::Wait(std::uint64_t ms) {
   for (;;) {
     Timer* next = nullptr;
     for (Timer* timer : timers_) {
-      if (timer->due_ <= target &&
+      // A timer whose tick is running (this Wait is inside it, in a dialog's loop) waits.
+      if (!timer->ticking_ && timer->due_ <= target &&
           (next == nullptr || timer->due_ < next->due_ ||
            (timer->due_ == next->due_ && timer->sequence_ < next->sequence_))) {
         next = timer;
       }
     }
     if (next == nullptr) break;
-    now_ = next->due_;
-    next->due_ = SaturatingAdd(next->due_, next->period_);
-    // The tick may destroy the timer, or end the program: nothing of it is used after.
+    // A timer held back by its own running tick is late now: the periods it missed make
+    // this one tick, and the next falls on its grid again.
+    now_ = std::max(now_, next->due_);
+    const std::uint64_t missed = (now_ - next->due_) / next->period_;
+    next->due_ = SaturatingAdd(next->due_, SaturatingMultiply(missed + 1, next->period_));
+    const std::uint64_t ticking = next->sequence_;
+    next->ticking_ = true;
+    // The tick may destroy the timer, or end the program: the timer is looked up again after.
     next->listener_.Ticked();
+    for (Timer* timer : timers_) {
+      if (timer->sequence_ == ticking) timer->ticking_ = false;
+    }
   }
   // A tick may have waited longer still, from inside a dialog's loop: time never goes back.
   now_ = std::max(now_, target);

@@ -6,9 +6,10 @@
 //                   capture), EndOfProcess (none: the end unwinds to the entry point)
 //   NativeControl   name (found by it), bounds, enabled, visible, colour, font
 //   NativeWindow    caption, style, Tab sequence, focus, outer position
-//   NativeMemo      UTF-16 content, caret in UTF-16 units, word wrap, read-only
+//   NativeMemo      UTF-16 content, caret in UTF-16 units, word wrap; it takes no input
 //   NativeEdit      any bytes, valid UTF-8 or not, NULs included
-//   NativeButton, NativeCheckBox, NativeGroupBox, NativeTimer
+//   NativeTimer     exact due times on the virtual clock, on the grid, no re-entry
+//   NativeButton, NativeCheckBox, NativeGroupBox
 // Time is virtual: it advances only in Wait(), and every tick falls exactly at its due
 // time. The same script gives the same results on every machine.
 #pragma once
@@ -86,7 +87,8 @@ class HeadlessWidgetSet : public toolkit::WidgetSet {
   void PressKey(toolkit::Key key);
   // The close box: of the dialog while it is up, else of the main window.
   void Close();
-  // Lets the milliseconds pass, delivering every tick that falls due in order.
+  // Lets the milliseconds pass, delivering every tick that falls due in order; a timer
+  // whose own tick runs under this Wait ticks once it has returned.
   void Wait(std::uint64_t ms);
 
   // What the user sees.
@@ -203,18 +205,15 @@ class Memo final : public Native<toolkit::NativeMemo> {
   void AppendText(std::string_view tail) override;
   void SetCaret(std::size_t offset) override { caret_ = std::min(offset, text_.size()); }
   void SetWordWrap(bool wrap) override { word_wrap_ = wrap; }
-  void SetReadOnly(bool read_only) override { read_only_ = read_only; }
 
   const std::u16string& Text() const { return text_; }
   std::size_t Caret() const { return caret_; }
   bool WordWrap() const { return word_wrap_; }
-  bool ReadOnly() const { return read_only_; }
 
  private:
   std::u16string text_;
   std::size_t caret_ = 0;
   bool word_wrap_ = true;
-  bool read_only_ = false;
 };
 
 class Edit final : public Native<toolkit::NativeEdit> {
@@ -278,6 +277,7 @@ class Timer final : public toolkit::NativeTimer {
   std::uint64_t due_;
   std::uint64_t sequence_;
   toolkit::TimerListener& listener_;
+  bool ticking_ = false;
 };
 
 }  // namespace headless

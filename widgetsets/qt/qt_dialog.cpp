@@ -77,11 +77,7 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   setWindowModality(Qt::ApplicationModal);
   SetAccessibleKind(*this, AccessibleKind::Alert);
   // Hidden, the dialog ends its modal loop, which shows it again on a new surface.
-  new WindowStateKeeper(*this, [this] {
-    if (answer_ || !isVisible()) return;
-    renewing_ = true;
-    hide();
-  });
+  new WindowStateKeeper(*this, [this] { Renew(); });
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
@@ -168,6 +164,12 @@ void MessageDialogWindow::closeEvent(QCloseEvent* event) {
 void MessageDialogWindow::reject() {
   if (!answer_) answer_ = toolkit::MessageDialog::kClosed;
   QDialog::reject();
+}
+
+void MessageDialogWindow::Renew() {
+  if (answer_ || !isVisible()) return;
+  renewing_ = true;
+  hide();
 }
 
 void MessageDialogWindow::Finish(toolkit::DialogAnswer answer) {

@@ -31,6 +31,10 @@ class MessageDialogWindow final : public QDialog {
   // Whether the dialog was taken down unanswered to be shown again, once: its modal loop
   // then runs again.
   bool TakeRenewal() { return std::exchange(renewing_, false); }
+  // Takes the dialog down unanswered, so that its modal loop shows it again on a new
+  // surface: above the window it blocks, once that window has a new one, and with the
+  // keyboard.
+  void Renew();
   const std::vector<QPushButton*>& Buttons() const { return buttons_; }
 
   // The text as the dialog shows it.

@@ -34,13 +34,9 @@ void QtMemo::SetWordWrap(bool wrap) {
   if (QtPane* pane = Pane()) pane->SetWordWrap(wrap);
 }
 
-void QtMemo::SetReadOnly(bool read_only) {
-  if (QtPane* pane = Pane()) pane->SetReadOnly(read_only);
-}
-
 QString QtMemo::Content() const {
   const QtPane* pane = Pane();
-  return pane ? pane->Text() : QString();
+  return pane ? pane->Text().toString() : QString();
 }
 
 std::size_t QtMemo::Caret() const {

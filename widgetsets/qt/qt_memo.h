@@ -21,7 +21,6 @@ class QtMemo final : public QtControl<toolkit::NativeMemo> {
   void AppendText(std::string_view tail) override;
   void SetCaret(std::size_t offset) override;
   void SetWordWrap(bool wrap) override;
-  void SetReadOnly(bool read_only) override;
 
   // The content exactly as written.
   QString Content() const;

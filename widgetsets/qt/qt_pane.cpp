@@ -4,14 +4,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTextBoundaryFinder>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -25,419 +23,163 @@ namespace {
 
 // Room between the frame and the text, as a text document leaves it.
 constexpr int kMargin = 4;
-// A chunk of a line without word wrap holds at most this many UTF-16 units; it is cut
-// after a space within the last kSpaceReach units where there is one.
-constexpr qsizetype kChunk = 64;
-constexpr qsizetype kSpaceReach = 16;
-// A wrapped row is found in a window of the text from its start: this many units at first,
-// then twice the row before it, doubled while the row fills the window. A very long
-// paragraph is never shaped whole at once.
-constexpr qsizetype kFirstWrapWindow = 16;
-// Shaped segments kept for painting before the cache starts afresh.
-constexpr std::size_t kLayoutsKept = 512;
-// Wide enough for any segment: a line without wrap never reaches it.
-constexpr qreal kUnbounded = 1e7;
+// How often a drag past the edge scrolls on.
+constexpr int kDragScrollMs = 40;
 
-bool IsLineBreak(QChar c) {
-  const char16_t u = c.unicode();
-  return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
-
-int ToInt(qsizetype value) { return static_cast<int>(std::clamp<qsizetype>(value, 0, INT_MAX)); }
 
 void Notify(QAccessibleEvent&& event) { NotifyPaneEvent(event); }
 
 }  // namespace
 
-QtPane::QtPane(QWidget* parent) : QFrame(parent) {
+QtPane::QtPane(QWidget* parent) : QFrame(parent), shaper_(this), model_(shaper_) {
   RegisterPaneAccessibility(*this);
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::IBeamCursor);
-  const QFontMetricsF metrics(font());
-  row_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-  ascent_ = metrics.ascent();
-  LayOutAll();
+  NewFont();
 }
 
 QtPane::~QtPane() = default;
 
-// ---- The text and its layout ----
+// ---- The text ----
+
+QStringView QtPane::Text() const {
+  const std::u16string& text = model_.Text();
+  return QStringView(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void QtPane::SetText(const QString& text) {
-  const QString old = std::exchange(text_, text);
-  anchor_ = std::min(anchor_, text_.size());
-  caret_ = std::min(caret_, text_.size());
-  LayOutAll();
-  ScrollTo(scroll_x_, scroll_y_);
+  const QString old = PaneEventsWanted() ? Text().toString() : QString();
+  model_.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
   update();
-  if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text_));
+  if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
 }
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
-  const qsizetype position = text_.size();
-  text_.append(tail);
-  // A hidden pane gets its resize events only once it is shown.
-  if (wrap_ && laid_out_width_ != WrapWidth()) {
-    LayOutAll();
-    update();
-  }
-  const std::size_t first = segments_.size() - 1;
-  LayOutFrom(first);
-  // What changed on screen: the first segment laid out again, to the right edge, and
-  // every row below it.
-  const QRectF from = SegmentRect(first);
-  update(QRectF(from.left(), from.top(), width() - from.left(), height() - from.top()).toAlignedRect() &
+  const std::size_t position = model_.Text().size();
+  const pane::Damage damage = model_.Append(std::u16string_view(tail.utf16(), static_cast<std::size_t>(tail.size())));
+  // The rows laid out again and all below; the row above too, which marks drawn above a
+  // letter may reach into.
+  const double top = ToWidget(0, (damage.first_row - 1) * model_.RowHeight()).y();
+  update(QRect(contentsRect().left(), static_cast<int>(std::floor(top)), contentsRect().width(),
+               contentsRect().bottom() - static_cast<int>(std::floor(top)) + 1) &
          contentsRect());
   if (PaneEventsWanted()) Notify(QAccessibleTextInsertEvent(this, ToInt(position), tail.toString()));
 }
 
 void QtPane::SetWordWrap(bool wrap) {
-  if (wrap == wrap_) return;
-  wrap_ = wrap;
-  LayOutAll();
-  ScrollTo(scroll_x_, scroll_y_);
-  EnsureCaretVisible();
+  if (wrap == model_.WordWrap()) return;
+  model_.SetWordWrap(wrap);
+  model_.Show(model_.Caret());
   update();
-}
-
-void QtPane::LayOutAll() {
-  laid_out_width_ = WrapWidth();
-  widest_ = 0;
-  segments_.clear();
-  LayOutFrom(0);
-}
-
-void QtPane::LayOutFrom(std::size_t first) {
-  DropLayoutsFrom(first);
-  qsizetype from = 0;
-  int row = 0;
-  float x = 0;
-  if (first < segments_.size()) {
-    from = segments_[first].start;
-    row = segments_[first].row;
-    x = segments_[first].x;
-    segments_.resize(first);
-  }
-  const qsizetype size = text_.size();
-  // An empty line after a "\r" that a "\n" has since joined: the pair is one break.
-  if (from > 0 && from < size && text_[from - 1] == u'\r' && text_[from] == u'\n') ++from;
-  while (true) {
-    qsizetype end = from;
-    while (end < size && !IsLineBreak(text_[end])) ++end;
-    if (wrap_) {
-      row = LayOutParagraphWrapped(from, end, row);
-    } else {
-      LayOutParagraphChunked(from, end, row, x);
-      ++row;
-    }
-    if (end == size) break;
-    from = end + (text_[end] == u'\r' && end + 1 < size && text_[end + 1] == u'\n' ? 2 : 1);
-    x = 0;
-  }
-}
-
-int QtPane::LayOutParagraphWrapped(qsizetype from, qsizetype end, int row) {
-  if (from == end) {
-    segments_.push_back({from, from, row, 0, 0});
-    return row + 1;
-  }
-  const qreal width = WrapWidth();
-  qsizetype start = from;
-  qsizetype window = kFirstWrapWindow;
-  while (start < end) {
-    qsizetype window_end = end;
-    if (end - start > window) {
-      window_end = start + window;
-      if (text_[window_end].isLowSurrogate()) --window_end;
-    }
-    // Each row is the first line of a layout that starts where the row does, whether the
-    // text came whole or a character at a time, so both make the same rows.
-    QTextLayout layout(text_.mid(start, window_end - start), font(), this);
-    QTextOption option = TextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(width);
-    const qsizetype line_end = std::max(start + line.textStart() + line.textLength(), start + 1);
-    const qreal line_width = line.naturalTextWidth();
-    layout.endLayout();
-    if (line_end >= window_end && window_end < end) {
-      window *= 2;  // the window may have cut the row short
-      continue;
-    }
-    segments_.push_back({start, std::min(line_end, end), row++, 0, static_cast<float>(line_width)});
-    window = std::max(kFirstWrapWindow, 2 * (line_end - start) + 16);
-    start = line_end;
-  }
-  return row;
-}
-
-void QtPane::LayOutParagraphChunked(qsizetype from, qsizetype end, int row, float x) {
-  qsizetype start = from;
-  do {
-    const qsizetype cut = ChunkEnd(start, end);
-    segments_.push_back({start, cut, row, x, 0});
-    // Measuring shapes the chunk: the layout is kept for painting it.
-    const float width = static_cast<float>(LayoutOf(segments_.size() - 1).lineAt(0).naturalTextWidth());
-    segments_.back().width = width;
-    x += width;
-    start = cut;
-  } while (start < end);
-  widest_ = std::max(widest_, static_cast<qreal>(x));
-}
-
-qsizetype QtPane::ChunkEnd(qsizetype from, qsizetype end) const {
-  if (end - from <= kChunk) return end;
-  const qsizetype cut = from + kChunk;
-  for (qsizetype after = cut; after > cut - kSpaceReach; --after) {
-    if (text_[after - 1].isSpace()) return after;
-  }
-  // No space near: the last character boundary before the cut, found in a window around it.
-  const qsizetype low = std::max(from, cut - 32);
-  const qsizetype high = std::min(end, cut + 32);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + low, ToInt(high - low));
-  finder.setPosition(ToInt(cut - low));
-  if (finder.isAtBoundary()) return cut;
-  const qsizetype before = finder.toPreviousBoundary();
-  if (before > 0) return low + before;
-  finder.setPosition(ToInt(cut - low));
-  const qsizetype after = finder.toNextBoundary();
-  return after > 0 ? low + after : high;
-}
-
-QTextOption QtPane::TextOption() const {
-  // Every row and chunk in the widget's direction: on its own, a row that begins with a
-  // right-to-left word would be taken for a right-to-left paragraph and put its other
-  // runs in the wrong order.
-  QTextOption option;
-  option.setTextDirection(layoutDirection());
-  return option;
-}
-
-void QtPane::DropLayoutsFrom(std::size_t first) { layouts_.erase(layouts_.lower_bound(first), layouts_.end()); }
-
-QTextLayout& QtPane::LayoutOf(std::size_t index) const {
-  const auto found = layouts_.find(index);
-  if (found != layouts_.end()) return *found->second;
-  if (layouts_.size() >= kLayoutsKept) layouts_.clear();
-  const Segment& segment = segments_[index];
-  auto layout = std::make_unique<QTextLayout>(text_.mid(segment.start, segment.end - segment.start), font(),
-                                              const_cast<QtPane*>(this));
-  QTextOption option = TextOption();
-  option.setWrapMode(QTextOption::NoWrap);
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  line.setLineWidth(kUnbounded);
-  // Every segment of a row on one baseline, whatever fonts its characters came from.
-  line.setPosition(QPointF(0, ascent_ - line.ascent()));
-  layout->endLayout();
-  return *layouts_.emplace(index, std::move(layout)).first->second;
 }
 
 // ---- Where things are ----
 
 QRectF QtPane::View() const { return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
-QPointF QtPane::Origin() const { return View().topLeft() - QPointF(scroll_x_, scroll_y_); }
-
-qreal QtPane::WrapWidth() const { return std::max<qreal>(1, View().width()); }
-
-int QtPane::RowCount() const { return segments_.back().row + 1; }
-
-std::size_t QtPane::SegmentAt(qsizetype offset) const {
-  const auto after = std::upper_bound(segments_.begin(), segments_.end(), offset,
-                                      [](qsizetype value, const Segment& segment) { return value < segment.start; });
-  return after == segments_.begin() ? 0 : static_cast<std::size_t>(after - segments_.begin() - 1);
+QPointF QtPane::ToWidget(double x, double y) const {
+  return View().topLeft() + QPointF(x - model_.ScrollX(), y - model_.ScrollY());
 }
 
-std::size_t QtPane::FirstSegmentOfRow(int row) const {
-  const auto found = std::lower_bound(segments_.begin(), segments_.end(), row,
-                                      [](const Segment& segment, int value) { return segment.row < value; });
-  return std::min(static_cast<std::size_t>(found - segments_.begin()), segments_.size() - 1);
+QPointF QtPane::ToText(QPointF point) const {
+  return point - View().topLeft() + QPointF(model_.ScrollX(), model_.ScrollY());
 }
 
-int QtPane::RowOf(qsizetype offset) const { return segments_[SegmentAt(offset)].row; }
+void QtPane::FitView() { model_.SetView(View().width(), View().height()); }
 
-std::size_t QtPane::LastSegmentOfRow(int row) const {
-  const auto after = std::upper_bound(segments_.begin(), segments_.end(), row,
-                                      [](int value, const Segment& segment) { return value < segment.row; });
-  return after == segments_.begin() ? 0 : static_cast<std::size_t>(after - segments_.begin() - 1);
-}
-
-std::size_t QtPane::SegmentOfRowAt(int row, qreal x) const {
-  // The last segment of the row that starts at or left of x.
-  const auto first = segments_.begin() + static_cast<std::ptrdiff_t>(FirstSegmentOfRow(row));
-  const auto end = segments_.begin() + static_cast<std::ptrdiff_t>(LastSegmentOfRow(row)) + 1;
-  const auto after = std::upper_bound(first, end, x, [](qreal value, const Segment& segment) { return value < segment.x; });
-  return static_cast<std::size_t>((after == first ? first : after - 1) - segments_.begin());
-}
-
-qsizetype QtPane::RowEnd(int row) const {
-  const std::size_t last = LastSegmentOfRow(row);
-  const Segment& segment = segments_[last];
-  // A row wrapped after a space ends before it: its end is where the next row begins,
-  // and a caret there stands at that row's start.
-  const bool wrapped = last + 1 < segments_.size() && segments_[last + 1].start == segment.end;
-  return wrapped && segment.end > segment.start && text_[segment.end - 1].isSpace() ? segment.end - 1 : segment.end;
-}
-
-std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
-  return {segments_[FirstSegmentOfRow(row)].start, segments_[LastSegmentOfRow(row)].end};
-}
-
-qreal QtPane::XOf(qsizetype offset) const {
-  const std::size_t index = SegmentAt(offset);
-  const Segment& segment = segments_[index];
-  const qsizetype within = std::clamp(offset, segment.start, segment.end) - segment.start;
-  return segment.x + LayoutOf(index).lineAt(0).cursorToX(ToInt(within));
+void QtPane::NewFont() {
+  shaper_.SetFont(font());
+  model_.LayOutAgain();
+  FitView();
 }
 
 QRectF QtPane::CaretRect(qsizetype offset) const {
-  const QPointF origin = Origin();
-  return QRectF(origin.x() + XOf(offset), origin.y() + qreal(RowOf(offset)) * row_height_, 1, row_height_);
+  const pane::Box box = model_.CaretBox(Offset(offset));
+  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
 }
 
 QRectF QtPane::CharacterRect(qsizetype offset) const {
-  if (offset < 0 || offset >= text_.size()) return {};
-  const QRectF left = CaretRect(offset);
-  const Segment& segment = segments_[SegmentAt(offset)];
-  if (offset >= segment.end) return QRectF(left.topLeft(), QSizeF(0, left.height()));  // a line break
-  const qreal right = CaretRect(std::min(offset + 1, segment.end)).left();
-  return QRectF(QPointF(std::min(left.left(), right), left.top()), QPointF(std::max(left.left(), right), left.bottom()));
-}
-
-QRectF QtPane::SegmentRect(std::size_t index) const {
-  const Segment& segment = segments_[index];
-  const QPointF origin = Origin();
-  return QRectF(origin.x() + segment.x, origin.y() + qreal(segment.row) * row_height_, segment.width, row_height_);
-}
-
-qsizetype QtPane::OffsetInRow(int row, qreal x) const {
-  const std::size_t index = SegmentOfRowAt(row, x);
-  const Segment& segment = segments_[index];
-  return segment.start + LayoutOf(index).lineAt(0).xToCursor(x - segment.x);
+  if (offset < 0 || offset >= Text().size()) return {};
+  const pane::Box box = model_.CharacterBox(Offset(offset));
+  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
 }
 
 qsizetype QtPane::OffsetAt(QPointF point) const {
-  const QPointF at = point - Origin();
-  const int row = std::clamp(static_cast<int>(std::floor(at.y() / row_height_)), 0, RowCount() - 1);
-  return OffsetInRow(row, at.x());
+  const QPointF at = ToText(point);
+  return static_cast<qsizetype>(model_.OffsetAt(at.x(), at.y()));
 }
 
-qreal QtPane::ContentHeight() const { return qreal(RowCount()) * row_height_; }
-
-qreal QtPane::ContentWidth() const { return wrap_ ? 0 : widest_ + 1; }
-
-// ---- Moving through the text ----
-
-qsizetype QtPane::NextPosition(qsizetype offset) const {
-  const std::size_t index = SegmentAt(offset);
-  const Segment& segment = segments_[index];
-  if (offset < segment.end) {
-    return segment.start + LayoutOf(index).nextCursorPosition(ToInt(offset - segment.start));
-  }
-  // Over the line break to the next line.
-  return index + 1 < segments_.size() ? segments_[index + 1].start : offset;
+std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
+  const auto [start, end] = model_.RowRange(row);
+  return {static_cast<qsizetype>(start), static_cast<qsizetype>(end)};
 }
 
-qsizetype QtPane::PreviousPosition(qsizetype offset) const {
-  const std::size_t index = SegmentAt(offset);
-  const Segment& segment = segments_[index];
-  if (offset > segment.end) return segment.end;
-  if (offset > segment.start) {
-    return segment.start + LayoutOf(index).previousCursorPosition(ToInt(offset - segment.start));
-  }
-  if (index == 0) return 0;
-  const Segment& before = segments_[index - 1];
-  if (before.end < offset) return before.end;  // back over a line break
-  return before.start + LayoutOf(index - 1).previousCursorPosition(ToInt(offset - before.start));
-}
-
-std::pair<qsizetype, qsizetype> QtPane::WordAt(qsizetype offset) const {
-  const qsizetype low = std::max<qsizetype>(0, offset - 256);
-  const qsizetype high = std::min(text_.size(), offset + 256);
-  if (low == high) return {offset, offset};
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.constData() + low, ToInt(high - low));
-  const int at = ToInt(std::min(offset, high - 1) - low);
-  finder.setPosition(at + 1);
-  qsizetype start = finder.toPreviousBoundary();
-  finder.setPosition(at);
-  qsizetype end = finder.toNextBoundary();
-  if (start < 0) start = 0;
-  if (end < 0) end = high - low;
-  return {low + start, low + end};
-}
+// ---- Caret, selection and scroll ----
 
 void QtPane::SetSelection(qsizetype anchor, qsizetype caret) {
-  const qsizetype old_anchor = anchor_;
-  const qsizetype old_caret = caret_;
-  anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
-  caret_ = std::clamp<qsizetype>(caret, 0, text_.size());
-  SelectionChanged(old_anchor, old_caret);
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  model_.SetSelection(Offset(anchor), Offset(caret));
+  Changed(old_anchor, old_caret, model_.ScrollX(), model_.ScrollY());
 }
 
-void QtPane::MoveCaret(qsizetype caret, bool extend) {
-  SetSelection(extend ? anchor_ : caret, caret);
-  EnsureCaretVisible();
-  if (anchor_ != caret_) CopyTo(QClipboard::Selection);
+void QtPane::ShowOffset(qsizetype offset) {
+  if (model_.Show(Offset(offset))) update();
 }
 
-void QtPane::SelectionChanged(qsizetype old_anchor, qsizetype old_caret) {
-  if (old_anchor == anchor_ && old_caret == caret_) return;
+QString QtPane::SelectedText() const { return ToQString(model_.SelectedText()); }
+
+void QtPane::Changed(std::size_t old_anchor, std::size_t old_caret, double old_scroll_x, double old_scroll_y) {
+  const bool scrolled = old_scroll_x != model_.ScrollX() || old_scroll_y != model_.ScrollY();
+  const bool moved = old_anchor != model_.Anchor() || old_caret != model_.Caret();
+  if (!moved && !scrolled) return;
   RestartBlink();
-  if (old_anchor == old_caret && anchor_ == caret_) {
+  if (!scrolled && old_anchor == old_caret && !model_.HasSelection()) {
     // Only the caret moved: repaint where it was and where it is.
-    update(CaretRect(old_caret).toAlignedRect().adjusted(-1, 0, 1, 0));
-    update(CaretRect(caret_).toAlignedRect().adjusted(-1, 0, 1, 0));
+    UpdateCaret(old_caret);
+    UpdateCaret(model_.Caret());
   } else {
     update();
   }
-  if (!PaneEventsWanted()) return;
-  if (old_caret != caret_) Notify(QAccessibleTextCursorEvent(this, ToInt(caret_)));
-  if (old_anchor != anchor_ || (old_anchor != old_caret) || anchor_ != caret_) {
-    Notify(QAccessibleTextSelectionEvent(this, ToInt(std::min(anchor_, caret_)), ToInt(std::max(anchor_, caret_))));
+  if (!moved || !PaneEventsWanted()) return;
+  if (old_caret != model_.Caret()) Notify(QAccessibleTextCursorEvent(this, ToInt(model_.Caret())));
+  // A selection is reported where one is shown now or was shown before.
+  if (old_anchor != old_caret || model_.HasSelection()) {
+    const std::size_t start = std::min(model_.Anchor(), model_.Caret());
+    const std::size_t end = std::max(model_.Anchor(), model_.Caret());
+    Notify(QAccessibleTextSelectionEvent(this, ToInt(start), ToInt(end)));
   }
 }
 
-QString QtPane::SelectedText() const {
-  return text_.mid(std::min(anchor_, caret_), std::abs(caret_ - anchor_));
+void QtPane::UpdateCaret(std::size_t offset) {
+  update(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
 }
 
 void QtPane::CopyTo(int mode_number) const {
   const auto clipboard_mode = static_cast<QClipboard::Mode>(mode_number);
   QClipboard* clipboard = QApplication::clipboard();
-  if (anchor_ == caret_ || clipboard == nullptr) return;
+  if (!model_.HasSelection() || clipboard == nullptr) return;
   if (clipboard_mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
   clipboard->setText(SelectedText(), clipboard_mode);
 }
 
-void QtPane::ShowOffset(qsizetype offset) {
-  const QRectF view = View();
-  const qreal x = XOf(offset);
-  const qreal y = qreal(RowOf(offset)) * row_height_;
-  qreal scroll_x = scroll_x_;
-  qreal scroll_y = scroll_y_;
-  if (x < scroll_x) scroll_x = x;
-  if (x + 1 > scroll_x + view.width()) scroll_x = x + 1 - view.width();
-  if (y < scroll_y) scroll_y = y;
-  if (y + row_height_ > scroll_y + view.height()) scroll_y = y + row_height_ - view.height();
-  ScrollTo(scroll_x, scroll_y);
-}
-
-void QtPane::ScrollTo(qreal x, qreal y) {
-  const QRectF view = View();
-  x = std::clamp<qreal>(x, 0, std::max<qreal>(0, ContentWidth() - view.width()));
-  y = std::clamp<qreal>(y, 0, std::max<qreal>(0, ContentHeight() - view.height()));
-  if (x == scroll_x_ && y == scroll_y_) return;
-  scroll_x_ = x;
-  scroll_y_ = y;
-  update();
+void QtPane::SelectAll() {
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.SetSelection(0, model_.Text().size());
+  model_.Show(model_.Caret());
+  Changed(old_anchor, old_caret, x, y);
+  CopyTo(QClipboard::Selection);
 }
 
 void QtPane::RestartBlink() {
@@ -459,175 +201,207 @@ void QtPane::paintEvent(QPaintEvent* event) {
   painter.fillRect(area, palette().color(QPalette::Base));
   painter.setClipRect(area);
   painter.setPen(palette().color(QPalette::Text));
-  const QPointF origin = Origin();
-  const int first_row = std::max(0, static_cast<int>(std::floor((area.top() - origin.y()) / row_height_)));
-  const int last_row = std::min(RowCount() - 1, static_cast<int>(std::floor((area.bottom() - origin.y()) / row_height_)));
-  const qsizetype selection_start = std::min(anchor_, caret_);
-  const qsizetype selection_end = std::max(anchor_, caret_);
+  const QPointF from = ToText(area.topLeft());
+  const std::size_t selection_start = std::min(model_.Anchor(), model_.Caret());
+  const std::size_t selection_end = std::max(model_.Anchor(), model_.Caret());
   QTextCharFormat selected;
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
-  for (int row = first_row; row <= last_row; ++row) {
-    for (std::size_t index = SegmentOfRowAt(row, area.left() - origin.x());
-         index < segments_.size() && segments_[index].row == row; ++index) {
-      const Segment& segment = segments_[index];
-      const QRectF place = SegmentRect(index);
-      if (place.left() > area.right() + 1) break;
-      QList<QTextLayout::FormatRange> selections;
-      const qsizetype from = std::max(selection_start, segment.start);
-      const qsizetype to = std::min(selection_end, segment.end);
-      if (from < to) selections.append({ToInt(from - segment.start), ToInt(to - from), selected});
-      LayoutOf(index).draw(&painter, place.topLeft(), selections);
-    }
-  }
-  if (hasFocus() && caret_shown_ && anchor_ == caret_) {
-    painter.fillRect(CaretRect(caret_), palette().color(QPalette::Text));
-  }
+  model_.ForEachPieceIn({from.x(), from.y(), qreal(area.width()), qreal(area.height())},
+                        [&](const pane::PlacedPiece& piece) {
+                          QList<QTextLayout::FormatRange> selections;
+                          const std::size_t low = std::max(selection_start, piece.start);
+                          const std::size_t high = std::min(selection_end, piece.end);
+                          if (low < high) selections.append({ToInt(low - piece.start), ToInt(high - low), selected});
+                          shaper_.Layout(piece.index, model_.PieceText(piece), piece.direction)
+                              .draw(&painter, ToWidget(piece.left, piece.top), selections);
+                        });
+  // The caret shows while a selection does too, so the focus stays visible.
+  if (hasFocus() && caret_shown_) painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));
 }
 
 void QtPane::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  if (wrap_ && laid_out_width_ != WrapWidth()) LayOutAll();
-  ScrollTo(scroll_x_, scroll_y_);
+  FitView();
   update();
 }
 
 void QtPane::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
-    const QFontMetricsF metrics(font());
-    row_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = metrics.ascent();
-    layouts_.clear();
-    LayOutAll();
-    ScrollTo(scroll_x_, scroll_y_);
+    NewFont();
     update();
   }
 }
 
 void QtPane::keyPressEvent(QKeyEvent* event) {
-  if (event == QKeySequence::Copy) {
-    CopyTo(QClipboard::Clipboard);
-    return;
-  }
-  if (event == QKeySequence::SelectAll) {
-    SetSelection(0, text_.size());
-    EnsureCaretVisible();
-    CopyTo(QClipboard::Selection);
-    return;
+  if (event == QKeySequence::Copy) return CopyTo(QClipboard::Clipboard);
+  if (event == QKeySequence::SelectAll) return SelectAll();
+  if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) || event->key() == Qt::Key_Menu) {
+    return ShowMenu(mapToGlobal(CaretRect(Caret()).bottomLeft().toPoint()));
   }
   const bool extend = event->modifiers() & Qt::ShiftModifier;
-  const bool whole_text = event->modifiers() & Qt::ControlModifier;
-  const int rows_in_view = std::max(1, static_cast<int>(View().height()) / row_height_);
-  const auto to_row = [this](int rows) {
-    const int row = std::clamp(RowOf(caret_) + rows, 0, RowCount() - 1);
-    return OffsetInRow(row, XOf(caret_));
-  };
-  qsizetype target = caret_;
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  pane::Move move;
   switch (event->key()) {
     case Qt::Key_Left:
-      target = !extend && anchor_ != caret_ ? std::min(anchor_, caret_) : PreviousPosition(caret_);
+      move = control ? pane::Move::WordLeft : pane::Move::Left;
       break;
     case Qt::Key_Right:
-      target = !extend && anchor_ != caret_ ? std::max(anchor_, caret_) : NextPosition(caret_);
+      move = control ? pane::Move::WordRight : pane::Move::Right;
       break;
     case Qt::Key_Up:
-      target = to_row(-1);
+      move = pane::Move::Up;
       break;
     case Qt::Key_Down:
-      target = to_row(1);
+      move = pane::Move::Down;
       break;
     case Qt::Key_PageUp:
-      target = to_row(-rows_in_view);
+      move = pane::Move::PageUp;
       break;
     case Qt::Key_PageDown:
-      target = to_row(rows_in_view);
+      move = pane::Move::PageDown;
       break;
     case Qt::Key_Home:
-      target = whole_text ? 0 : RowRange(RowOf(caret_)).first;
+      move = control ? pane::Move::TextStart : pane::Move::RowStart;
       break;
     case Qt::Key_End:
-      target = whole_text ? text_.size() : RowEnd(RowOf(caret_));
+      move = control ? pane::Move::TextEnd : pane::Move::RowEnd;
       break;
     default:
-      QFrame::keyPressEvent(event);
-      return;
+      return QFrame::keyPressEvent(event);
   }
-  MoveCaret(target, extend);
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  model_.Key(move, extend);
+  Changed(old_anchor, old_caret, x, y);
+  // A selection made with the keys is offered to X11's middle button.
+  if (extend) CopyTo(QClipboard::Selection);
+}
+
+void QtPane::Press(QMouseEvent* event, pane::Unit unit) {
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  const QPointF at = ToText(event->position());
+  model_.Press(at.x(), at.y(), unit, unit == pane::Unit::Character && (event->modifiers() & Qt::ShiftModifier));
+  model_.Show(model_.Caret());
+  selecting_ = true;
+  drag_point_ = event->position();
+  Changed(old_anchor, old_caret, x, y);
+}
+
+void QtPane::DragTo(QPointF point) {
+  const std::size_t old_anchor = model_.Anchor();
+  const std::size_t old_caret = model_.Caret();
+  const double x = model_.ScrollX();
+  const double y = model_.ScrollY();
+  const QPointF at = ToText(point);
+  model_.DragTo(at.x(), at.y());
+  model_.Show(model_.Caret());
+  Changed(old_anchor, old_caret, x, y);
 }
 
 void QtPane::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
-  selecting_ = true;
-  MoveCaret(OffsetAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+  // A third click soon after a double click, near it, takes the whole line.
+  const bool third = since_double_click_.isValid() &&
+                     since_double_click_.elapsed() < QApplication::doubleClickInterval() &&
+                     (event->position() - double_click_point_).manhattanLength() < QApplication::startDragDistance();
+  since_double_click_.invalidate();
+  Press(event, third ? pane::Unit::Line : pane::Unit::Character);
+}
+
+void QtPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QFrame::mouseDoubleClickEvent(event);
+  since_double_click_.start();
+  double_click_point_ = event->position();
+  Press(event, pane::Unit::Word);
 }
 
 void QtPane::mouseMoveEvent(QMouseEvent* event) {
   if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return QFrame::mouseMoveEvent(event);
-  MoveCaret(OffsetAt(event->position()), true);
+  drag_point_ = event->position();
+  DragTo(drag_point_);
+  // Past the edge, the view scrolls on while the button is held.
+  if (View().contains(drag_point_)) {
+    drag_scroll_.stop();
+  } else if (!drag_scroll_.isActive()) {
+    drag_scroll_.start(kDragScrollMs, this);
+  }
 }
 
 void QtPane::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
   selecting_ = false;
+  drag_scroll_.stop();
+  // The selection made is offered to X11's middle button once, not on every move.
+  CopyTo(QClipboard::Selection);
 }
 
-void QtPane::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QFrame::mouseDoubleClickEvent(event);
-  const auto [start, end] = WordAt(OffsetAt(event->position()));
-  SetSelection(start, end);
-  MoveCaret(end, true);
-  selecting_ = false;
+void QtPane::ShowMenu(QPoint global) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QStringLiteral("&Copy"), [this] { CopyTo(QClipboard::Clipboard); });
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(model_.HasSelection());
+  menu.addSeparator();
+  QAction* all = menu.addAction(QStringLiteral("Select All"), [this] { SelectAll(); });
+  all->setShortcut(QKeySequence::SelectAll);
+  all->setEnabled(!model_.Text().empty());
+  menu.exec(global);
 }
 
 void QtPane::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  // The words Qt's own text widgets use, in the user's language where Qt has them.
-  QAction* copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
-                                 [this] { CopyTo(QClipboard::Clipboard); });
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setEnabled(anchor_ != caret_);
-  menu.addSeparator();
-  QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), [this] {
-    SetSelection(0, text_.size());
-    CopyTo(QClipboard::Selection);
-  });
-  all->setShortcut(QKeySequence::SelectAll);
-  all->setEnabled(!text_.isEmpty());
-  menu.exec(event->globalPos());
+  // From the keyboard, the menu opens at the caret.
+  const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                        ? event->globalPos()
+                        : mapToGlobal(CaretRect(Caret()).bottomLeft().toPoint());
+  ShowMenu(at);
 }
 
 void QtPane::wheelEvent(QWheelEvent* event) {
   QPointF step = event->pixelDelta();
-  if (step.isNull()) step = QPointF(event->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * row_height_;
-  if (wrap_ || event->modifiers() & Qt::ShiftModifier) {
-    if (!wrap_ && step.x() == 0) step = QPointF(step.y(), 0);
+  if (step.isNull()) {
+    step = QPointF(event->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * model_.RowHeight();
   }
-  ScrollTo(scroll_x_ - step.x(), scroll_y_ - step.y());
+  // Shift turns the wheel sideways where the text is wider than the pane.
+  if (!model_.WordWrap() && (event->modifiers() & Qt::ShiftModifier) && step.x() == 0) step = QPointF(step.y(), 0);
+  if (model_.ScrollTo(model_.ScrollX() - step.x(), model_.ScrollY() - step.y())) update();
   event->accept();
 }
 
 void QtPane::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
   RestartBlink();
-  update(CaretRect(caret_).toAlignedRect().adjusted(-1, 0, 1, 0));
+  UpdateCaret(model_.Caret());
 }
 
 void QtPane::focusOutEvent(QFocusEvent* event) {
   QFrame::focusOutEvent(event);
   RestartBlink();
-  update(CaretRect(caret_).toAlignedRect().adjusted(-1, 0, 1, 0));
+  UpdateCaret(model_.Caret());
 }
 
 void QtPane::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == drag_scroll_.timerId()) {
+    if (selecting_ && (QApplication::mouseButtons() & Qt::LeftButton)) {
+      DragTo(drag_point_);
+    } else {
+      drag_scroll_.stop();
+    }
+    return;
+  }
   if (event->timerId() != blink_.timerId()) return QFrame::timerEvent(event);
   caret_shown_ = !caret_shown_;
-  update(CaretRect(caret_).toAlignedRect().adjusted(-1, 0, 1, 0));
+  UpdateCaret(model_.Caret());
 }
 
 QVariant QtPane::inputMethodQuery(Qt::InputMethodQuery query) const {
   // Input methods see the row the caret is in: a whole paragraph may be megabytes.
-  const auto [row_start, row_end] = RowRange(RowOf(caret_));
+  const auto [row_start, row_end] = RowRange(RowOf(Caret()));
   switch (query) {
     case Qt::ImEnabled:
       return false;  // nothing can be typed into the pane
@@ -636,15 +410,15 @@ QVariant QtPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle:
-      return CaretRect(caret_).toAlignedRect();
+      return CaretRect(Caret()).toAlignedRect();
     case Qt::ImFont:
       return font();
     case Qt::ImSurroundingText:
-      return text_.mid(row_start, row_end - row_start);
+      return Text().mid(row_start, row_end - row_start).toString();
     case Qt::ImCursorPosition:
-      return ToInt(std::clamp(caret_, row_start, row_end) - row_start);
+      return static_cast<int>(std::clamp(Caret(), row_start, row_end) - row_start);
     case Qt::ImAnchorPosition:
-      return ToInt(std::clamp(anchor_, row_start, row_end) - row_start);
+      return static_cast<int>(std::clamp(Anchor(), row_start, row_end) - row_start);
     case Qt::ImCurrentSelection:
       return SelectedText();
     default:

@@ -1,35 +1,32 @@
-// The pane under the Qt memo: a read-only, multi-line text view of our own whose tick
-// costs the characters it adds, not the characters it holds.
-//
-// It keeps the text exactly as written (UTF-16, "\r", "\n" and "\r\n" as they came) and a
-// list of segments: each visual line with word wrap on, each chunk of a line with word
-// wrap off (chunks cut at character boundaries, at a space where one is near, their
-// widths summed into the left edge of the next). Text breaks lines at "\r\n", "\r",
-// "\n", U+2028 and U+2029. Appending lays out only from the start of the last segment
-// on, and repaints only what changed; a resize, a font change or switching word wrap lays
-// the whole text out once. Painting lays out (and caches) only the segments in view;
-// each segment is shaped as a whole, so every character is drawn as the text field draws
-// it (emoji sequences, flags, joined scripts, right-to-left runs in order).
+// The pane under the Qt memo: a read-only, multi-line text view on the pane's model
+// (widgetsets/pane/pane_model.h), which keeps the text, lays it out in pieces and rows,
+// and holds the caret, the selection and the scroll. This widget paints the pieces in
+// view with the shapes QtShaper made, and turns Qt's input into the model's moves.
 //
 // What a read-only pane does for a user: focus in the Tab order and a caret in the
-// letters' colour; mouse selection (click, drag, double-click on a word, Shift+click);
-// arrows, Home/End, Ctrl+Home/End, Page Up/Down, each with Shift, Ctrl+A; Ctrl+C and the
-// X11 primary selection copy the selection as held; a context menu with Copy and Select
-// All; the wheel scrolls (no scroll bars); input-method queries. There is no way to edit.
+// letters' colour (shown while a selection is too, so the focus stays visible); mouse
+// selection (click, drag, and on past the edge; double click and drag by words; triple
+// click for a line; Shift+click); arrows, Ctrl+arrows by word, Home/End, Ctrl+Home/End,
+// Page Up/Down, each with Shift, Ctrl+A; Ctrl+C copies the selection as held, and a
+// selection made puts it in the X11 primary selection; a context menu with Copy and Select
+// All (right click, Shift+F10, the Menu key); the wheel scrolls (no scroll bars);
+// input-method queries. There is no way to edit.
 //
 // Colours and font are the widget's own (palette Base and Text, font()), as QtControl
 // sets them: the pane chooses none itself.
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QTextLayout>
+#include <QStringView>
 #include <cstddef>
-#include <map>
-#include <memory>
-#include <vector>
+
+#include "widgetsets/pane/pane_model.h"
+#include "widgetsets/qt/qt_shaper.h"
 
 namespace qtset {
 
@@ -38,35 +35,33 @@ class QtPane final : public QFrame {
   explicit QtPane(QWidget* parent);
   ~QtPane() override;
 
-  const QString& Text() const { return text_; }
+  QStringView Text() const;
   // Replaces the text; caret and selection keep their offsets, clamped to the new end.
   void SetText(const QString& text);
   // Adds to the end; caret and selection stay where they are.
   void Append(QStringView tail);
 
-  // Offsets in UTF-16 units of the text. The selection runs between anchor and caret.
-  qsizetype Caret() const { return caret_; }
-  qsizetype Anchor() const { return anchor_; }
+  // Offsets in UTF-16 units of the text, on character boundaries. The selection runs
+  // between anchor and caret.
+  qsizetype Caret() const { return static_cast<qsizetype>(model_.Caret()); }
+  qsizetype Anchor() const { return static_cast<qsizetype>(model_.Anchor()); }
   void SetSelection(qsizetype anchor, qsizetype caret);
   void SetCaret(qsizetype offset) { SetSelection(offset, offset); }
   QString SelectedText() const;
   // Scrolls the caret, or the place of an offset, into view.
-  void EnsureCaretVisible() { ShowOffset(caret_); }
+  void EnsureCaretVisible() { ShowOffset(Caret()); }
   void ShowOffset(qsizetype offset);
 
-  bool WordWrap() const { return wrap_; }
+  bool WordWrap() const { return model_.WordWrap(); }
   void SetWordWrap(bool wrap);
-  // The pane never lets the user edit; this only records what the toolkit asked for.
-  bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool read_only) { read_only_ = read_only; }
 
   // Visual lines: rows of the pane.
-  int RowCount() const;
-  // The row an offset is shown in, and where in the pane's widget a caret there stands
-  // (its left edge and the row's height).
-  int RowOf(qsizetype offset) const;
+  int RowCount() const { return model_.RowCount(); }
+  int RowOf(qsizetype offset) const { return model_.RowOf(Offset(offset)); }
+  // Where in the pane's widget a caret before the offset stands (its left edge and the
+  // row's height).
   QRectF CaretRect(qsizetype offset) const;
-  // The character's box in widget coordinates (empty at the end).
+  // The character's box where it is drawn, in widget coordinates (empty at the end).
   QRectF CharacterRect(qsizetype offset) const;
   // The offset nearest to a point in widget coordinates.
   qsizetype OffsetAt(QPointF point) const;
@@ -92,73 +87,34 @@ class QtPane final : public QFrame {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  struct Segment {
-    qsizetype start;  // first UTF-16 unit
-    qsizetype end;    // one past the last unit shown (a line break is not)
-    int row;
-    float x;  // left edge in its row: the widths of the chunks before it
-    float width;
-  };
-
-  // Where the text is drawn from in the widget, scrolled.
-  QPointF Origin() const;
+  static std::size_t Offset(qsizetype offset) { return static_cast<std::size_t>(std::max<qsizetype>(0, offset)); }
   QRectF View() const;  // the area text is drawn in, widget coordinates
-  qreal WrapWidth() const;
-  int RowHeight() const { return row_height_; }
+  // Between the model's text coordinates and the widget's.
+  QPointF ToWidget(double x, double y) const;
+  QPointF ToText(QPointF point) const;
+  void FitView();
+  void NewFont();
 
-  void LayOutAll();
-  // Drops the segments from `first` on and lays out the text from its start to the end.
-  void LayOutFrom(std::size_t first);
-  // Each returns the row after the paragraph's last.
-  int LayOutParagraphWrapped(qsizetype from, qsizetype end, int row);
-  void LayOutParagraphChunked(qsizetype from, qsizetype end, int row, float x);
-  qsizetype ChunkEnd(qsizetype from, qsizetype end) const;
-  void DropLayoutsFrom(std::size_t first);
-  QTextOption TextOption() const;
-
-  // The segment an offset lies in: the last one that starts at or before it.
-  std::size_t SegmentAt(qsizetype offset) const;
-  // The first and last segment of a row, and the one at x in it (text coordinates).
-  std::size_t FirstSegmentOfRow(int row) const;
-  std::size_t LastSegmentOfRow(int row) const;
-  std::size_t SegmentOfRowAt(int row, qreal x) const;
-  QTextLayout& LayoutOf(std::size_t segment) const;
-  qreal XOf(qsizetype offset) const;  // in the text's own coordinates
-  QRectF SegmentRect(std::size_t segment) const;  // widget coordinates
-  qsizetype OffsetInRow(int row, qreal x) const;
-  // Where End puts the caret in a row.
-  qsizetype RowEnd(int row) const;
-
-  qsizetype NextPosition(qsizetype offset) const;
-  qsizetype PreviousPosition(qsizetype offset) const;
-  std::pair<qsizetype, qsizetype> WordAt(qsizetype offset) const;
-
-  // Moves the caret (with the anchor unless extending) and tells whoever listens.
-  void MoveCaret(qsizetype caret, bool extend);
-  void SelectionChanged(qsizetype old_anchor, qsizetype old_caret);
+  // After the model's selection or scroll changed: repaints, restarts the blink, and tells
+  // screen readers what changed.
+  void Changed(std::size_t old_anchor, std::size_t old_caret, double old_scroll_x, double old_scroll_y);
+  void Press(QMouseEvent* event, pane::Unit unit);
+  void DragTo(QPointF point);
   void CopyTo(int clipboard_mode) const;  // a QClipboard::Mode
-  void ScrollTo(qreal x, qreal y);
-  qreal ContentHeight() const;
-  qreal ContentWidth() const;
+  void SelectAll();
+  void ShowMenu(QPoint global);
   void RestartBlink();
+  void UpdateCaret(std::size_t offset);
 
-  QString text_;
-  std::vector<Segment> segments_;
-  // Shaped segments, by index; only those painted or measured lately are kept.
-  mutable std::map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
-  qreal widest_ = 0;  // the widest row, with word wrap off
-  qreal laid_out_width_ = 0;  // the wrap width the segments were laid out for
-  int row_height_ = 1;
-  qreal ascent_ = 0;
-  qsizetype caret_ = 0;
-  qsizetype anchor_ = 0;
-  qreal scroll_x_ = 0;
-  qreal scroll_y_ = 0;
-  bool wrap_ = true;
-  bool read_only_ = true;
+  QtShaper shaper_;
+  pane::Model model_;
   bool caret_shown_ = true;
   bool selecting_ = false;
+  QPointF drag_point_;  // where a drag last was, for scrolling on past the edge
   QBasicTimer blink_;
+  QBasicTimer drag_scroll_;
+  QElapsedTimer since_double_click_;
+  QPointF double_click_point_;
 };
 
 }  // namespace qtset

@@ -1,7 +1,9 @@
 #include "widgetsets/qt/qt_pane_accessible.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "widgetsets/qt/qt_pane.h"
 
@@ -13,15 +15,77 @@ int ToInt(qsizetype value) { return static_cast<int>(std::clamp<qsizetype>(value
 
 PaneEventObserver observer = nullptr;
 
+// Where the code point that starts at `at` ends; a high surrogate without its low one is a
+// code point of its own.
+qsizetype NextPoint(QStringView text, qsizetype at) {
+  return at + (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1);
+}
+
+// An offset inside a surrogate pair moved to the pair's start.
+qsizetype PointStart(QStringView text, qsizetype at) {
+  if (at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) return at - 1;
+  return at;
+}
+
+// How far either side of an offset the text is looked at for its word, sentence or
+// paragraph: a longer one is answered in pieces this long, so that an answer costs the
+// same whatever the pane holds.
+constexpr qsizetype kReach = 2048;
+
+bool ParagraphStartsAt(QStringView text, qsizetype at) {
+  if (at <= 0 || at >= text.size()) return false;
+  const QChar before = text[at - 1];
+  if (before == u'\r') return text[at] != u'\n';
+  return before == u'\n' || before == QChar(0x2028) || before == QChar(0x2029);
+}
+
 }  // namespace
+
+qsizetype CodePointIndex::Units(QStringView text, qsizetype points) {
+  Extend(text);
+  const auto mark = static_cast<std::size_t>(std::clamp<qsizetype>(
+      points / kStride, 0, static_cast<qsizetype>(marks_.size()) - 1));
+  qsizetype at = marks_[mark];
+  for (qsizetype left = points - static_cast<qsizetype>(mark) * kStride; left > 0 && at < text.size(); --left) {
+    at = NextPoint(text, at);
+  }
+  return at;
+}
+
+qsizetype CodePointIndex::Points(QStringView text, qsizetype units) {
+  Extend(text);
+  units = std::clamp<qsizetype>(units, 0, text.size());
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), units);
+  const auto mark = static_cast<qsizetype>(after - marks_.begin()) - 1;
+  qsizetype points = mark * kStride;
+  for (qsizetype at = marks_[static_cast<std::size_t>(mark)]; at < units; at = NextPoint(text, at)) ++points;
+  return points;
+}
+
+void CodePointIndex::Extend(QStringView text) {
+  if (marks_.back() > text.size()) Forget();
+  qsizetype at = marks_.back();
+  qsizetype walked = 0;
+  while (at < text.size()) {
+    at = NextPoint(text, at);
+    // A mark only where a unit follows: a high surrogate at the very end may yet be joined
+    // by its low one.
+    if (++walked == kStride && at < text.size()) {
+      marks_.push_back(at);
+      walked = 0;
+    }
+  }
+}
 
 bool PaneEventsWanted() { return observer != nullptr || QAccessible::isActive(); }
 
 void NotifyPaneEvent(QAccessibleEvent& event) {
-  if (observer != nullptr) observer(event);
-  QAccessible::updateAccessibility(&event);
+  auto* pane = dynamic_cast<PaneAccessible*>(QAccessible::queryAccessibleInterface(event.object()));
+  std::unique_ptr<QAccessibleEvent> translated = pane ? pane->TranslatedEvent(event) : nullptr;
+  QAccessibleEvent& told = translated ? *translated : event;
+  if (observer != nullptr) observer(told);
+  QAccessible::updateAccessibility(&told);
 }
-
 void SetPaneEventObserver(PaneEventObserver new_observer) { observer = new_observer; }
 
 void RegisterPaneAccessibility(QtPane& pane) {
@@ -45,7 +109,7 @@ QAccessible::State PaneAccessible::state() const {
 }
 
 QString PaneAccessible::text(QAccessible::Text kind) const {
-  if (kind == QAccessible::Value) return Pane().Text();
+  if (kind == QAccessible::Value) return Pane().Text().toString();
   return QAccessibleWidget::text(kind);
 }
 
@@ -54,11 +118,50 @@ void* PaneAccessible::interface_cast(QAccessible::InterfaceType type) {
   return QAccessibleWidget::interface_cast(type);
 }
 
+int PaneAccessible::ToPoints(qsizetype units) const { return ToInt(index_.Points(Pane().Text(), units)); }
+
+qsizetype PaneAccessible::ToUnits(int points) const { return index_.Units(Pane().Text(), std::max(points, 0)); }
+
+std::unique_ptr<QAccessibleEvent> PaneAccessible::TranslatedEvent(const QAccessibleEvent& event) {
+  QObject* pane = event.object();
+  switch (event.type()) {
+    case QAccessible::TextInserted: {
+      const auto& inserted = static_cast<const QAccessibleTextInsertEvent&>(event);
+      auto told = std::make_unique<QAccessibleTextInsertEvent>(pane, ToPoints(inserted.changePosition()),
+                                                               inserted.textInserted());
+      told->setCursorPosition(ToPoints(inserted.cursorPosition()));
+      return told;
+    }
+    case QAccessible::TextUpdated: {
+      // A new text: what was indexed of the old one holds no more.
+      index_.Forget();
+      const auto& updated = static_cast<const QAccessibleTextUpdateEvent&>(event);
+      auto told = std::make_unique<QAccessibleTextUpdateEvent>(pane, ToPoints(updated.changePosition()),
+                                                               updated.textRemoved(), updated.textInserted());
+      told->setCursorPosition(ToPoints(updated.cursorPosition()));
+      return told;
+    }
+    case QAccessible::TextCaretMoved: {
+      const auto& moved = static_cast<const QAccessibleTextCursorEvent&>(event);
+      return std::make_unique<QAccessibleTextCursorEvent>(pane, ToPoints(moved.cursorPosition()));
+    }
+    case QAccessible::TextSelectionChanged: {
+      const auto& selected = static_cast<const QAccessibleTextSelectionEvent&>(event);
+      auto told = std::make_unique<QAccessibleTextSelectionEvent>(pane, ToPoints(selected.selectionStart()),
+                                                                  ToPoints(selected.selectionEnd()));
+      told->setCursorPosition(ToPoints(selected.cursorPosition()));
+      return told;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 void PaneAccessible::selection(int selection_index, int* start_offset, int* end_offset) const {
   *start_offset = *end_offset = 0;
   if (selection_index != 0 || selectionCount() == 0) return;
-  *start_offset = ToInt(std::min(Pane().Anchor(), Pane().Caret()));
-  *end_offset = ToInt(std::max(Pane().Anchor(), Pane().Caret()));
+  *start_offset = ToPoints(std::min(Pane().Anchor(), Pane().Caret()));
+  *end_offset = ToPoints(std::max(Pane().Anchor(), Pane().Caret()));
 }
 
 int PaneAccessible::selectionCount() const { return Pane().Anchor() != Pane().Caret() ? 1 : 0; }
@@ -70,59 +173,103 @@ void PaneAccessible::removeSelection(int selection_index) {
 }
 
 void PaneAccessible::setSelection(int selection_index, int start_offset, int end_offset) {
-  if (selection_index == 0) Pane().SetSelection(start_offset, end_offset);
+  if (selection_index == 0) Pane().SetSelection(ToUnits(start_offset), ToUnits(end_offset));
 }
 
-int PaneAccessible::cursorPosition() const { return ToInt(Pane().Caret()); }
+int PaneAccessible::cursorPosition() const { return ToPoints(Pane().Caret()); }
 
 void PaneAccessible::setCursorPosition(int position) {
-  Pane().SetCaret(position);
+  Pane().SetCaret(ToUnits(position));
   Pane().EnsureCaretVisible();
 }
 
 QString PaneAccessible::text(int start_offset, int end_offset) const {
-  const QString& text = Pane().Text();
-  const qsizetype start = std::clamp<qsizetype>(start_offset, 0, text.size());
-  const qsizetype end = std::clamp<qsizetype>(end_offset, start, text.size());
-  return text.mid(start, end - start);
+  QStringView text = Pane().Text();
+  const qsizetype start = ToUnits(start_offset);
+  // -1 reads to the end, as AT-SPI asks.
+  const qsizetype end = end_offset < 0 ? text.size() : std::max(start, ToUnits(end_offset));
+  return text.mid(start, end - start).toString();
 }
 
-QString PaneAccessible::Row(int row, int* start, int* end) const {
-  const auto [row_start, row_end] = Pane().RowRange(row);
-  *start = ToInt(row_start);
-  *end = ToInt(row_end);
-  return text(*start, *end);
+std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
+  QStringView text = Pane().Text();
+  const qsizetype size = text.size();
+  const qsizetype at = PointStart(text, std::clamp<qsizetype>(offset, 0, size));
+  switch (type) {
+    case QAccessible::CharBoundary:
+      return {at, at < size ? NextPoint(text, at) : size};
+    case QAccessible::LineBoundary:
+      return Pane().RowRange(Pane().RowOf(at));
+    case QAccessible::NoBoundary:
+      return {0, size};
+    case QAccessible::WordBoundary:
+    case QAccessible::SentenceBoundary:
+    case QAccessible::ParagraphBoundary:
+      break;
+  }
+  // Only the window around the offset is looked at. Its own edges are no boundaries,
+  // unless they are the text's: where none is found inside, the window's edge stands in.
+  const qsizetype low = PointStart(text, std::max<qsizetype>(0, at - kReach));
+  const qsizetype high = PointStart(text, std::min(size, at + kReach));
+  std::vector<qsizetype> starts;
+  if (type == QAccessible::ParagraphBoundary) {
+    for (qsizetype i = low + 1; i < high; ++i) {
+      if (ParagraphStartsAt(text, i)) starts.push_back(i);
+    }
+  } else {
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence,
+                               text.constData() + low, high - low);
+    // Between two boundaries, as Qt's own text widgets answer: a word, the blanks between
+    // two words, a sentence.
+    for (qsizetype i = finder.toNextBoundary(); i > 0 && i < high - low; i = finder.toNextBoundary()) {
+      starts.push_back(low + i);
+    }
+  }
+  const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+  const qsizetype start = next == starts.begin() ? low : *std::prev(next);
+  const qsizetype end = next == starts.end() ? high : *next;
+  return {start, end};
+}
+
+QString PaneAccessible::Answer(std::pair<qsizetype, qsizetype> segment, int* start, int* end) const {
+  *start = ToPoints(segment.first);
+  *end = ToPoints(segment.second);
+  return Pane().Text().mid(segment.first, segment.second - segment.first).toString();
 }
 
 QString PaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
-  if (type != QAccessible::LineBoundary) return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
-  const int row = Pane().RowOf(offset);
-  if (row == 0) {
-    *start = *end = -1;
-    return {};
+  const qsizetype at = ToUnits(offset);
+  if (type == QAccessible::LineBoundary) {
+    const int row = Pane().RowOf(at);
+    return row == 0 ? Answer({0, 0}, start, end) : Answer(Pane().RowRange(row - 1), start, end);
   }
-  return Row(row - 1, start, end);
+  // At the end, the character before is the last one; otherwise the segment before this one.
+  const auto [here, there] = SegmentAt(at, type);
+  const qsizetype before = type == QAccessible::CharBoundary && at == Pane().Text().size() ? at : here;
+  if (before == 0) return Answer({0, 0}, start, end);
+  return Answer(SegmentAt(before - 1, type), start, end);
 }
 
 QString PaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
-  if (type != QAccessible::LineBoundary) return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
-  const int row = Pane().RowOf(offset);
-  if (row + 1 >= Pane().RowCount()) {
-    *start = *end = -1;
-    return {};
+  const qsizetype size = Pane().Text().size();
+  const qsizetype at = ToUnits(offset);
+  if (type == QAccessible::LineBoundary) {
+    const int row = Pane().RowOf(at);
+    return row + 1 >= Pane().RowCount() ? Answer({size, size}, start, end) : Answer(Pane().RowRange(row + 1), start, end);
   }
-  return Row(row + 1, start, end);
+  const qsizetype after = SegmentAt(at, type).second;
+  if (after >= size) return Answer({size, size}, start, end);
+  return Answer(SegmentAt(after, type), start, end);
 }
 
 QString PaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
-  if (type != QAccessible::LineBoundary) return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
-  return Row(Pane().RowOf(offset), start, end);
+  return Answer(SegmentAt(ToUnits(offset), type), start, end);
 }
 
-int PaneAccessible::characterCount() const { return ToInt(Pane().Text().size()); }
+int PaneAccessible::characterCount() const { return ToPoints(Pane().Text().size()); }
 
 QRect PaneAccessible::characterRect(int offset) const {
-  const QRect box = Pane().CharacterRect(offset).toAlignedRect();
+  const QRect box = Pane().CharacterRect(ToUnits(offset)).toAlignedRect();
   if (box.isNull()) return {};
   return QRect(Pane().mapToGlobal(box.topLeft()), box.size());
 }
@@ -130,13 +277,13 @@ QRect PaneAccessible::characterRect(int offset) const {
 int PaneAccessible::offsetAtPoint(const QPoint& point) const {
   const QPoint local = Pane().mapFromGlobal(point);
   if (!Pane().contentsRect().contains(local)) return -1;
-  return ToInt(Pane().OffsetAt(local));
+  return ToPoints(Pane().OffsetAt(local));
 }
 
 void PaneAccessible::scrollToSubstring(int start_index, int end_index) {
   // Shows the substring's end, then its start: the start wins where both do not fit.
-  Pane().ShowOffset(end_index);
-  Pane().ShowOffset(start_index);
+  Pane().ShowOffset(ToUnits(end_index));
+  Pane().ShowOffset(ToUnits(start_index));
 }
 
 QString PaneAccessible::attributes(int offset, int* start_offset, int* end_offset) const {

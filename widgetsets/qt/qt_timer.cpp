@@ -1,25 +1,78 @@
 #include "widgetsets/qt/qt_timer.h"
 
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+
+#if __has_include(<sys/timerfd.h>)
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <QSocketNotifier>
 #include <ctime>
+#define MARQUILL_HAS_TIMERFD 1
+#endif
 
 namespace qtset {
 
+// Either source delivers a tick the same way: not while its own tick runs (a tick that
+// opens a loop of its own, the error dialog, is not ticked into from inside it; what falls
+// due meanwhile comes as one tick once it is back), and never once the toolkit has dropped
+// the timer, maybe from inside its own tick.
+class QtTimer::Source {
+ public:
+  virtual ~Source() = default;
+  virtual QObject& Object() = 0;
+  // Stops watching for good; the object goes once control is back in the loop.
+  void Stop() {
+    stopped_ = true;
+    Pause();
+    Object().disconnect();
+    Object().deleteLater();
+  }
+
+ protected:
+  explicit Source(toolkit::TimerListener& listener) : listener_(listener) {}
+  // Delivers one tick, with the source paused around it.
+  void Tick() {
+    Pause();
+    listener_.Ticked();
+    if (!stopped_) Resume();
+  }
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+
+ private:
+  toolkit::TimerListener& listener_;
+  bool stopped_ = false;
+};
+
 namespace {
 
-// The notifier owns the timerfd: it closes it when it goes, after Qt has stopped watching it.
-class TimerNotifier final : public QSocketNotifier {
+#ifdef MARQUILL_HAS_TIMERFD
+
+// The kernel keeps the grid and counts the periods; the notifier owns the timerfd and
+// closes it when it goes, after Qt has stopped watching it.
+class TimerFdSource final : public QSocketNotifier, public QtTimer::Source {
  public:
-  TimerNotifier(int fd, QObject& host) : QSocketNotifier(fd, QSocketNotifier::Read, &host) {}
-  ~TimerNotifier() override {
+  TimerFdSource(int fd, toolkit::TimerListener& listener, QObject& host)
+      : QSocketNotifier(fd, QSocketNotifier::Read, &host), Source(listener) {
+    QObject::connect(this, &QSocketNotifier::activated, this, [this, fd]() noexcept {
+      // However many periods have passed since the last tick, they make one tick.
+      std::uint64_t expirations = 0;
+      if (::read(fd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0) return;
+      Tick();
+    });
+  }
+  ~TimerFdSource() override {
     setEnabled(false);
     ::close(static_cast<int>(socket()));
   }
-  // Set when the toolkit has dropped the timer, maybe from inside its own tick.
-  bool stopped = false;
+  QObject& Object() override { return *this; }
+
+ private:
+  void Pause() override { setEnabled(false); }
+  void Resume() override { setEnabled(true); }
 };
 
 timespec Add(timespec time, std::uint64_t nanoseconds) {
@@ -30,10 +83,50 @@ timespec Add(timespec time, std::uint64_t nanoseconds) {
   return time;
 }
 
+#endif
+
+// Qt's timer, set for one point of the grid at a time: after each tick, for the first
+// point still ahead, so that the periods missed meanwhile make no burst.
+class QtTimerSource final : public QTimer, public QtTimer::Source {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  QtTimerSource(std::uint32_t period_ms, toolkit::TimerListener& listener, QObject& host)
+      : QTimer(&host), Source(listener), period_(std::chrono::milliseconds(period_ms)), start_(Clock::now()) {
+    setSingleShot(true);
+    setTimerType(Qt::PreciseTimer);
+    QObject::connect(this, &QTimer::timeout, this, [this]() noexcept {
+      // Qt may wake a little before the point it was set for: then it is set again.
+      const std::int64_t slot = (Clock::now() - start_) / period_;
+      if (slot <= ticked_slot_) return Resume();
+      ticked_slot_ = slot;
+      Tick();
+    });
+    Resume();
+  }
+  QObject& Object() override { return *this; }
+
+ private:
+  void Pause() override { stop(); }
+  void Resume() override {
+    const Clock::time_point due = start_ + period_ * (ticked_slot_ + 1);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+    start(std::max(wait, std::chrono::milliseconds(0)));
+  }
+
+  const Clock::duration period_;
+  const Clock::time_point start_;
+  std::int64_t ticked_slot_ = 0;  // the grid point of the last tick; 0 is the start
+};
+
 }  // namespace
 
+QtTimer::QtTimer(Source* source) : source_(source), alive_(&source->Object()) {}
+
 std::unique_ptr<QtTimer> QtTimer::Start(std::uint32_t period_ms, toolkit::TimerListener& listener, QObject& host) {
+#ifdef MARQUILL_HAS_TIMERFD
   const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  // No descriptor left: none would be left for Qt's timer either.
   if (fd < 0) return nullptr;
   const std::uint64_t period_ns = std::uint64_t{period_ms} * 1'000'000;
   timespec now{};
@@ -45,28 +138,21 @@ std::unique_ptr<QtTimer> QtTimer::Start(std::uint32_t period_ms, toolkit::TimerL
     ::close(fd);
     return nullptr;
   }
-  auto* notifier = new TimerNotifier(fd, host);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, notifier, &listener]() noexcept {
-    // However many periods have passed since the last tick, they make one tick.
-    std::uint64_t expirations = 0;
-    if (::read(fd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0) return;
-    // A tick that opens a loop of its own (the error dialog) is not ticked into again
-    // from inside it: what falls due meanwhile comes as one tick once it is back.
-    notifier->setEnabled(false);
-    listener.Ticked();
-    if (!notifier->stopped) notifier->setEnabled(true);
-  });
-  return std::unique_ptr<QtTimer>(new QtTimer(notifier));
+  return std::unique_ptr<QtTimer>(new QtTimer(new TimerFdSource(fd, listener, host)));
+#else
+  return StartOnQtTimer(period_ms, listener, host);
+#endif
+}
+
+std::unique_ptr<QtTimer> QtTimer::StartOnQtTimer(std::uint32_t period_ms, toolkit::TimerListener& listener,
+                                                 QObject& host) {
+  return std::unique_ptr<QtTimer>(new QtTimer(new QtTimerSource(period_ms, listener, host)));
 }
 
 QtTimer::~QtTimer() {
-  if (!notifier_) return;
-  static_cast<TimerNotifier*>(notifier_.data())->stopped = true;
-  notifier_->setEnabled(false);
-  notifier_->disconnect();
   // The toolkit may drop a timer from inside its own tick, while Qt is still delivering
-  // the notifier's signal: the notifier and its timerfd go once control is back in the loop.
-  notifier_->deleteLater();
+  // the source's signal: the source goes once control is back in the loop.
+  if (alive_) source_->Stop();
 }
 
 }  // namespace qtset

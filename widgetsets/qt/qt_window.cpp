@@ -1,8 +1,10 @@
 #include "widgetsets/qt/qt_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include "widgetsets/qt/qt_accessible.h"
+#include "widgetsets/qt/qt_dialog.h"
 
 namespace qtset {
 
@@ -37,9 +39,18 @@ void WindowStateKeeper::Watch() {
   }
 }
 
+// The modal dialog that blocks this window, if any.
+QWidget* WindowStateKeeper::BlockingDialog() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal != nullptr && modal != &window_ ? modal : nullptr;
+}
+
 void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
   Qt::WindowStates offered = offered_;
   if (offered & Qt::WindowMaximized) offered |= Qt::WindowFullScreen;
+  // Blocked by a dialog, a window takes no state at all, as a disabled window takes none
+  // elsewhere: its title bar (Qt's own, on Wayland) would otherwise hide or cover the dialog.
+  if (BlockingDialog() != nullptr) offered = {};
   if (!(states & kKeptOut & ~offered) || !watched_) return;
   watched_->setWindowStates(Qt::WindowNoState);
   if (!OnWayland() || renewing_) return;
@@ -71,7 +82,14 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
     if (window == nullptr || !window->isVisible()) return;
     window->hide();
     window->show();
-    window->activateWindow();
+    // A dialog that blocks the window comes back above it, with the keyboard: its new
+    // surface is made after the window's. Otherwise the window would cover it and take
+    // no input, and the program would look hung.
+    if (auto* dialog = dynamic_cast<MessageDialogWindow*>(state_keeper_->BlockingDialog())) {
+      dialog->Renew();
+    } else {
+      window->activateWindow();
+    }
   });
   SetStyle(style_);
 }

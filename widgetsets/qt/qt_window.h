@@ -25,7 +25,9 @@ namespace qtset {
 // does not offer (from that title bar, from the program or from the compositor) is
 // undone: the window is asked back to its normal state, and on Wayland, where only the
 // compositor can undo a state and a minimised window has no way back, it is shown again
-// on a new surface before the compositor answers the request.
+// on a new surface before the compositor answers the request. While a modal dialog
+// blocks the window, no state is offered at all, and the dialog is shown again above the
+// renewed window.
 // FIXME: a compositor that maximises a fixed window on its own (not asked by this
 // process) still ends the connection: Qt keeps the window's size before any signal of
 // the new state reaches the program.
@@ -38,6 +40,9 @@ class WindowStateKeeper final : public QObject {
   // goes with maximised.
   void Offer(Qt::WindowStates offered) { offered_ = offered; }
   static bool OnWayland();
+  // The modal dialog that blocks the window, if any: while one is up, the window takes
+  // no state, whatever its frame offers.
+  QWidget* BlockingDialog() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,10 +9,11 @@ namespace win32set {
 
 namespace {
 
-DWORD MemoStyle(bool wrap, bool read_only) {
-  DWORD style = WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
+// Always read-only: the toolkit never reads a memo's text back, so the user's keys must
+// not change it.
+DWORD MemoStyle(bool wrap) {
+  DWORD style = WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_READONLY;
   if (!wrap) style |= ES_AUTOHSCROLL;
-  if (read_only) style |= ES_READONLY;
   return style;
 }
 
@@ -27,7 +28,7 @@ HWND MakeMemoWindow(HWND parent, DWORD style) {
 }  // namespace
 
 Win32Memo::Win32Memo(std::string_view name, HWND parent)
-    : Win32Control(MakeMemoWindow(parent, MemoStyle(true, false) | WS_VISIBLE), name) {}
+    : Win32Control(MakeMemoWindow(parent, MemoStyle(true) | WS_VISIBLE), name) {}
 
 std::size_t Win32Memo::Length() const {
   HWND hwnd = Handle();
@@ -81,7 +82,7 @@ void Win32Memo::SetWordWrap(bool wrap) {
     return;
   }
   const auto kept = static_cast<DWORD>(GetWindowLongPtrW(old_window, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED);
-  HWND new_window = MakeMemoWindow(GetParent(old_window), MemoStyle(wrap, read_only_) | kept);
+  HWND new_window = MakeMemoWindow(GetParent(old_window), MemoStyle(wrap) | kept);
   // The old window stays, with its wrapping and everything in it, and says so.
   if (new_window == nullptr) throw toolkit::EOutOfResources("the system made no window for a control");
   wrap_ = wrap;
@@ -137,11 +138,6 @@ std::optional<RECT> Win32Memo::CharacterBox(std::size_t offset) const {
   const int left = static_cast<short>(LOWORD(place)) + (at_end ? metrics.tmAveCharWidth : 0);
   const int top = static_cast<short>(HIWORD(place));
   return RECT{left, top, left + metrics.tmAveCharWidth, top + metrics.tmHeight};
-}
-
-void Win32Memo::SetReadOnly(bool read_only) {
-  read_only_ = read_only;
-  if (HWND hwnd = Handle()) SendMessageW(hwnd, EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
 }
 
 }  // namespace win32set

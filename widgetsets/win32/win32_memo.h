@@ -1,5 +1,5 @@
-// The Win32 memo: a multi-line EDIT window, which holds the toolkit's UTF-16 text
-// exactly and counts its caret in the same units.
+// The Win32 memo: a read-only multi-line EDIT window, which holds the toolkit's UTF-16
+// text exactly and counts its caret in the same units.
 //
 // An EDIT window wraps or scrolls sideways by its style, fixed when it is made, so
 // switching word wrap makes a new window in the old one's place, with the same text,
@@ -32,7 +32,6 @@ class Win32Memo final : public Win32Control<toolkit::NativeMemo>, private Access
   // Makes a new window in the old one's place; raises EOutOfResources, the old window
   // kept as it was, when the system makes none.
   void SetWordWrap(bool wrap) override;
-  void SetReadOnly(bool read_only) override;
 
   std::size_t Caret() const;
   bool WordWrap() const { return wrap_; }
@@ -48,7 +47,6 @@ class Win32Memo final : public Win32Control<toolkit::NativeMemo>, private Access
   std::optional<RECT> CharacterBox(std::size_t offset) const override;
 
   bool wrap_ = true;
-  bool read_only_ = false;
   PaneAccessibility accessibility_{*this};
 };
 

@@ -169,7 +169,7 @@ bool Win32Timer::HighResolution() {
 }
 
 std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::TimerListener& listener) {
-  if (period_ms == 0 || period_ms > kLongestPeriod) return nullptr;
+  if (period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
   static UINT_PTR last_id = 0;
   auto shared = std::make_shared<Shared>();
   shared->window = TickWindow();

@@ -30,10 +30,8 @@ namespace win32set {
 
 class Win32Timer final : public toolkit::NativeTimer {
  public:
-  // The longest period taken, as for every widget set: a signed 32-bit count of milliseconds.
-  static constexpr std::uint32_t kLongestPeriod = 0x7FFFFFFF;
-
-  // Null when the system gives no timer (no waitable timer, thread or window to be had).
+  // Null for a period of 0 or above toolkit::kLongestTimerPeriod, and when the system
+  // gives no timer (no waitable timer, thread or window to be had).
   static std::unique_ptr<Win32Timer> Start(std::uint32_t period_ms, toolkit::TimerListener& listener);
   // Stops at once, also from inside its own tick: no tick of this timer is delivered afterwards.
   ~Win32Timer() override;

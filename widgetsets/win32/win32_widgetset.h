@@ -62,7 +62,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
                                                           toolkit::NativeListener& listener) override;
   std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
                                                           toolkit::NativeControl& parent) override;
-  // Null for a period of 0 or above Win32Timer::kLongestPeriod, or when the system has no timer.
+  // Null for a period of 0 or above toolkit::kLongestTimerPeriod, or when the system has no timer.
   std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
                                                     toolkit::TimerListener& listener) override;
   void RunLoop() override;

@@ -1,0 +1,372 @@
+// The pane's model on the fake shaper: text appended a character at a time is laid out as
+// the whole text is, every cut and every caret stop is a character boundary, a tick shapes
+// a bounded amount of text whatever the pane holds, runs against the paragraph read in
+// order across pieces, and the keys and the mouse select what a user expects.
+#include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "widgetsets/pane/fake_shaper.h"
+#include "widgetsets/pane/pane_model.h"
+
+namespace {
+
+using pane::Box;
+using pane::FakeShaper;
+using pane::Model;
+using pane::Move;
+using pane::Unit;
+
+std::u16string Repeat(std::u16string_view part, std::size_t times) {
+  std::u16string text;
+  for (std::size_t i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// Every piece as placed: its units, row and place.
+std::string Layout(const Model& model) {
+  std::string out;
+  model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%zu-%zu @%.3f,%.0f w%.3f\n", piece.start, piece.end, piece.left, piece.top,
+                  piece.width);
+    out += line;
+  });
+  return out;
+}
+
+// The character boundaries of a text, found apart from the model: utf8proc's grapheme
+// rule on the code points, and no stop inside "\r\n".
+std::set<std::size_t> Boundaries(const std::u16string& text) {
+  std::set<std::size_t> result = {0, text.size()};
+  utf8proc_int32_t state = 0;
+  char32_t previous = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t code_point = text[at];
+    std::size_t length = 1;
+    if (code_point >= 0xD800 && code_point <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+        text[at + 1] <= 0xDFFF) {
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+      length = 2;
+    }
+    if (at == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                    static_cast<utf8proc_int32_t>(code_point), &state)) {
+      result.insert(at);
+    }
+    previous = code_point;
+    at += length;
+  }
+  return result;
+}
+
+// The hard texts: each once short, and once long enough to be cut into many pieces.
+struct Sample {
+  const char* name;
+  std::u16string text;
+};
+
+std::vector<Sample> Samples() {
+  return {
+      {"plain words", Repeat(u"Testing typing ", 40)},
+      {"one endless word", Repeat(u"x", 700)},
+      {"zero-width spaces", Repeat(u"\u200b", 600)},
+      {"soft hyphens", Repeat(u"ab\u00ad", 300)},
+      {"combining marks", u"e" + Repeat(u"\u0301", 300) + u" and more"},
+      {"emoji sequences and flags",
+       Repeat(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F1EB\U0001F1F7\U0001F44D\U0001F3FD ", 40)},
+      {"a right-to-left run in a left-to-right line",
+       Repeat(u"ten ", 40) + Repeat(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ", 40) + u"end"},
+      {"a right-to-left line", Repeat(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ", 40) + u"!"},
+      {"Arabic with Latin words", Repeat(u"\u0645\u0631\u062d\u0628\u0627 abc \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ", 30)},
+      {"line breaks of every kind", Repeat(u"one\rtwo\nthree\r\nfour\u2028five\u2029\r\n\n", 20)},
+      {"an endless right-to-left word", Repeat(u"\u0645", 500)},
+      {"short words before zero-width spaces", u"\u0645\u0631 \u0645\u0631 " + Repeat(u"\u200b", 300)},
+  };
+}
+
+// ---- Appended text is laid out as the whole text ----
+
+TEST(PaneModel, AppendedTextIsLaidOutAsTheWholeText) {
+  for (const Sample& sample : Samples()) {
+    for (const bool wrap : {false, true}) {
+      for (const double width : {42.0, 95.0, 400.0}) {
+        SCOPED_TRACE(std::string(sample.name) + (wrap ? ", wrapped at " : ", unwrapped, view ") + std::to_string(width));
+        FakeShaper whole_shaper;
+        Model whole(whole_shaper);
+        whole.SetWordWrap(wrap);
+        whole.SetView(width, 200);
+        whole.SetText(sample.text);
+
+        FakeShaper typed_shaper;
+        Model typed(typed_shaper);
+        typed.SetWordWrap(wrap);
+        typed.SetView(width, 200);
+        // A unit at a time: surrogate pairs and "\r\n" arrive split, as the worst writer would.
+        for (const char16_t unit : sample.text) typed.Append(std::u16string_view(&unit, 1));
+
+        ASSERT_EQ(typed.Text(), sample.text);
+        EXPECT_EQ(Layout(typed), Layout(whole));
+        EXPECT_EQ(typed.RowCount(), whole.RowCount());
+      }
+    }
+  }
+}
+
+TEST(PaneModel, EveryCutAndCaretStopIsACharacterBoundary) {
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    const std::set<std::size_t> boundaries = Boundaries(sample.text);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetView(95, 200);
+    model.SetText(sample.text);
+    for (const bool wrap : {false, true}) {
+      model.SetWordWrap(wrap);
+      model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+        EXPECT_TRUE(boundaries.count(piece.start)) << "a piece starts at " << piece.start;
+        EXPECT_TRUE(boundaries.count(piece.end) || sample.text[piece.end] == u'\r' ||
+                    sample.text[piece.end] == u'\n' || sample.text[piece.end] == 0x2028 ||
+                    sample.text[piece.end] == 0x2029)
+            << "a piece ends at " << piece.end;
+      });
+    }
+    // Walking the whole text with Right and back with Left stops at boundaries only, and
+    // at the same ones both ways.
+    model.SetSelection(0, 0);
+    std::vector<std::size_t> forward = {0};
+    while (model.Caret() < sample.text.size()) {
+      const std::size_t before = model.Caret();
+      model.Key(model.DirectionAt(before) == pane::Direction::LeftToRight ? Move::Right : Move::Left, false);
+      ASSERT_GT(model.Caret(), before);
+      ASSERT_TRUE(boundaries.count(model.Caret())) << model.Caret();
+      ASSERT_FALSE(model.Caret() > 0 && sample.text[model.Caret() - 1] == u'\r' && sample.text[model.Caret()] == u'\n');
+      forward.push_back(model.Caret());
+    }
+    std::vector<std::size_t> backward = {model.Caret()};
+    while (model.Caret() > 0) {
+      model.SetSelection(model.Caret(), model.Caret());
+      backward.push_back(model.PreviousCharacter(model.Caret()));
+      model.SetSelection(backward.back(), backward.back());
+    }
+    EXPECT_EQ(std::vector<std::size_t>(backward.rbegin(), backward.rend()), forward);
+  }
+}
+
+TEST(PaneModel, AMarkAppendedAfterTheCaretTakesTheCaretBackToItsLetter) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetText(u"abe");
+  model.SetSelection(1, 3);
+  model.Append(u"\u0301");
+  EXPECT_EQ(model.Anchor(), 1);
+  EXPECT_EQ(model.Caret(), 2) << "not between the e and its accent";
+}
+
+// ---- A tick's cost ----
+
+TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
+  const std::vector<std::pair<const char*, std::u16string>> characters = {
+      {"a letter", u"x"},           {"a word", u"word "},        {"a zero-width space", u"\u200b"},
+      {"a soft hyphen", u"\u00ad"}, {"a letter with 60 marks", u"e" + Repeat(u"\u0301", 60)},
+      {"a Hebrew letter", u"\u05e9"},
+      {"a Hebrew word", u"\u05e9\u05dc\u05d5\u05dd "},
+  };
+  for (const auto& [name, character] : characters) {
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (wrap ? ", wrapped" : ", unwrapped"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetWordWrap(wrap);
+      model.SetView(400, 200);
+      std::size_t most = 0;
+      for (std::size_t tick = 0; tick < 100000 / character.size(); ++tick) {
+        shaper.units_shaped = 0;
+        model.Append(character);
+        most = std::max(most, shaper.units_shaped);
+      }
+      // The last piece shaped again (at most a piece), and at most once more where it is
+      // broken into a row.
+      EXPECT_LE(most, 3 * 128 + 3 * character.size());
+    }
+  }
+}
+
+// ---- Right-to-left runs, in order across pieces ----
+
+TEST(PaneModel, ARunAgainstTheParagraphReadsInOrderAcrossPieces) {
+  // Left to right: "ten ten ... W1 W2 ... W80 end": the Hebrew words, right to left as a
+  // whole, then "end" right of them all.
+  const std::u16string words = Repeat(u"\u05e9\u05dc\u05d5\u05dd ", 80);
+  const std::u16string text = Repeat(u"ten ", 40) + words + u"end";
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(300, 100);
+  for (const char16_t unit : text) model.Append(std::u16string_view(&unit, 1));
+  const std::size_t run = 160;
+  const std::size_t end = run + words.size();
+  // Each Hebrew word's first letter lies left of the word before it.
+  for (std::size_t word = run + 5; word < end - 1; word += 5) {
+    EXPECT_LT(model.CharacterBox(word).left, model.CharacterBox(word - 5).left) << word;
+  }
+  EXPECT_GT(model.CharacterBox(end).left, model.CharacterBox(run).left);
+  EXPECT_GT(model.CharacterBox(run).left, model.CharacterBox(run - 2).left);
+}
+
+TEST(PaneModel, AParagraphTakesTheDirectionOfItsFirstStrongCharacter) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(300, 100);
+  // "123 " has no strong character: the paragraph turns right to left at the Hebrew word,
+  // and the "!" of a right-to-left line stands at its left end.
+  for (const char16_t unit : std::u16string(u"123 \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd!\nabc")) {
+    model.Append(std::u16string_view(&unit, 1));
+  }
+  EXPECT_EQ(model.DirectionAt(0), pane::Direction::RightToLeft);
+  EXPECT_EQ(model.DirectionAt(16), pane::Direction::LeftToRight);
+  EXPECT_LT(model.CharacterBox(13).left, model.CharacterBox(4).left);  // "!" left of the first word
+  EXPECT_NEAR(model.CaretBox(0).left, 300, 1e-9);  // aligned to the right
+  EXPECT_EQ(model.CharacterBox(15).left, 0);       // "abc" on the left
+}
+
+TEST(PaneModel, EveryCaretStopIsFoundAgainWhereItIsDrawn) {
+  for (const Sample& sample : Samples()) {
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(std::string(sample.name) + (wrap ? ", wrapped" : ", unwrapped"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetWordWrap(wrap);
+      model.SetView(95, 200);
+      model.SetText(sample.text);
+      std::size_t offset = 0;
+      while (true) {
+        const Box caret = model.CaretBox(offset);
+        const std::size_t found = model.OffsetAt(caret.left, caret.top + caret.height / 2);
+        // Two stops may share a place (the end of a row and the start of the next, either
+        // side of a zero-width character): the one found is drawn there too.
+        const Box again = model.CaretBox(found);
+        ASSERT_NEAR(again.left, caret.left, 1e-9) << offset << " found as " << found;
+        ASSERT_EQ(again.top, caret.top) << offset << " found as " << found;
+        if (offset == sample.text.size()) break;
+        offset = model.NextCharacter(offset);
+      }
+    }
+  }
+}
+
+// ---- Keys and the mouse ----
+
+TEST(PaneModel, KeysMoveByCharacterWordRowAndText) {
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::size_t caret;
+    Move move;
+    bool extend;
+    std::size_t expected_anchor;
+    std::size_t expected_caret;
+    std::u16string selected;
+  };
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
+  const std::u16string flag = u"\U0001F1EB\U0001F1F7";                         // 4 units
+  const std::vector<Case> cases = {
+      {"Shift+Right takes a whole emoji, never half a pair", u"a\U0001F600b", 1, Move::Right, true, 1, 3,
+       u"\U0001F600"},
+      {"Shift+Right after a family takes the whole flag", family + flag, 8, Move::Right, true, 8, 12, flag},
+      {"Right steps over \"\\r\\n\" at once", u"ab\r\ncd", 2, Move::Right, false, 4, 4, u""},
+      {"Left steps back over \"\\r\\n\" at once", u"ab\r\ncd", 4, Move::Left, false, 2, 2, u""},
+      {"Shift+Right over an accent takes the letter with it", u"e\u0301x", 0, Move::Right, true, 0, 2, u"e\u0301"},
+      {"Ctrl+Right goes to the next word's start", u"one two, three", 0, Move::WordRight, false, 4, 4, u""},
+      {"Ctrl+Right stops at a sign between words", u"one two, three", 4, Move::WordRight, false, 7, 7, u""},
+      {"Ctrl+Left goes back to the word's start", u"one two, three", 12, Move::WordLeft, false, 9, 9, u""},
+      {"Ctrl+Shift+Left selects the word before", u"one two", 7, Move::WordLeft, true, 7, 4, u"two"},
+      {"Ctrl+Left at a line's start goes to the line before", u"ab\r\ncd", 4, Move::WordLeft, false, 2, 2, u""},
+      {"Home goes to the row's start", u"ab\ncd ef", 7, Move::RowStart, false, 3, 3, u""},
+      {"End goes to the row's end", u"ab\ncd ef", 3, Move::RowEnd, false, 8, 8, u""},
+      {"Ctrl+Shift+Home selects back to the start", u"ab\ncd", 4, Move::TextStart, true, 4, 0, u"ab\nc"},
+      {"Down keeps the column", u"abcd\nabcd", 2, Move::Down, false, 7, 7, u""},
+      {"Down on the last row goes nowhere else", u"abcd\nabcd", 7, Move::Down, false, 7, 7, u""},
+      {"Right in a right-to-left line goes back", u"\u05e9\u05dc\u05d5\u05dd", 2, Move::Right, false, 1, 1, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetWordWrap(false);
+    model.SetView(400, 200);
+    model.SetText(c.text);
+    model.SetSelection(c.caret, c.caret);
+    model.Key(c.move, c.extend);
+    EXPECT_EQ(model.Anchor(), c.expected_anchor);
+    EXPECT_EQ(model.Caret(), c.expected_caret);
+    EXPECT_EQ(std::u16string(model.SelectedText()), c.selected);
+  }
+}
+
+TEST(PaneModel, ClicksSelectCharactersWordsAndLinesAndDragsExtendByThem) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(400, 200);
+  model.SetText(u"alpha beta gamma\r\nsecond line");
+  const auto x_of = [&](std::size_t offset) { return model.CaretBox(offset).left + 1; };
+  // A double click on "beta", dragged into "gamma": both whole words.
+  model.Press(x_of(7), 10, Unit::Word, false);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"beta");
+  model.DragTo(x_of(13), 10);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"beta gamma");
+  // Dragged back before it: the first word stays, the selection runs back by words.
+  model.DragTo(x_of(1), 10);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"alpha beta");
+  // A triple click takes the line, not its line break; a drag to the next takes both.
+  model.Press(x_of(3), 10, Unit::Line, false);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"alpha beta gamma");
+  model.DragTo(5, 30);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"alpha beta gamma\r\nsecond line");
+  // Shift+click extends from the anchor.
+  model.Press(x_of(2), 10, Unit::Character, false);
+  model.Press(x_of(8), 10, Unit::Character, true);
+  EXPECT_EQ(std::u16string(model.SelectedText()), u"pha be");
+}
+
+TEST(PaneModel, TheViewFollowsTheCaretAndStaysInsideTheText) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(100, 40);
+  model.SetText(Repeat(u"x", 50) + u"\n\n\n\n");
+  model.SetSelection(50, 50);
+  EXPECT_TRUE(model.Show(50));
+  EXPECT_NEAR(model.ScrollX(), 50 * FakeShaper::kWidth + 1 - 100, 1e-9);
+  model.Key(Move::TextEnd, false);
+  EXPECT_EQ(model.ScrollY(), model.ContentHeight() - 40);
+  EXPECT_EQ(model.ScrollX(), 0);
+  model.ScrollTo(-5, 1e9);
+  EXPECT_EQ(model.ScrollX(), 0);
+  EXPECT_EQ(model.ScrollY(), model.ContentHeight() - 40);
+}
+
+TEST(PaneModel, AThreeMillionCharacterLineKeepsItsPiecesEdgeToEdge) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(400, 100);
+  // Widths that no binary fraction holds exactly would drift in single precision.
+  model.SetText(Repeat(u"ab c\u0301", 750000));
+  double right = 0;
+  std::size_t count = 0;
+  model.ForEachPieceIn({-1, 0, 1e12, 20}, [&](const pane::PlacedPiece& piece) {
+    if (count++ > 0) {
+      ASSERT_EQ(piece.left, right);
+    }
+    right = piece.left + piece.width;
+  });
+  EXPECT_EQ(right, 3000000 * FakeShaper::kWidth);
+}
+
+}  // namespace

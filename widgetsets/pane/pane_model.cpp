@@ -1,0 +1,789 @@
+#include "widgetsets/pane/pane_model.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pane {
+
+namespace {
+
+// A piece holds at most this many UTF-16 units, unless one character is longer: small
+// enough that shaping the last piece again on every tick costs little, large enough that
+// a cut inside a word (where a window has no better place) is rare.
+constexpr std::size_t kLongestPiece = 128;
+
+bool IsLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
+
+// The code point that begins at `at` and how many units it takes; a lone surrogate is
+// taken as itself, one unit long.
+char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* length) {
+  const char16_t unit = text[at];
+  if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size()) {
+    const char16_t low = text[at + 1];
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      *length = 2;
+      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+    }
+  }
+  *length = 1;
+  return unit;
+}
+
+const utf8proc_property_t& PropertyOf(char32_t code_point) {
+  return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code_point));
+}
+
+// Which way a strong character writes; none for every other.
+enum class Strong : unsigned char { None, LeftToRight, RightToLeft };
+
+Strong StrongOf(char32_t code_point) {
+  switch (PropertyOf(code_point).bidi_class) {
+    case UTF8PROC_BIDI_CLASS_L:
+      return Strong::LeftToRight;
+    case UTF8PROC_BIDI_CLASS_R:
+    case UTF8PROC_BIDI_CLASS_AL:
+      return Strong::RightToLeft;
+    default:
+      return Strong::None;
+  }
+}
+
+Strong StrongOf(Direction direction) {
+  return direction == Direction::LeftToRight ? Strong::LeftToRight : Strong::RightToLeft;
+}
+
+bool IsSpace(char32_t code_point) {
+  const auto bidi = PropertyOf(code_point).bidi_class;
+  return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
+}
+
+bool IsMark(char32_t code_point) {
+  const auto category = PropertyOf(code_point).category;
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
+}
+
+// +1 for a character that opens an explicit embedding, override or isolate, -1 for one
+// that closes it.
+int EmbeddingStep(char32_t code_point) {
+  if ((code_point >= 0x202A && code_point <= 0x202B) || (code_point >= 0x202D && code_point <= 0x202E) ||
+      (code_point >= 0x2066 && code_point <= 0x2068)) {
+    return 1;
+  }
+  if (code_point == 0x202C || code_point == 0x2069) return -1;
+  return 0;
+}
+
+// What a word-wise move or a double click treats alike.
+enum class WordClass { Word, Space, Other };
+
+WordClass WordClassOf(char32_t code_point) {
+  switch (PropertyOf(code_point).category) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_PC:
+      return WordClass::Word;
+    case UTF8PROC_CATEGORY_ZS:
+      return WordClass::Space;
+    default:
+      return code_point == u'\t' ? WordClass::Space : WordClass::Other;
+  }
+}
+
+// The word class of the character that begins at `offset`.
+WordClass ClassAt(std::u16string_view text, std::size_t offset) {
+  std::size_t length = 0;
+  return WordClassOf(CodePointAt(text, offset, &length));
+}
+
+}  // namespace
+
+Model::Model(Shaper& shaper) : shaper_(shaper) {
+  row_height_ = std::max(1.0, shaper_.RowHeight());
+  LayOutFrom(0);
+}
+
+// ---- The text ----
+
+void Model::SetText(std::u16string text) {
+  text_ = std::move(text);
+  anchor_ = std::min(anchor_, text_.size());
+  caret_ = std::min(caret_, text_.size());
+  LayOutAgain();
+  anchor_ = Boundary(anchor_);
+  caret_ = Boundary(caret_);
+  goal_x_ = -1;
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+Damage Model::Append(std::u16string_view tail) {
+  if (tail.empty()) return {RowCount()};
+  text_.append(tail);
+  const std::size_t last = pieces_.size() - 1;
+  const int row = pieces_[last].row;
+  LayOutFrom(last);
+  // A mark or a joiner appended may have made the end of the text part of a character.
+  anchor_ = Boundary(anchor_);
+  caret_ = Boundary(caret_);
+  // A paragraph whose direction only now became known was laid out again from its start.
+  const std::size_t paragraph = pieces_[std::min(last, pieces_.size() - 1)].paragraph;
+  const int first_row = std::min(row, pieces_[paragraphs_[paragraph].first_piece].row);
+  return {first_row};
+}
+
+// ---- Layout ----
+
+void Model::SetWordWrap(bool wrap) {
+  if (wrap == wrap_) return;
+  wrap_ = wrap;
+  LayOutAgain();
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+void Model::SetView(double width, double height) {
+  width = std::max(1.0, width);
+  height = std::max(1.0, height);
+  const bool rewrap = wrap_ && width != view_width_;
+  view_width_ = width;
+  view_height_ = height;
+  if (rewrap) LayOutAgain();
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+void Model::LayOutAgain() {
+  row_height_ = std::max(1.0, shaper_.RowHeight());
+  pieces_.clear();
+  rows_.clear();
+  groups_.clear();
+  paragraphs_.clear();
+  widest_closed_ = 0;
+  LayOutFrom(0);
+}
+
+void Model::LayOutFrom(std::size_t first) {
+  // A high surrogate that ends the text is half of a character still to come: it waits
+  // for its other half outside the layout, so that no cut falls before a character that
+  // is not whole yet.
+  const std::size_t size =
+      !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+  if (first >= pieces_.size()) first = 0;
+  std::size_t paragraph = 0;
+  std::size_t from = 0;
+  int row = 0;
+  double advance = 0;
+  if (!pieces_.empty()) {
+    paragraph = pieces_[first].paragraph;
+    Paragraph& open = paragraphs_[paragraph];  // only the last paragraph is ever laid out again
+    // A "\r" that ended the text, and a "\n" after it since: the pair is one line break,
+    // and the empty paragraph begun after the "\r" begins after the "\n".
+    if (open.start > 0 && open.start < size && text_[open.start - 1] == u'\r' && text_[open.start] == u'\n') {
+      ++open.start;
+      open.scanned = std::max(open.scanned, open.start);
+    }
+    std::size_t end = std::max(pieces_[first].start, open.start);
+    while (end < size && !IsLineBreak(text_[end])) ++end;
+    open.end = end;
+    const Direction before = open.direction;
+    FindDirection(open);
+    if (open.direction != before) first = open.first_piece;
+    from = std::max(pieces_[first].start, open.start);
+    row = pieces_[first].row;
+    advance = pieces_[first].advance;
+  } else {
+    paragraphs_.push_back({0, size, 0, 0, Direction::LeftToRight, false});
+  }
+  shaper_.Forget(first);
+  pieces_.resize(first);
+  while (!rows_.empty() && rows_.back() >= first) rows_.pop_back();
+  while (!groups_.empty() && groups_.back().first >= first) groups_.pop_back();
+  if (!groups_.empty() && groups_.back().last >= first) {
+    groups_.back().last = first - 1;
+    if (groups_.back().last == groups_.back().first) {
+      pieces_[groups_.back().first].group = -1;
+      groups_.pop_back();
+    }
+  }
+  paragraphs_.resize(paragraph + 1);
+
+  Paragraph* current = &paragraphs_[paragraph];
+  while (true) {
+    std::size_t end = from;
+    while (end < size && !IsLineBreak(text_[end])) ++end;
+    current->end = end;
+    FindDirection(*current);
+    LayOutParagraph(paragraph, from, row, advance);
+    if (end == size) break;
+    if (!wrap_) widest_closed_ = std::max(widest_closed_, ParagraphWidth(paragraph));
+    from = end + (text_[end] == u'\r' && end + 1 < size && text_[end + 1] == u'\n' ? 2 : 1);
+    row = pieces_.back().row + 1;
+    advance = 0;
+    ++paragraph;
+    paragraphs_.push_back({from, size, pieces_.size(), from, Direction::LeftToRight, false});
+    current = &paragraphs_.back();
+  }
+}
+
+void Model::FindDirection(Paragraph& paragraph) const {
+  std::size_t at = std::max(paragraph.scanned, paragraph.start);
+  while (!paragraph.direction_found && at < paragraph.end) {
+    std::size_t length = 0;
+    const Strong strong = StrongOf(CodePointAt(text_, at, &length));
+    if (strong != Strong::None) {
+      paragraph.direction = strong == Strong::RightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+      paragraph.direction_found = true;
+    }
+    at += length;
+  }
+  paragraph.scanned = at;
+}
+
+void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance) {
+  const std::size_t end = paragraphs_[paragraph].end;
+  const Direction direction = paragraphs_[paragraph].direction;
+  if (from == end) {
+    // An empty paragraph still has a row, and a place for the caret.
+    if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, 0);
+    return;
+  }
+  while (from < end) {
+    std::size_t cut = PieceEnd(from, end);
+    const std::size_t index = pieces_.size();
+    double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+    if (wrap_ && advance > 0 && advance + width > view_width_) {
+      // Does anything of it fit in what is left of the row?
+      const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
+                                                view_width_ - advance, direction, false);
+      const std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
+      if (fit_end == from) {
+        shaper_.Forget(index);
+        ++row;
+        advance = 0;
+        continue;  // the piece begins the next row
+      }
+      if (fit_end < cut) {
+        cut = fit_end;
+        shaper_.Forget(index);
+        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+        AddPiece(paragraph, from, cut, row, advance, width);
+        from = cut;
+        ++row;
+        advance = 0;
+        continue;
+      }
+    } else if (wrap_ && advance == 0 && width > view_width_) {
+      const std::size_t fits =
+          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, direction, true);
+      // At least one character on every row, however narrow the pane.
+      std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
+      if (fit_end == from) fit_end = ClusterEnd(from, cut);
+      if (fit_end < cut) {
+        cut = fit_end;
+        shaper_.Forget(index);
+        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), direction);
+        AddPiece(paragraph, from, cut, row, advance, width);
+        from = cut;
+        ++row;
+        continue;
+      }
+    }
+    AddPiece(paragraph, from, cut, row, advance, width);
+    advance += width;
+    from = cut;
+  }
+}
+
+std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
+  const std::size_t limit = from + kLongestPiece;
+  const std::size_t scan_end = std::min(end, limit + 1);
+  Strong last_strong = Strong::None;
+  bool after_space = false;
+  int depth = 0;
+  std::size_t last_place = 0;
+  std::size_t at = from;
+  while (at < scan_end) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text_, at, &length);
+    const Strong strong = StrongOf(code_point);
+    if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
+        depth == 0 && !IsMark(code_point)) {
+      // White space between two strong characters: a place to cut. Where the direction
+      // changes, the piece ends here, so that no piece mixes a run with what it runs
+      // against.
+      if (strong != last_strong) return at;
+      last_place = at;
+    }
+    if (strong != Strong::None) last_strong = strong;
+    after_space = IsSpace(code_point);
+    depth = std::max(0, depth + EmbeddingStep(code_point));
+    at += length;
+  }
+  if (end - from <= kLongestPiece) return end;
+  if (last_place != 0) return last_place;
+  // No place in the window: the last character boundary that fits, or the end of a
+  // character longer than a piece.
+  std::size_t cut = ClusterEnd(from, end);
+  while (cut < end) {
+    const std::size_t next = ClusterEnd(cut, end);
+    if (next > limit) break;
+    cut = next;
+  }
+  return cut;
+}
+
+std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
+  if (from >= limit) return limit;
+  std::size_t length = 0;
+  char32_t previous = CodePointAt(text_, from, &length);
+  std::size_t at = from + length;
+  utf8proc_int32_t state = 0;
+  while (at < limit) {
+    const char32_t next = CodePointAt(text_, at, &length);
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(next),
+                                         &state)) {
+      break;
+    }
+    previous = next;
+    at += length;
+  }
+  return at;
+}
+
+bool Model::RunsAgainst(std::size_t start, std::size_t end, Direction direction) const {
+  const Strong own = StrongOf(direction);
+  bool against = false;
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text_, at, &length);
+    if (EmbeddingStep(code_point) != 0) return false;
+    const Strong strong = StrongOf(code_point);
+    if (strong == own) return false;
+    if (strong != Strong::None) against = true;
+    at += length;
+  }
+  return against;
+}
+
+void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
+                     double width) {
+  const std::size_t index = pieces_.size();
+  const bool against = RunsAgainst(start, end, paragraphs_[paragraph].direction);
+  pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
+  if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
+  if (!against || index == 0) return;
+  Piece& before = pieces_[index - 1];
+  if (!before.against || before.row != row || before.paragraph != paragraph) return;
+  if (before.group < 0) {
+    before.group = static_cast<std::int32_t>(groups_.size());
+    groups_.push_back({index - 1, index});
+  } else {
+    groups_.back().last = index;
+  }
+  pieces_[index].group = before.group;
+}
+
+// ---- Where things are ----
+
+std::u16string_view Model::TextOf(std::size_t piece) const {
+  return std::u16string_view(text_).substr(pieces_[piece].start, pieces_[piece].end - pieces_[piece].start);
+}
+
+std::u16string_view Model::PieceText(const PlacedPiece& piece) const {
+  return std::u16string_view(text_).substr(piece.start, piece.end - piece.start);
+}
+
+std::size_t Model::PieceAt(std::size_t offset) const {
+  const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                      [](std::size_t value, const Piece& piece) { return value < piece.start; });
+  return after == pieces_.begin() ? 0 : static_cast<std::size_t>(after - pieces_.begin() - 1);
+}
+
+std::size_t Model::ParagraphOf(std::size_t offset) const {
+  const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), offset,
+                                      [](std::size_t value, const Paragraph& paragraph) { return value < paragraph.start; });
+  return after == paragraphs_.begin() ? 0 : static_cast<std::size_t>(after - paragraphs_.begin() - 1);
+}
+
+std::size_t Model::RowPieceEnd(int row) const {
+  const auto next = static_cast<std::size_t>(row) + 1;
+  return next < rows_.size() ? rows_[next] : pieces_.size();
+}
+
+double Model::ParagraphWidth(std::size_t paragraph) const {
+  const std::size_t last = paragraph + 1 < paragraphs_.size() ? paragraphs_[paragraph + 1].first_piece - 1 : pieces_.size() - 1;
+  return pieces_[last].advance + pieces_[last].width;
+}
+
+double Model::ContentWidth() const {
+  if (wrap_) return view_width_;
+  return std::max(widest_closed_, ParagraphWidth(paragraphs_.size() - 1)) + 1;
+}
+
+double Model::PieceLeft(std::size_t index) const {
+  const Piece& piece = pieces_[index];
+  double logical = piece.advance;
+  if (piece.group >= 0) {
+    const Group& group = groups_[static_cast<std::size_t>(piece.group)];
+    const Piece& last = pieces_[group.last];
+    logical = pieces_[group.first].advance + (last.advance + last.width) - piece.advance - piece.width;
+  }
+  const Paragraph& paragraph = paragraphs_[piece.paragraph];
+  if (paragraph.direction == Direction::LeftToRight) return logical;
+  // A right-to-left paragraph is aligned to the right: of the pane with word wrap, of the
+  // pane or its own width without.
+  const double edge = wrap_ ? view_width_ : std::max(view_width_, ParagraphWidth(piece.paragraph));
+  return edge - logical - piece.width;
+}
+
+int Model::RowOf(std::size_t offset) const { return pieces_[PieceAt(offset)].row; }
+
+std::pair<std::size_t, std::size_t> Model::RowRange(int row) const {
+  row = std::clamp(row, 0, RowCount() - 1);
+  return {pieces_[RowFirstPiece(row)].start, pieces_[RowPieceEnd(row) - 1].end};
+}
+
+std::size_t Model::RowEnd(int row) const {
+  row = std::clamp(row, 0, RowCount() - 1);
+  const std::size_t last = RowPieceEnd(row) - 1;
+  const Piece& piece = pieces_[last];
+  // A row wrapped after a space ends before it: its end is where the next row begins,
+  // and a caret there stands at that row's start.
+  const bool wrapped = last + 1 < pieces_.size() && pieces_[last + 1].start == piece.end;
+  if (!wrapped || piece.end == piece.start) return piece.end;
+  const std::size_t before = PreviousCharacter(piece.end);
+  return ClassAt(text_, before) == WordClass::Space ? before : piece.end;
+}
+
+Direction Model::DirectionAt(std::size_t offset) const { return paragraphs_[ParagraphOf(offset)].direction; }
+
+void Model::ForEachPieceIn(const Box& area, const std::function<void(const PlacedPiece&)>& draw) const {
+  const int first_row = std::max(0, static_cast<int>(std::floor(area.top / row_height_)));
+  const int last_row = std::min(RowCount() - 1, static_cast<int>(std::floor((area.top + area.height) / row_height_)));
+  const auto place = [&](std::size_t index) {
+    const Piece& piece = pieces_[index];
+    const double left = PieceLeft(index);
+    if (left > area.left + area.width || left + piece.width < area.left) return;
+    draw({index, piece.start, piece.end, paragraphs_[piece.paragraph].direction, left, piece.row * row_height_,
+          piece.width});
+  };
+  for (int row = first_row; row <= last_row; ++row) {
+    const std::size_t first = RowFirstPiece(row);
+    const std::size_t end = RowPieceEnd(row);
+    const Paragraph& paragraph = paragraphs_[pieces_[first].paragraph];
+    // The area in the row's own terms: distances from its starting edge.
+    double low = area.left;
+    double high = area.left + area.width;
+    if (paragraph.direction == Direction::RightToLeft) {
+      const double edge = wrap_ ? view_width_ : std::max(view_width_, ParagraphWidth(pieces_[first].paragraph));
+      low = edge - (area.left + area.width);
+      high = edge - area.left;
+    }
+    const auto begin = pieces_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto stop = pieces_.begin() + static_cast<std::ptrdiff_t>(end);
+    auto it = std::upper_bound(begin, stop, low, [](double value, const Piece& piece) { return value < piece.advance; });
+    if (it != begin) --it;
+    for (std::size_t index = static_cast<std::size_t>(it - pieces_.begin()); index < end;) {
+      const Piece& piece = pieces_[index];
+      if (piece.advance > high) break;
+      if (piece.group < 0) {
+        place(index);
+        ++index;
+        continue;
+      }
+      // A group is placed in reverse within its own span: the pieces in view are those
+      // whose mirrored span meets the area.
+      const Group& group = groups_[static_cast<std::size_t>(piece.group)];
+      for (std::size_t member = group.first; member <= group.last; ++member) place(member);
+      index = group.last + 1;
+    }
+  }
+}
+
+double Model::CaretX(std::size_t offset) const {
+  const std::size_t index = PieceAt(offset);
+  const Piece& piece = pieces_[index];
+  const std::size_t within = std::clamp(offset, piece.start, piece.end) - piece.start;
+  return PieceLeft(index) +
+         shaper_.CaretX(index, TextOf(index), paragraphs_[piece.paragraph].direction, within);
+}
+
+Box Model::CaretBox(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  return {CaretX(offset), RowOf(offset) * row_height_, 1, row_height_};
+}
+
+Box Model::CharacterBox(std::size_t offset) const {
+  if (offset >= text_.size()) return CaretBox(text_.size());
+  const std::size_t index = PieceAt(offset);
+  const Piece& piece = pieces_[index];
+  const Box caret = CaretBox(offset);
+  if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
+  const std::size_t end = std::min(NextCharacter(offset), piece.end);
+  const Direction direction = paragraphs_[piece.paragraph].direction;
+  const auto [low, high] = shaper_.CharacterSpan(index, TextOf(index), direction, offset - piece.start, end - piece.start);
+  return {PieceLeft(index) + low, caret.top, high - low, caret.height};
+}
+
+std::size_t Model::PieceInRowAt(int row, double x) const {
+  const std::size_t first = RowFirstPiece(row);
+  const std::size_t end = RowPieceEnd(row);
+  const Paragraph& paragraph = paragraphs_[pieces_[first].paragraph];
+  double logical = x;
+  if (paragraph.direction == Direction::RightToLeft) {
+    const double edge = wrap_ ? view_width_ : std::max(view_width_, ParagraphWidth(pieces_[first].paragraph));
+    logical = edge - x;
+  }
+  const auto find = [this](std::size_t low, std::size_t high, double value) {
+    const auto begin = pieces_.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto stop = pieces_.begin() + static_cast<std::ptrdiff_t>(high);
+    auto it = std::upper_bound(begin, stop, value, [](double v, const Piece& piece) { return v < piece.advance; });
+    return static_cast<std::size_t>((it == begin ? it : it - 1) - pieces_.begin());
+  };
+  std::size_t index = find(first, end, logical);
+  if (pieces_[index].group >= 0) {
+    const Group& group = groups_[static_cast<std::size_t>(pieces_[index].group)];
+    const Piece& last = pieces_[group.last];
+    const double mirrored = pieces_[group.first].advance + last.advance + last.width - logical;
+    index = find(group.first, group.last + 1, mirrored);
+  }
+  return index;
+}
+
+std::size_t Model::OffsetAt(double x, double y) const {
+  const int row = std::clamp(static_cast<int>(std::floor(y / row_height_)), 0, RowCount() - 1);
+  const std::size_t index = PieceInRowAt(row, x);
+  const Piece& piece = pieces_[index];
+  const std::size_t within =
+      shaper_.OffsetAt(index, TextOf(index), paragraphs_[piece.paragraph].direction, x - PieceLeft(index));
+  const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
+  // The nearer of the two boundaries around it.
+  const std::size_t before = Boundary(offset);
+  if (before == offset) return offset;
+  const std::size_t after = std::min(NextCharacter(before), piece.end);
+  return offset - before <= after - offset ? before : after;
+}
+
+// ---- Characters and words ----
+
+std::size_t Model::Boundary(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  if (offset == 0 || offset == text_.size()) return offset;
+  const std::size_t paragraph = ParagraphOf(offset);
+  const Paragraph& at = paragraphs_[paragraph];
+  if (offset == at.start) return offset;
+  // Between "\r" and "\n", or inside a line break of two: its start.
+  if (offset > at.end) return at.end;
+  // Pieces begin on character boundaries: walk from the one before.
+  return BoundaryFrom(std::max(at.start, pieces_[PieceAt(offset)].start), offset, at.end);
+}
+
+std::size_t Model::BoundaryFrom(std::size_t known, std::size_t offset, std::size_t limit) const {
+  std::size_t boundary = known;
+  while (boundary < offset) {
+    const std::size_t next = ClusterEnd(boundary, limit);
+    if (next > offset || next == boundary) break;
+    boundary = next;
+  }
+  return boundary;
+}
+
+std::size_t Model::NextCharacter(std::size_t offset) const {
+  offset = Boundary(offset);
+  if (offset >= text_.size()) return text_.size();
+  const Paragraph& paragraph = paragraphs_[ParagraphOf(offset)];
+  if (offset >= paragraph.end) {
+    const std::size_t next = ParagraphOf(offset) + 1;
+    return next < paragraphs_.size() ? paragraphs_[next].start : text_.size();
+  }
+  return ClusterEnd(offset, paragraph.end);
+}
+
+std::size_t Model::PreviousCharacter(std::size_t offset) const {
+  offset = Boundary(offset);
+  if (offset == 0) return 0;
+  const std::size_t paragraph = ParagraphOf(offset);
+  if (offset == paragraphs_[paragraph].start) return paragraphs_[paragraph - 1].end;
+  return Boundary(offset - 1);
+}
+
+std::size_t Model::NextWordStart(std::size_t offset) const {
+  offset = Boundary(offset);
+  const std::size_t end = paragraphs_[ParagraphOf(offset)].end;
+  if (offset >= end) return NextCharacter(offset);  // over the line break
+  const WordClass first = ClassAt(text_, offset);
+  if (first != WordClass::Space) {
+    while (offset < end && ClassAt(text_, offset) == first) offset = NextCharacter(offset);
+  }
+  while (offset < end && ClassAt(text_, offset) == WordClass::Space) offset = NextCharacter(offset);
+  return offset;
+}
+
+std::size_t Model::PreviousWordStart(std::size_t offset) const {
+  offset = Boundary(offset);
+  const std::size_t start = paragraphs_[ParagraphOf(offset)].start;
+  if (offset <= start) return PreviousCharacter(offset);  // over the line break
+  while (offset > start && ClassAt(text_, PreviousCharacter(offset)) == WordClass::Space) {
+    offset = PreviousCharacter(offset);
+  }
+  if (offset == start) return start;
+  const WordClass word = ClassAt(text_, PreviousCharacter(offset));
+  while (offset > start && ClassAt(text_, PreviousCharacter(offset)) == word) offset = PreviousCharacter(offset);
+  return offset;
+}
+
+std::pair<std::size_t, std::size_t> Model::WordAt(std::size_t offset) const {
+  offset = Boundary(offset);
+  const Paragraph& paragraph = paragraphs_[ParagraphOf(offset)];
+  if (paragraph.start == paragraph.end) return {offset, offset};
+  // At the end of a paragraph, the word before.
+  if (offset >= paragraph.end) offset = PreviousCharacter(paragraph.end);
+  const WordClass word = ClassAt(text_, offset);
+  std::size_t start = offset;
+  while (start > paragraph.start) {
+    const std::size_t before = PreviousCharacter(start);
+    if (ClassAt(text_, before) != word) break;
+    start = before;
+  }
+  std::size_t end = offset;
+  while (end < paragraph.end && ClassAt(text_, end) == word) end = NextCharacter(end);
+  return {start, end};
+}
+
+std::pair<std::size_t, std::size_t> Model::ParagraphAt(std::size_t offset) const {
+  const Paragraph& paragraph = paragraphs_[ParagraphOf(std::min(offset, text_.size()))];
+  return {paragraph.start, paragraph.end};
+}
+
+// ---- Caret and selection ----
+
+std::u16string_view Model::SelectedText() const {
+  return std::u16string_view(text_).substr(std::min(anchor_, caret_), std::max(anchor_, caret_) - std::min(anchor_, caret_));
+}
+
+bool Model::SetSelection(std::size_t anchor, std::size_t caret) {
+  anchor = Boundary(anchor);
+  caret = Boundary(caret);
+  if (anchor == anchor_ && caret == caret_) return false;
+  anchor_ = anchor;
+  caret_ = caret;
+  return true;
+}
+
+bool Model::Key(Move move, bool extend) {
+  const bool vertical = move == Move::Up || move == Move::Down || move == Move::PageUp || move == Move::PageDown;
+  if (vertical && goal_x_ < 0) goal_x_ = CaretX(caret_);
+  const int rows_in_view = std::max(1, static_cast<int>(view_height_ / row_height_));
+  const auto to_row = [&](int rows) {
+    const int row = std::clamp(RowOf(caret_) + rows, 0, RowCount() - 1);
+    return OffsetAt(goal_x_, (row + 0.5) * row_height_);
+  };
+  const bool right_to_left = DirectionAt(caret_) == Direction::RightToLeft;
+  const auto forward = [&](bool towards_right) { return towards_right != right_to_left; };
+  std::size_t target = caret_;
+  switch (move) {
+    case Move::Left:
+    case Move::Right: {
+      const bool ahead = forward(move == Move::Right);
+      if (!extend && HasSelection()) {
+        target = ahead ? std::max(anchor_, caret_) : std::min(anchor_, caret_);
+      } else {
+        target = ahead ? NextCharacter(caret_) : PreviousCharacter(caret_);
+      }
+      break;
+    }
+    case Move::WordLeft:
+    case Move::WordRight:
+      target = forward(move == Move::WordRight) ? NextWordStart(caret_) : PreviousWordStart(caret_);
+      break;
+    case Move::Up:
+      target = to_row(-1);
+      break;
+    case Move::Down:
+      target = to_row(1);
+      break;
+    case Move::PageUp:
+      target = to_row(-rows_in_view);
+      break;
+    case Move::PageDown:
+      target = to_row(rows_in_view);
+      break;
+    case Move::RowStart:
+      target = RowRange(RowOf(caret_)).first;
+      break;
+    case Move::RowEnd:
+      target = RowEnd(RowOf(caret_));
+      break;
+    case Move::TextStart:
+      target = 0;
+      break;
+    case Move::TextEnd:
+      target = text_.size();
+      break;
+  }
+  if (!vertical) goal_x_ = -1;
+  const bool changed = SetSelection(extend ? anchor_ : target, target);
+  Show(caret_);
+  return changed;
+}
+
+bool Model::Press(double x, double y, Unit unit, bool extend) {
+  const std::size_t offset = OffsetAt(x, y);
+  goal_x_ = -1;
+  press_unit_ = unit;
+  switch (unit) {
+    case Unit::Character:
+      pressed_ = {offset, offset};
+      return SetSelection(extend ? anchor_ : offset, offset);
+    case Unit::Word:
+      pressed_ = WordAt(offset);
+      break;
+    case Unit::Line:
+      pressed_ = ParagraphAt(offset);
+      break;
+  }
+  return SetSelection(pressed_.first, pressed_.second);
+}
+
+bool Model::DragTo(double x, double y) {
+  const std::size_t offset = OffsetAt(x, y);
+  goal_x_ = -1;
+  if (press_unit_ == Unit::Character) return SetSelection(anchor_, offset);
+  const auto reached = press_unit_ == Unit::Word ? WordAt(offset) : ParagraphAt(offset);
+  // The first word or line stays selected; the selection grows by whole units from it.
+  if (offset < pressed_.first) return SetSelection(pressed_.second, reached.first);
+  return SetSelection(pressed_.first, std::max(pressed_.second, reached.second));
+}
+
+// ---- The view's scroll ----
+
+bool Model::ScrollTo(double x, double y) {
+  x = std::clamp(x, 0.0, std::max(0.0, ContentWidth() - view_width_));
+  y = std::clamp(y, 0.0, std::max(0.0, ContentHeight() - view_height_));
+  if (x == scroll_x_ && y == scroll_y_) return false;
+  scroll_x_ = x;
+  scroll_y_ = y;
+  return true;
+}
+
+bool Model::Show(std::size_t offset) {
+  const Box caret = CaretBox(offset);
+  double x = scroll_x_;
+  double y = scroll_y_;
+  if (caret.left < x) x = caret.left;
+  if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
+  if (caret.top < y) y = caret.top;
+  if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
+  return ScrollTo(x, y);
+}
+
+}  // namespace pane

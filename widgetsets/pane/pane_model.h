@@ -1,0 +1,234 @@
+// The read-only text pane, without a widget: the text exactly as held, its layout into
+// rows, the caret and the selection, and the view's scroll. Qt's pane and Win32's pane are
+// thin layers over it that paint the pieces it places and feed it the user's input; the
+// platform's text engine comes in through the Shaper (shaper.h).
+//
+// Text is UTF-16, "\r", "\n" and "\r\n" kept as they came; offsets count UTF-16 units.
+// A paragraph ends at "\r\n", "\r", "\n", U+2028 or U+2029. Every offset the model hands
+// out, and every cut it makes, is a character boundary as Marquill counts characters
+// (extended grapheme clusters, the rule that makes one character per tick): never inside
+// a cluster or a surrogate pair, and never between "\r" and "\n".
+//
+// Layout. Each paragraph is cut into pieces of a bounded size, each shaped on its own:
+// - a piece ends after white space that lies between two strong characters (letters of a
+//   left-to-right or right-to-left script), so no joined word and no cluster is cut;
+//   where the direction changes at such a place, the piece ends there, so each piece
+//   right-to-left inside a left-to-right paragraph (or the reverse) holds only that run;
+// - only where a window of the text has no such place is a piece cut at the last
+//   character boundary that fits (one endless word, zero-width characters);
+// - consecutive pieces of a run against the paragraph's direction form a group that is
+//   placed in reverse, so such runs read in order across pieces;
+// - a paragraph's direction is that of its first strong character (left to right when it
+//   has none), and right-to-left paragraphs are aligned to the right.
+// With word wrap off, a paragraph is one row and its pieces follow each other, their
+// positions summed in double precision. With word wrap on, pieces fill rows, and a piece
+// that does not fit is broken where the shaper finds the row's end. Appending lays out
+// only the last piece again and what follows: a tick costs the same however much text is
+// held and whatever it is.
+//
+// FIXME: explicit embeddings and isolates (U+202A..U+202E, U+2066..U+2069) are only kept
+// inside one piece where a window of the text allows it; a run of them longer than a
+// piece may be reordered per piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "widgetsets/pane/shaper.h"
+
+namespace pane {
+
+// A rectangle in the text's own coordinates (before scrolling): x from the left edge of
+// the widest row, y from the top of the first row.
+struct Box {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// A piece as the pane draws it.
+struct PlacedPiece {
+  std::size_t index;
+  std::size_t start;  // first UTF-16 unit
+  std::size_t end;    // one past the last
+  Direction direction;
+  double left;  // text coordinates
+  double top;
+  double width;
+};
+
+// How far a change reaches on screen: every row from `first_row` on, plus the row
+// above it (marks above a letter may reach into it).
+struct Damage {
+  int first_row = 0;
+};
+
+// What a key asks of the caret.
+enum class Move {
+  Left,  // one character, visually (the paragraph's direction decides which way)
+  Right,
+  WordLeft,  // to the start of a word
+  WordRight,
+  Up,  // a row, keeping the caret's x
+  Down,
+  PageUp,
+  PageDown,
+  RowStart,
+  RowEnd,
+  TextStart,
+  TextEnd,
+};
+
+// How much a click selects, and a drag after it extends by.
+enum class Unit { Character, Word, Line };
+
+class Model {
+ public:
+  explicit Model(Shaper& shaper);
+
+  // ---- The text ----
+  const std::u16string& Text() const { return text_; }
+  // Replaces the text; caret and selection keep their offsets, clamped to the new end.
+  void SetText(std::u16string text);
+  // Adds to the end; caret and selection stay where they are.
+  Damage Append(std::u16string_view tail);
+
+  // ---- Layout ----
+  bool WordWrap() const { return wrap_; }
+  void SetWordWrap(bool wrap);
+  // The size of the area text is shown in: rows wrap at its width.
+  void SetView(double width, double height);
+  double ViewWidth() const { return view_width_; }
+  double ViewHeight() const { return view_height_; }
+  // The shaper's font or direction changed: everything is laid out again.
+  void LayOutAgain();
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  double RowHeight() const { return row_height_; }
+  double ContentWidth() const;
+  double ContentHeight() const { return row_height_ * RowCount(); }
+  int RowOf(std::size_t offset) const;
+  // The offsets a row runs between, its line break left out.
+  std::pair<std::size_t, std::size_t> RowRange(int row) const;
+  // Where End puts the caret in a row (before the space a wrapped row ends with).
+  std::size_t RowEnd(int row) const;
+  Direction DirectionAt(std::size_t offset) const;
+
+  // The pieces that meet the area (text coordinates), each once.
+  void ForEachPieceIn(const Box& area, const std::function<void(const PlacedPiece&)>& draw) const;
+  std::u16string_view PieceText(const PlacedPiece& piece) const;
+
+  // A caret before the offset: its x, its row's top and height, 1 wide.
+  Box CaretBox(std::size_t offset) const;
+  // The character's box where it is drawn (empty width for a line break or the end).
+  Box CharacterBox(std::size_t offset) const;
+  // The character boundary nearest to a point.
+  std::size_t OffsetAt(double x, double y) const;
+
+  // ---- Characters and words ----
+  std::size_t NextCharacter(std::size_t offset) const;
+  std::size_t PreviousCharacter(std::size_t offset) const;
+  // The character boundary at or before the offset.
+  std::size_t Boundary(std::size_t offset) const;
+  std::size_t NextWordStart(std::size_t offset) const;
+  std::size_t PreviousWordStart(std::size_t offset) const;
+  // The word, the run of spaces or of other signs at the offset; the paragraph.
+  std::pair<std::size_t, std::size_t> WordAt(std::size_t offset) const;
+  std::pair<std::size_t, std::size_t> ParagraphAt(std::size_t offset) const;
+
+  // ---- Caret and selection (the selection runs between anchor and caret) ----
+  std::size_t Caret() const { return caret_; }
+  std::size_t Anchor() const { return anchor_; }
+  bool HasSelection() const { return anchor_ != caret_; }
+  std::u16string_view SelectedText() const;
+  // Both snapped to character boundaries; true when anything changed.
+  bool SetSelection(std::size_t anchor, std::size_t caret);
+  // A key: moves the caret, with the anchor unless extending; true when anything changed.
+  bool Key(Move move, bool extend);
+  // A click of `unit` (one, two or three clicks) at a point, extending the selection
+  // from its anchor with Shift; a drag to a point extends by the unit of the click.
+  bool Press(double x, double y, Unit unit, bool extend);
+  bool DragTo(double x, double y);
+
+  // ---- The view's scroll ----
+  double ScrollX() const { return scroll_x_; }
+  double ScrollY() const { return scroll_y_; }
+  // Clamped to the content; true when it moved.
+  bool ScrollTo(double x, double y);
+  // Scrolls the least that shows the caret before the offset.
+  bool Show(std::size_t offset);
+
+ private:
+  struct Piece {
+    std::size_t start;
+    std::size_t end;
+    double advance;  // from the row's starting edge (the right one in a right-to-left paragraph)
+    double width;
+    std::int32_t row;
+    std::int32_t group;  // index in groups_, or -1
+    std::uint32_t paragraph;
+    bool against;  // its strong characters all run against the paragraph's direction
+  };
+  struct Group {  // consecutive pieces against the paragraph's direction, placed in reverse
+    std::size_t first;
+    std::size_t last;
+  };
+  struct Paragraph {
+    std::size_t start;
+    std::size_t end;  // where its line break begins, or the end of the text
+    std::size_t first_piece;
+    std::size_t scanned;  // how far the search for the first strong character has come
+    Direction direction;
+    bool direction_found;
+  };
+
+  void LayOutFrom(std::size_t first_piece);
+  void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
+  // Where the piece that starts at `from` ends, at most at `end`. It depends only on the
+  // text up to a window past `from`, so a paragraph that grows keeps the cuts it had.
+  std::size_t PieceEnd(std::size_t from, std::size_t end) const;
+  void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
+  bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
+  void FindDirection(Paragraph& paragraph) const;
+
+  std::size_t PieceAt(std::size_t offset) const;
+  std::size_t ParagraphOf(std::size_t offset) const;
+  std::size_t RowFirstPiece(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  std::size_t RowPieceEnd(int row) const;
+  double PieceLeft(std::size_t piece) const;
+  double ParagraphWidth(std::size_t paragraph) const;
+  std::size_t PieceInRowAt(int row, double x) const;
+  double CaretX(std::size_t offset) const;
+  std::u16string_view TextOf(std::size_t piece) const;
+  std::size_t ClusterEnd(std::size_t from, std::size_t limit) const;
+  // The last character boundary at or before `offset`, walking from a known one.
+  std::size_t BoundaryFrom(std::size_t known, std::size_t offset, std::size_t limit) const;
+
+  Shaper& shaper_;
+  std::u16string text_;
+  std::vector<Piece> pieces_;
+  std::vector<std::size_t> rows_;  // each row's first piece
+  std::vector<Group> groups_;
+  std::vector<Paragraph> paragraphs_;
+  double widest_closed_ = 0;  // the widest paragraph but the last, with word wrap off
+  double row_height_ = 1;
+  double view_width_ = 1;
+  double view_height_ = 1;
+  double scroll_x_ = 0;
+  double scroll_y_ = 0;
+  bool wrap_ = true;
+
+  std::size_t caret_ = 0;
+  std::size_t anchor_ = 0;
+  double goal_x_ = -1;  // the x Up and Down keep, while they follow each other
+  Unit press_unit_ = Unit::Character;
+  std::pair<std::size_t, std::size_t> pressed_ = {0, 0};  // the word or line first clicked
+};
+
+}  // namespace pane
