@@ -232,10 +232,13 @@ std::optional<DialogView> RunningProgram::WaitForDialog(std::chrono::millisecond
     const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
     if (window_class == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
       view.has_icon = Send(child, STM_GETICON, 0, 0) != 0;
+      view.icon = child;
     } else if (window_class == "Static") {
       view.text = WindowText(child);
+      view.message = child;
     } else if (window_class == "Button") {
       view.buttons.push_back(WindowText(child));
+      view.button_windows.push_back(child);
     }
   }
   return view;

@@ -30,6 +30,10 @@ struct DialogView {
   std::string text;  // as shown: each line ends in "\r\n"
   std::vector<std::string> buttons;
   bool has_icon = false;
+  // The windows of its parts, for reading them as a screen reader does.
+  HWND icon = nullptr;
+  HWND message = nullptr;
+  std::vector<HWND> button_windows;
 };
 
 class RunningProgram {
@@ -41,6 +45,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
   // The control of the component of this name; null when there is none.
   HWND Control(std::string_view name) const;
 

@@ -10,7 +10,10 @@
 #include <thread>
 
 #include "tests/stories/story.h"
+#include "tests/win32/msaa_client.h"
 #include "tests/win32/program_driver.h"
+// After win32_api.h, which takes back the macro that would rename CreateWindow.
+#include <oleacc.h>
 
 namespace {
 
@@ -157,6 +160,83 @@ TEST(Program, ErrorDialogShowsItsIconAndKeepsTheWindowFromInputUntilAnswered) {
   program.ClickDialogButton(*dialog, "&OK");
   ASSERT_TRUE(program.DialogGone());
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.Window()) != 0; }));
+}
+
+// A screen reader in another process reads the window through MSAA: the fields named by
+// their frames, the check box's state, push buttons, the pane as read-only text with all
+// of its text as its value; and it hears one value-changed event for each tick.
+TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsEachTick) {
+  RunningProgram program(ProgramPath());
+  struct Expected {
+    const char* control;
+    const wchar_t* name;
+    long role;
+  };
+  for (const Expected& expected : {Expected{"Edit1", L"Text to write", ROLE_SYSTEM_TEXT},
+                                   Expected{"Edit2", L"Interval", ROLE_SYSTEM_TEXT},
+                                   Expected{"CheckBox1", L"Wrap words?", ROLE_SYSTEM_CHECKBUTTON},
+                                   Expected{"Start", L"Start", ROLE_SYSTEM_PUSHBUTTON},
+                                   Expected{"Memo1", L"", ROLE_SYSTEM_TEXT}}) {
+    SCOPED_TRACE(expected.control);
+    const wintest::AccessibleView view = wintest::ReadAccessible(program.Control(expected.control));
+    ASSERT_TRUE(view.found);
+    EXPECT_EQ(view.name, expected.name);
+    EXPECT_EQ(view.role, expected.role);
+    EXPECT_NE(view.state & STATE_SYSTEM_FOCUSABLE, 0);
+  }
+  EXPECT_EQ(wintest::ReadAccessible(program.Control("CheckBox1")).state & STATE_SYSTEM_CHECKED, 0);
+  program.Click("CheckBox1");
+  ASSERT_TRUE(WaitUntil([&] { return program.Checked("CheckBox1"); }));
+  EXPECT_NE(wintest::ReadAccessible(program.Control("CheckBox1")).state & STATE_SYSTEM_CHECKED, 0);
+  program.Click("CheckBox1");
+  ASSERT_TRUE(WaitUntil([&] { return !program.Checked("CheckBox1"); }));
+
+  HWND pane = program.Control("Memo1");
+  wintest::WinEventCounter events(EVENT_OBJECT_VALUECHANGE, program.ProcessId(), pane);
+  ASSERT_TRUE(events.Hooked());
+  const std::string text = "Tick\xC3\xA9";  // five characters, five ticks
+  program.Type("Edit1", text);
+  program.Type("Edit2", "20");
+  program.Click("Start");
+  ASSERT_TRUE(WaitUntil([&] {
+    events.Listen(10);
+    return program.Text("Memo1") == text && program.Enabled("Start");
+  }));
+  events.Listen(200);  // any event still on its way
+  EXPECT_EQ(events.Count(), 5) << "one event a tick";
+  const wintest::AccessibleView read = wintest::ReadAccessible(pane);
+  EXPECT_EQ(read.value, L"Tick\u00E9");
+  EXPECT_NE(read.state & STATE_SYSTEM_READONLY, 0);
+}
+
+// The error dialog as a screen reader meets it: a dialog named by its caption, with its
+// message as static text (and as the dialog's description), the icon named "Error", and
+// push buttons named without their access keys.
+TEST(Program, AScreenReaderReadsTheErrorDialog) {
+  RunningProgram program(ProgramPath());
+  program.Type("Edit2", "abc");
+  program.Click("Start");
+  const auto dialog = program.WaitForDialog();
+  ASSERT_TRUE(dialog.has_value());
+  const wintest::AccessibleView window = wintest::ReadAccessible(dialog->window);
+  EXPECT_EQ(window.role, ROLE_SYSTEM_DIALOG);
+  EXPECT_EQ(window.name, win32set::Widen(dialog->caption));
+  EXPECT_NE(window.description.find(L"\"abc\" is an invalid integer"), std::wstring::npos);
+  const wintest::AccessibleView message = wintest::ReadAccessible(dialog->message);
+  EXPECT_EQ(message.role, ROLE_SYSTEM_STATICTEXT);
+  EXPECT_EQ(message.name, win32set::Widen(dialog->text));
+  const wintest::AccessibleView icon = wintest::ReadAccessible(dialog->icon);
+  EXPECT_EQ(icon.role, ROLE_SYSTEM_GRAPHIC);
+  EXPECT_EQ(icon.name, L"Error");
+  ASSERT_FALSE(dialog->button_windows.empty());
+  for (HWND button : dialog->button_windows) {
+    const wintest::AccessibleView view = wintest::ReadAccessible(button);
+    EXPECT_EQ(view.role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(view.name.find(L'&'), std::wstring::npos) << win32set::Narrow(view.name);
+  }
+  EXPECT_EQ(wintest::ReadAccessible(dialog->button_windows.front()).name, L"OK");
+  program.ClickDialogButton(*dialog, "&OK");
+  ASSERT_TRUE(program.DialogGone());
 }
 
 // The log's file name arrives as UTF-16 and is opened as such: "é" is no ANSI accident.

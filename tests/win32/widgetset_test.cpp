@@ -4,15 +4,18 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "res/icon.h"
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
-#include "widgetsets/win32/win32_accessible.h"
+#include "tests/win32/msaa_client.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
@@ -40,9 +43,13 @@ class CountingListener final : public toolkit::NativeListener {
 class CountingTimerListener final : public toolkit::TimerListener {
  public:
   int ticks = 0;
+  std::function<void()> on_tick;
 
  private:
-  void OnTick() override { ++ticks; }
+  void OnTick() override {
+    ++ticks;
+    if (on_tick) on_tick();
+  }
 };
 
 // Handles this thread's messages until `done` holds or the wait runs out.
@@ -103,15 +110,117 @@ TEST_F(Win32WidgetSetTest, TimersRefuseWhatTheSystemWouldNotTakeAsItIs) {
   EXPECT_EQ(listener.ticks, 0);
 }
 
-TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyed) {
-  CountingTimerListener listener;
-  auto timer = Widgets().CreateTimer(10, listener);
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return listener.ticks >= 3; }));
-  timer.reset();
-  const int ticks = listener.ticks;
+TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyedAlsoFromInsideItsTick) {
+  // Destroyed from inside its own first tick.
+  CountingTimerListener once;
+  std::unique_ptr<toolkit::NativeTimer> first = Widgets().CreateTimer(1, once);
+  once.on_tick = [&] { first.reset(); };
+  // Destroyed from outside, between ticks.
+  CountingTimerListener repeating;
+  auto second = Widgets().CreateTimer(1, repeating);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return once.ticks >= 1 && repeating.ticks >= 3; }));
+  second.reset();
+  const int repeated = repeating.ticks;
   PumpUntil([] { return false; }, 100ms);
-  EXPECT_EQ(listener.ticks, ticks) << "no tick of a destroyed timer is passed on";
+  EXPECT_EQ(once.ticks, 1);
+  EXPECT_EQ(repeating.ticks, repeated) << "no tick of a destroyed timer is passed on";
+}
+
+// Ticks keep to a fixed grid: a tick held up by a busy handler for 2.6 periods comes
+// late once, as one tick for the periods missed, and the ticks after it fall on the grid
+// of the timer's start again, not 2.6 periods after the late one (where a timer that
+// restarts its period would put them, 0.6 of a period into their slots). Checked by
+// grid slots, so that a loaded machine's hiccup (a gap) fails nothing: never two ticks in
+// one slot, and most ticks after the late one in the first half of their slots.
+TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPeriod = 100ms;
+  std::vector<Clock::duration> at;
+  CountingTimerListener listener;
+  PumpUntil([] { return false; }, 50ms);  // nothing of the window's own left to paint
+  const Clock::time_point start = Clock::now();
+  listener.on_tick = [&] {
+    at.push_back(Clock::now() - start);
+    if (at.size() == 2) {
+      const Clock::time_point busy_until = Clock::now() + kPeriod * 26 / 10;
+      while (Clock::now() < busy_until) {
+      }
+    }
+  };
+  auto timer = Widgets().CreateTimer(kPeriod.count(), listener);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return at.size() >= 8; }));
+  timer.reset();
+  std::vector<long long> slots;
+  for (const Clock::duration tick : at) slots.push_back(tick / kPeriod);
+  EXPECT_GE(slots[0], 1) << "no tick before its due time";
+  EXPECT_GE(slots[2], slots[1] + 2) << "the late tick comes once the busy handler ends";
+  for (std::size_t k = 1; k < slots.size(); ++k) EXPECT_GT(slots[k], slots[k - 1]) << "one tick a slot, no burst";
+  int on_grid = 0;
+  for (std::size_t k = 3; k < at.size(); ++k) on_grid += at[k] % kPeriod < kPeriod / 2 ? 1 : 0;
+  EXPECT_GE(on_grid, 3) << "of " << at.size() - 3 << " ticks after the late one, in the first half of their slots";
+}
+
+// Windows runs loops of its own while a message box or a menu is open (the system menu's
+// loop is the popup menu's) or a window is dragged by its title bar; ticks keep coming
+// inside them. Each loop is ended from the second tick inside it,
+// or by a watchdog after a few seconds (whose WM_TIMER those loops deliver too).
+TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
+  struct Loop {
+    const char* what;
+    std::function<void(HWND)> run;
+    std::function<void(HWND)> end;
+  };
+  const Loop loops[] = {
+      {"a message box",
+       [](HWND window) { MessageBoxW(window, L"Ticks go on", L"Widget set test", MB_OK); },
+       [](HWND) {
+         EnumThreadWindows(
+             GetCurrentThreadId(),
+             [](HWND box, LPARAM) -> BOOL {
+               wchar_t name[16];
+               if (GetClassNameW(box, name, 16) > 0 && std::wstring_view(name) == L"#32770") EndDialog(box, IDOK);
+               return TRUE;
+             },
+             0);
+       }},
+      {"a popup menu",
+       [](HWND window) {
+         HMENU menu = CreatePopupMenu();
+         AppendMenuW(menu, MF_STRING, 1, L"Item");
+         TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, window, nullptr);
+         DestroyMenu(menu);
+       },
+       [](HWND) { EndMenu(); }},
+      {"a title-bar drag",
+       [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0); },
+       [](HWND window) { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); }},
+  };
+  for (const Loop& loop : loops) {
+    SCOPED_TRACE(loop.what);
+    HWND window = WindowHandle();
+    SetForegroundWindow(window);
+    // What the loop before left (activation coming back) is handled first: a menu's loop
+    // would take it as a reason to close.
+    PumpUntil([] { return false; }, 100ms);
+    int inside = 0;
+    bool in_loop = false;
+    CountingTimerListener listener;
+    listener.on_tick = [&] {
+      if (in_loop && ++inside == 2) loop.end(window);
+    };
+    auto timer = Widgets().CreateTimer(5, listener);
+    ASSERT_NE(timer, nullptr);
+    static std::function<void()> watchdog;
+    watchdog = [&] { loop.end(window); };
+    const UINT_PTR watch = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { watchdog(); });
+    in_loop = true;
+    loop.run(window);
+    in_loop = false;
+    KillTimer(nullptr, watch);
+    EXPECT_GE(inside, 2) << "ticks while the loop ran";
+  }
 }
 
 TEST_F(Win32WidgetSetTest, TheMemoHoldsItsTextExactlyWithTheCaretInUtf16Units) {
@@ -164,47 +273,98 @@ TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
                                                          << pasted.size() << " UTF-16 units held";
 }
 
-// The accessible name a screen reader reads for a window's client object.
-std::wstring AccessibleName(HWND hwnd) {
-  IAccessible* accessible = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void**>(&accessible)))) {
-    return L"(no accessible object)";
-  }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  std::wstring result;
-  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) result = name;
-  SysFreeString(name);
-  accessible->Release();
-  return result;
-}
-
-// A field in a group box is named by the caption, spoken without access key marks, and
-// follows it; a field elsewhere is not. Only where the system's accessibility property
-// service takes names: Wine makes the service, but its calls answer "not implemented".
-TEST_F(Win32WidgetSetTest, AFieldInAGroupBoxIsNamedByTheCaptionWhereTheSystemTakesNames) {
+// What a screen reader reads of each kind of control, asked as it asks (through
+// WM_GETOBJECT, here in-process; tests/win32/program_test.cpp asks marquill.exe from
+// another process).
+TEST_F(Win32WidgetSetTest, EachControlAnswersScreenReadersWithItsNameRoleAndState) {
+  CountingListener listener;
   auto group = As<win32set::Win32GroupBox>(Widgets().CreateGroupBox("GroupBox1", *window_));
   group->SetCaption("&Interval");
   auto inside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit2", *group));
   auto outside = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit1", *window_));
-  EXPECT_FALSE(outside->NameAfterFrame()) << "no group box around it";
-  // Asked on a window of our own, so that no field's name is touched.
-  auto probe = As<win32set::Win32Edit>(Widgets().CreateEdit("Probe", *window_));
-  if (!win32set::SetAccessibleName(probe->Handle(), L"probe")) {
-    // The calls were made and did no harm: the field still works.
-    inside->SetText("100");
-    EXPECT_EQ(inside->Text(), "100");
-    GTEST_SKIP() << "the system's accessibility property service takes no names here (Wine: not implemented)";
-  }
-  EXPECT_EQ(AccessibleName(probe->Handle()), L"probe");
-  EXPECT_EQ(AccessibleName(inside->Handle()), L"Interval");
+  auto check = Widgets().CreateCheckBox("CheckBox1", *window_, listener);
+  check->SetCaption("&Wrap words?");
+  check->SetChecked(true);
+  auto button = Widgets().CreateButton("Start", *window_, listener);
+  button->SetCaption("&Start");
+  inside->SetText("100");
+  HWND check_window = dynamic_cast<win32set::Win32Native&>(*check).Handle();
+  HWND button_window = dynamic_cast<win32set::Win32Native&>(*button).Handle();
+
+  const wintest::AccessibleView field = wintest::ReadAccessible(inside->Handle());
+  EXPECT_EQ(field.name, L"Interval");
+  EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(field.value, L"100");
+  EXPECT_NE(field.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_EQ(wintest::ReadAccessible(outside->Handle()).name, L"") << "no group box around it";
   group->SetCaption("Te&xt to write");
-  EXPECT_EQ(AccessibleName(inside->Handle()), L"Text to write");
-  EXPECT_NE(AccessibleName(outside->Handle()), L"Text to write");
+  EXPECT_EQ(wintest::ReadAccessible(inside->Handle()).name, L"Text to write") << "the name follows the caption";
+
+  const wintest::AccessibleView box = wintest::ReadAccessible(check_window);
+  EXPECT_EQ(box.name, L"Wrap words?");
+  EXPECT_EQ(box.role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_NE(box.state & STATE_SYSTEM_CHECKED, 0);
+  check->SetChecked(false);
+  EXPECT_EQ(wintest::ReadAccessible(check_window).state & STATE_SYSTEM_CHECKED, 0);
+
+  const wintest::AccessibleView push = wintest::ReadAccessible(button_window);
+  EXPECT_EQ(push.name, L"Start");
+  EXPECT_EQ(push.role, ROLE_SYSTEM_PUSHBUTTON);
+  button->SetEnabled(false);
+  EXPECT_NE(wintest::ReadAccessible(button_window).state & STATE_SYSTEM_UNAVAILABLE, 0);
+}
+
+// The pane: read-only text whose value is all of it, a caret object at the caret, and one
+// value-changed event for each write, heard by an out-of-context hook. An object a client
+// keeps after the pane has gone answers without reaching the pane (what no other process
+// can be made to do on time here).
+TEST_F(Win32WidgetSetTest, ThePaneReadsAsReadOnlyTextWithAnEventForEachWrite) {
+  auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo1", *window_));
+  memo->SetBounds({8, 8, 382, 136});
+  memo->SetText("Hello");
+  SetFocus(memo->Handle());
+  memo->SetCaret(5);
+  {
+    wintest::WinEventCounter events(EVENT_OBJECT_VALUECHANGE, GetCurrentProcessId(), memo->Handle());
+    ASSERT_TRUE(events.Hooked());
+    events.Listen(50);  // nothing from before the writes
+    const int before = events.Count();
+    for (const char* tail : {",", " w", "\xC3\xA9"}) memo->AppendText(tail);
+    ASSERT_TRUE(PumpUntil([&] {
+      events.Listen(10);
+      return events.Count() - before >= 3;
+    }));
+    events.Listen(100);
+    EXPECT_EQ(events.Count() - before, 3) << "one event a write";
+  }
+  const wintest::AccessibleView pane = wintest::ReadAccessible(memo->Handle());
+  EXPECT_EQ(pane.role, ROLE_SYSTEM_TEXT);
+  EXPECT_NE(pane.state & STATE_SYSTEM_READONLY, 0);
+  EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSED, 0);
+  EXPECT_EQ(pane.value, L"Hello, w\u00E9");
+
+  const wintest::AccessibleView caret = wintest::ReadAccessible(memo->Handle(), OBJID_CARET);
+  EXPECT_EQ(caret.role, ROLE_SYSTEM_CARET);
+  RECT pane_place;
+  GetWindowRect(memo->Handle(), &pane_place);
+  EXPECT_GT(caret.location.bottom, caret.location.top);
+  EXPECT_GE(caret.location.left, pane_place.left);
+  EXPECT_LT(caret.location.left, pane_place.right);
+
+  IAccessible* kept = nullptr;
+  ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(memo->Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&kept))));
+  memo.reset();
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR value = nullptr;
+  kept->get_accValue(self, &value);
+  EXPECT_EQ(value == nullptr ? std::wstring() : std::wstring(value), L"") << "the pane's text is gone with it";
+  SysFreeString(value);
+  kept->Release();
 }
 
 TEST_F(Win32WidgetSetTest, AGroupBoxHoldsItsControlsBelowItsCaption) {

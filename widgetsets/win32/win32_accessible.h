@@ -1,22 +1,63 @@
-// Names for screen readers on Windows, given through the system's accessibility property
-// service (IAccPropServices, "direct annotation"): the name a window's own accessible
-// object reports where the system finds none by itself, as for a field in a group box,
-// whose caption is no label that the system looks for.
+// What screen readers meet on Windows. Each window of ours answers WM_GETOBJECT itself
+// with an accessible object (MSAA's IAccessible, which UI Automation also reads through its
+// MSAA proxy): the system's standard object for the window (CreateStdAccessibleObject),
+// wrapped, with the answers only we know put in front of it (a field's name from its
+// group box, a check box's checked state, a button's role, the dialog's message, the
+// error icon's name). Everything else (place, parent, children, hit testing, the default
+// action) is the standard object's. This works on every Windows and under Wine alike;
+// the system's property service (IAccPropServices) would name a window too, but Wine
+// does not implement it, and it cannot give roles, states or values.
 //
-// Wine makes the service but implements none of its calls (they answer E_NOTIMPL): there
-// the calls do nothing, say so, and the windows keep the names Wine gives them.
+// The answers are functions of the window alone, read when a client asks: an object a
+// client keeps reads what the window shows now, and one whose window is gone reads the
+// standard object's "gone" answers.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "widgetsets/win32/win32_api.h"
 
 namespace win32set {
 
-// Names the window's client object (what a screen reader reads for the control); false
-// where the service is missing or takes no names.
-bool SetAccessibleName(HWND window, const std::wstring& name);
-// Takes the name off again; the service keeps what it was given until then.
-void ClearAccessibleName(HWND window);
+// Where a function is empty or answers std::nullopt, the standard object answers.
+struct AccessibleAnswers {
+  std::optional<long> role{};  // ROLE_SYSTEM_*
+  std::function<std::optional<std::wstring>(HWND)> name{};
+  std::function<std::optional<std::wstring>(HWND)> value{};
+  std::function<std::optional<std::wstring>(HWND)> description{};
+  // STATE_SYSTEM_* over those every window has (focusable, focused, unavailable, invisible).
+  std::function<long(HWND)> state{};
+  // The place on the screen; for objects without a standard one (the caret).
+  std::function<std::optional<RECT>(HWND)> location{};
+};
+
+// The answer to WM_GETOBJECT for the window's client object (`wparam` and `lparam` as the
+// message came); std::nullopt for any other object the system is asked for.
+std::optional<LRESULT> ServeClientObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const AccessibleAnswers& answers);
+// An object of our own with no standard one behind it (the caret), for WM_GETOBJECT's
+// `object_id`; std::nullopt for any other object.
+std::optional<LRESULT> ServeOwnObject(HWND hwnd, WPARAM wparam, LPARAM lparam, LONG object_id,
+                                      const AccessibleAnswers& answers);
+// For a window made by a system class without an object of ours (the dialog's icon, text
+// and buttons): the window answers WM_GETOBJECT so until it is destroyed.
+void ServeClientObjectFor(HWND hwnd, AccessibleAnswers answers);
+
+// The answers for our kinds of control.
+AccessibleAnswers PushButtonAnswers();
+AccessibleAnswers CheckBoxAnswers();
+// A field named by the caption of the group box it lies in (none elsewhere).
+AccessibleAnswers FieldAnswers();
+// A dialog named by its caption, its message read as its description.
+AccessibleAnswers DialogAnswers(std::wstring message);
+AccessibleAnswers StaticTextAnswers();
+AccessibleAnswers GraphicAnswers(std::wstring name);
+
+// The caption of the group box a field lies in, as it is read aloud (no "&"); none where
+// it lies in no group box.
+std::optional<std::wstring> FrameCaption(HWND field);
+// STATE_SYSTEM_* that every window has: focusable, focused, unavailable, invisible.
+long WindowStates(HWND hwnd);
 
 }  // namespace win32set

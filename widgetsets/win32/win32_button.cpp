@@ -1,5 +1,7 @@
 #include "widgetsets/win32/win32_button.h"
 
+#include "widgetsets/win32/win32_accessible.h"
+
 namespace win32set {
 
 Win32Button::Win32Button(std::string_view name, HWND parent, toolkit::NativeListener& listener)
@@ -14,6 +16,11 @@ void Win32Button::SetCaption(const std::string& caption) {
 
 void Win32Button::OnCommand(WORD code) {
   if (code == BN_CLICKED) listener_.Clicked();
+}
+
+std::optional<LRESULT> Win32Button::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT) return ServeClientObject(Handle(), wparam, lparam, PushButtonAnswers());
+  return std::nullopt;
 }
 
 }  // namespace win32set

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "widgetsets/win32/win32_accessible.h"
+
 namespace win32set {
 
 namespace {
@@ -46,11 +48,22 @@ bool Win32CheckBox::Checked() const {
 }
 
 void Win32CheckBox::SetChecked(bool checked) {
-  if (HWND hwnd = Handle()) SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  HWND hwnd = Handle();
+  if (hwnd == nullptr || checked == Checked()) return;
+  SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void Win32CheckBox::OnCommand(WORD code) {
-  if (code == BN_CLICKED) listener_.Clicked();
+  if (code == BN_CLICKED) {
+    if (HWND hwnd = Handle()) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    listener_.Clicked();
+  }
+}
+
+std::optional<LRESULT> Win32CheckBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT) return ServeClientObject(Handle(), wparam, lparam, CheckBoxAnswers());
+  return std::nullopt;
 }
 
 int Win32CheckBox::FittingWidth() const {

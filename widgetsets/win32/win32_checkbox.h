@@ -1,6 +1,7 @@
 // The Win32 check box: a BUTTON window with BS_AUTOCHECKBOX. The user's toggle reaches
 // the toolkit as Clicked; the box widens to fit its caption in its font, as an
-// auto-sized check box does.
+// auto-sized check box does. Screen readers meet a check button with its checked state
+// (win32_accessible.h).
 #pragma once
 
 #include "widgetsets/win32/win32_control.h"
@@ -19,6 +20,7 @@ class Win32CheckBox final : public Win32Control<toolkit::NativeCheckBox> {
   void OnCommand(WORD code) override;
 
  private:
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   // The width the box and its caption need.
   int FittingWidth() const;
   void Fit();

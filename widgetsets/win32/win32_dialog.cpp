@@ -63,18 +63,16 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& dialog, HWND ow
   if (hwnd == nullptr) throw std::runtime_error("the system made no window for the dialog");
   icon_ = MakeChild(WC_STATICW, L"", SS_ICON, hwnd);
   SendMessageW(icon_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
-  icon_named_ = SetAccessibleName(icon_, Widen(toolkit::KindName(dialog.Kind())));
+  ServeClientObjectFor(icon_, GraphicAnswers(Widen(toolkit::KindName(dialog.Kind()))));
   // The text is shown as written: an "&" in a message is no access key.
   text_ = MakeChild(WC_STATICW, ShownText(dialog.Text()), SS_LEFT | SS_NOPREFIX, hwnd);
+  ServeClientObjectFor(text_, StaticTextAnswers());
   for (std::size_t i = 0; i < dialog.Buttons().size(); ++i) {
     const DWORD kind = i == dialog.DefaultButton() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     buttons_.push_back(MakeChild(WC_BUTTONW, Widen(dialog.Buttons()[i].caption), WS_TABSTOP | kind, hwnd));
+    ServeClientObjectFor(buttons_.back(), PushButtonAnswers());
   }
   Layout();
-}
-
-MessageDialogWindow::~MessageDialogWindow() {
-  if (icon_named_ && IsWindow(icon_)) ClearAccessibleName(icon_);
 }
 
 void MessageDialogWindow::Layout() {
@@ -192,6 +190,10 @@ std::optional<LRESULT> MessageDialogWindow::HandleMessage(UINT message, WPARAM w
       // The close box, the system menu and Alt+F4.
       if (!answer_) answer_ = toolkit::MessageDialog::kClosed;
       return 0;
+    case WM_GETOBJECT:
+      // A dialog, named by its caption; its message read as its description too, as
+      // screen readers read a message box's.
+      return ServeClientObject(Handle(), wparam, lparam, DialogAnswers(ShownText(dialog_.Text())));
     case WM_CTLCOLORSTATIC:
       // The icon and the text lie on the dialog's face.
       SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));

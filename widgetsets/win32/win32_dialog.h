@@ -1,7 +1,9 @@
 // The message dialog on Win32: a window of our own class with the system's error icon,
 // the text, and one push button per answer, run by the widget set's modal loop. The
 // keys go through the toolkit's dialog model, so they answer as on every widget set.
-// The icon is named after the dialog's kind for screen readers (win32_accessible.h).
+// Screen readers meet a dialog named by its caption, its message as static text and as
+// the dialog's description, the icon named after the dialog's kind ("Error"), and push
+// buttons (win32_accessible.h).
 #pragma once
 
 #include <optional>
@@ -16,7 +18,6 @@ class MessageDialogWindow final : public Win32Native {
  public:
   // Made hidden; `owner` may be null.
   MessageDialogWindow(toolkit::MessageDialog& dialog, HWND owner);
-  ~MessageDialogWindow() override;
 
   void Show();
   // The answer, once the user has given one.
@@ -35,7 +36,6 @@ class MessageDialogWindow final : public Win32Native {
 
   toolkit::MessageDialog& dialog_;
   HWND icon_ = nullptr;
-  bool icon_named_ = false;
   HWND text_ = nullptr;
   std::vector<HWND> buttons_;
   std::optional<toolkit::DialogAnswer> answer_;

@@ -1,8 +1,8 @@
 #include "widgetsets/win32/win32_edit.h"
 
-#include "toolkit/caption.h"
+#include <algorithm>
+
 #include "widgetsets/win32/win32_accessible.h"
-#include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
@@ -22,29 +22,14 @@ Win32Edit::Win32Edit(std::string_view name, HWND parent)
                    name) {
   // The one-line field holds as much as the user pastes, not the 32,767 characters of old.
   if (HWND hwnd = Handle()) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
-  NameAfterFrame();
 }
 
-Win32Edit::~Win32Edit() { Unname(); }
-
-bool Win32Edit::NameAfterFrame() {
-  HWND hwnd = Handle();
-  HWND area = hwnd ? GetParent(hwnd) : nullptr;
-  HWND frame = area ? GetParent(area) : nullptr;
-  const auto* box = dynamic_cast<const Win32GroupBox*>(Win32Native::FromHandle(frame));
-  if (box == nullptr || box->ClientArea() != area) return false;
-  named_ = SetAccessibleName(hwnd, Widen(toolkit::WithoutAccessKey(WindowText(frame)))) || named_;
-  return named_;
+void Win32Edit::NameChanged() {
+  if (HWND hwnd = Handle()) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void Win32Edit::Unname() {
-  if (named_) ClearAccessibleName(Handle());
-  named_ = false;
-}
-
-std::optional<LRESULT> Win32Edit::HandleMessage(UINT message, WPARAM, LPARAM) {
-  // Going with its parent, before the object does.
-  if (message == WM_DESTROY) Unname();
+std::optional<LRESULT> Win32Edit::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT) return ServeClientObject(Handle(), wparam, lparam, FieldAnswers());
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // The Win32 one-line edit field: an EDIT window that scrolls sideways and holds any
-// length. In a group box it takes the box's caption as its accessible name
-// (win32_accessible.h), and every new caption.
+// length. In a group box it is named for screen readers by the box's caption, read when
+// asked (win32_accessible.h), so it follows every new caption.
 #pragma once
 
 #include "widgetsets/win32/win32_control.h"
@@ -10,20 +10,15 @@ namespace win32set {
 class Win32Edit final : public Win32Control<toolkit::NativeEdit> {
  public:
   Win32Edit(std::string_view name, HWND parent);
-  ~Win32Edit() override;
 
   std::string Text() const override;
   void SetText(const std::string& text) override;
 
-  // Takes the caption of the group box it lies in as its name; false where it lies in
-  // none, or the system takes no names.
-  bool NameAfterFrame();
+  // Tells screen readers that the name has changed (the group box's caption).
+  void NameChanged();
 
  private:
   std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
-  void Unname();
-
-  bool named_ = false;
 };
 
 // A window's whole text as UTF-8.

@@ -41,7 +41,7 @@ void Win32GroupBox::SetCaption(const std::string& caption) {
   if (HWND hwnd = Handle()) SetWindowTextW(hwnd, Widen(caption).c_str());
   // The fields inside are named by the caption.
   for (HWND child = GetWindow(ClientArea(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (auto* field = dynamic_cast<Win32Edit*>(Win32Native::FromHandle(child))) field->NameAfterFrame();
+    if (auto* field = dynamic_cast<Win32Edit*>(Win32Native::FromHandle(child))) field->NameChanged();
   }
 }
 

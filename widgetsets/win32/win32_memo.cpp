@@ -12,6 +12,18 @@ HWND MakePaneWindow(HWND parent) {
                          0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// What the pane tells and asks of screen readers, passed on to its accessible object.
+class ScreenReaders final : public PaneObserver {
+ public:
+  explicit ScreenReaders(const PaneAccessibility& accessibility) : accessibility_(accessibility) {}
+  std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) override { return accessibility_.Serve(wparam, lparam); }
+  void TextInserted(std::size_t, std::size_t) override { accessibility_.TextChanged(); }
+  void TextReplaced() override { accessibility_.TextChanged(); }
+
+ private:
+  const PaneAccessibility& accessibility_;
+};
+
 std::u16string Utf16(std::string_view text) {
   const std::wstring wide = Widen(text);
   return std::u16string(wide.begin(), wide.end());
@@ -23,6 +35,17 @@ Win32Memo::Win32Memo(std::string_view name, HWND parent)
     : Win32Control(MakePaneWindow(parent), name), pane_(std::make_unique<Win32Pane>(Handle())) {
   // The font the control was given before the pane was there to take it.
   ApplyFont();
+  pane_->SetAccessibility(std::make_unique<ScreenReaders>(accessibility_));
+}
+
+std::wstring Win32Memo::PaneText() const {
+  const std::u16string& text = pane_->Text();
+  return std::wstring(text.begin(), text.end());
+}
+
+std::optional<RECT> Win32Memo::CharacterBox(std::size_t offset) const {
+  if (!pane_) return std::nullopt;
+  return pane_->CharacterBox(offset);
 }
 
 Win32Memo::~Win32Memo() {

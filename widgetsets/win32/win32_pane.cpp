@@ -410,7 +410,7 @@ void Win32Pane::OpenMenu(LPARAM place) {
   if (chosen == kSelectAllCommand) SelectAll();
 }
 
-void Win32Pane::SetAccessibility(std::unique_ptr<PaneAccessibility> accessibility) {
+void Win32Pane::SetAccessibility(std::unique_ptr<PaneObserver> accessibility) {
   accessibility_ = std::move(accessibility);
 }
 

@@ -18,7 +18,7 @@
 // WM_GETTEXT, WM_GETTEXTLENGTH, EM_GETSEL, EM_SETSEL, and the style bits ES_AUTOHSCROLL
 // (word wrap off) and ES_READONLY.
 //
-// Screen readers: WM_GETOBJECT goes to the PaneAccessibility given to the pane, if any,
+// Screen readers: WM_GETOBJECT goes to the PaneObserver given to the pane, if any,
 // which reads the pane through its public calls (text, caret, selection, a character's
 // box, the window) and hears of every change.
 #pragma once
@@ -39,9 +39,9 @@ namespace win32set {
 void RegisterPaneClass();
 
 // A screen reader's view of the pane, plugged in from outside.
-class PaneAccessibility {
+class PaneObserver {
  public:
-  virtual ~PaneAccessibility() = default;
+  virtual ~PaneObserver() = default;
   // WM_GETOBJECT: std::nullopt leaves it to the system's default object.
   virtual std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) = 0;
   virtual void TextInserted(std::size_t /*at*/, std::size_t /*length*/) {}
@@ -78,7 +78,7 @@ class Win32Pane {
 
   // A character's box in the window's client coordinates.
   RECT CharacterBox(std::size_t offset) const;
-  void SetAccessibility(std::unique_ptr<PaneAccessibility> accessibility);
+  void SetAccessibility(std::unique_ptr<PaneObserver> accessibility);
 
   // A message for the pane's window; std::nullopt leaves it to DefWindowProc.
   std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -116,7 +116,7 @@ class Win32Pane {
   Win32Shaper shaper_;
   pane::Model model_;
   HFONT font_ = nullptr;
-  std::unique_ptr<PaneAccessibility> accessibility_;
+  std::unique_ptr<PaneObserver> accessibility_;
   bool has_caret_ = false;
   HBITMAP caret_bitmap_ = nullptr;
   // Clicks in a row: how many, when and where the last was.

@@ -1,5 +1,7 @@
 #include "widgetsets/win32/win32_widgetset.h"
 
+#include <objbase.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -68,9 +70,13 @@ Win32WidgetSet::Win32WidgetSet() = default;
 Win32WidgetSet::~Win32WidgetSet() {
   if (big_icon_) DestroyIcon(big_icon_);
   if (small_icon_) DestroyIcon(small_icon_);
+  if (com_started_) CoUninitialize();
 }
 
 void Win32WidgetSet::Initialize() {
+  // The accessible objects our windows hand screen readers are COM objects of this
+  // thread's apartment; their calls from other processes arrive through its messages.
+  com_started_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   const HICON big_icon = ClassIcon(GetSystemMetrics(SM_CXICON));

@@ -17,10 +17,14 @@
 //   NativeButton    win32_button.h    a BUTTON
 //   NativeCheckBox  win32_checkbox.h  a BUTTON with BS_AUTOCHECKBOX
 //   NativeGroupBox  win32_groupbox.h  a BS_GROUPBOX frame around a client area of ours
-//   NativeTimer     win32_timer.h     a thread timer without a window (SetTimer)
+//   NativeTimer     win32_timer.h     ticks on a fixed grid: a waiting thread on a
+//                                     high-resolution waitable timer posts them to a
+//                                     message-only window
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
 //                                     after the dialog's kind for screen readers
-//   accessibility   win32_accessible.h  names through the system's property service
+//   accessibility   win32_accessible.h       each window serves its accessible object
+//                   win32_pane_accessible.h  the pane's, behind a small interface
+//                                            (text, caret, character box, window)
 // and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application
@@ -81,6 +85,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   std::vector<HWND> Windows() const;
 
   bool initialized_ = false;
+  bool com_started_ = false;
   bool quit_requested_ = false;
   HICON big_icon_ = nullptr;    // from SetIcon; null: the class icon
   HICON small_icon_ = nullptr;

@@ -1,0 +1,60 @@
+// What screen readers meet of the pane on Windows: an object of the role text, read-only
+// and focusable, whose value is the whole text, with a caret object at the caret
+// (OBJID_CARET, for magnifiers and braille displays that follow it), and an event for
+// every change of the text (EVENT_OBJECT_VALUECHANGE), so that a screen reader hears
+// each tick's character.
+//
+// A pane offers what is read through AccessiblePane and keeps a PaneAccessibility beside
+// it: it hands WM_GETOBJECT to Serve and calls TextChanged after each write. Objects a
+// client still holds after the pane went answer as the standard object of a window that
+// is gone.
+//
+// FIXME: UI Automation reads the pane through its MSAA proxy: name, role, states, the
+// value pattern (the whole text) and a value-changed event for each tick. Its Text
+// pattern (ranges, reading by line or word, a TextChanged event) needs a UIA provider
+// of our own (IRawElementProviderSimple, ITextProvider, ITextRangeProvider), which
+// mingw-w64 links only through uiautomationcore loaded at run time; it is not there yet.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "widgetsets/win32/win32_api.h"
+
+namespace win32set {
+
+// What the pane shows, as a screen reader reads it. Offsets count UTF-16 units.
+class AccessiblePane {
+ public:
+  virtual HWND PaneWindow() const = 0;
+  virtual std::wstring PaneText() const = 0;
+  virtual std::size_t PaneCaret() const = 0;
+  // The character's box at the offset in the pane window's client coordinates (at the end
+  // of the text, the place a character would take); none where nothing is laid out.
+  virtual std::optional<RECT> CharacterBox(std::size_t offset) const = 0;
+
+ protected:
+  ~AccessiblePane() = default;
+};
+
+class PaneAccessibility {
+ public:
+  explicit PaneAccessibility(AccessiblePane& pane);
+  ~PaneAccessibility();
+  PaneAccessibility(const PaneAccessibility&) = delete;
+  PaneAccessibility& operator=(const PaneAccessibility&) = delete;
+
+  // The answer to WM_GETOBJECT for the pane's window; std::nullopt for objects it does
+  // not serve (the window's frame, scroll bars), which the window's own procedure gives.
+  std::optional<LRESULT> Serve(WPARAM wparam, LPARAM lparam) const;
+  // After every write: screen readers read the value again.
+  void TextChanged() const;
+
+ private:
+  // Shared with the objects handed out; emptied when the pane goes.
+  std::shared_ptr<AccessiblePane*> pane_;
+};
+
+}  // namespace win32set
