@@ -130,7 +130,6 @@ struct Bench {
     memo->SetColor(toolkit::clWindowFrame);
     memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
                    .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    memo->SetReadOnly(true);
     window->Show();
     HandleWaitingEvents();
   }

@@ -8,8 +8,10 @@ namespace {
 
 HWND MakePaneWindow(HWND parent) {
   RegisterPaneClass();
-  return CreateWindowExW(WS_EX_CLIENTEDGE, kPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, 0, 0,
-                         0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // ES_READONLY: the pane is always read-only, and says so to tools that read its style.
+  return CreateWindowExW(WS_EX_CLIENTEDGE, kPaneClass, L"",
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0, parent,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // What the pane tells and asks of screen readers, passed on to its accessible object.

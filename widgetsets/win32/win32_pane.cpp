@@ -95,11 +95,6 @@ void Win32Pane::SetWordWrap(bool wrap) {
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Win32Pane::SetReadOnly(bool read_only) {
-  if (hwnd_ == nullptr) return;
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-  SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(read_only ? style | ES_READONLY : style & ~DWORD{ES_READONLY}));
-}
 
 // ---- Caret, selection, scroll ----
 

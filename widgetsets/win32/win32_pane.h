@@ -73,8 +73,6 @@ class Win32Pane {
 
   bool WordWrap() const { return model_.WordWrap(); }
   void SetWordWrap(bool wrap);
-  // Only recorded (and shown in the style bits): the user never edits the pane.
-  void SetReadOnly(bool read_only);
 
   // A character's box in the window's client coordinates.
   RECT CharacterBox(std::size_t offset) const;
