@@ -83,7 +83,10 @@ std::vector<std::size_t> CharacterStarts(const std::u16string& line) {
               attributes.data());
   std::vector<std::size_t> starts;
   for (std::size_t unit = 0; unit < line.size(); ++unit) {
-    if (attributes[unit].fCharStop) starts.push_back(unit);
+    // Spaces left out: where a run comes back to the paragraph's direction, the pane
+    // keeps the space before it with the run, so it is drawn at the run's other end (an
+    // invisible difference; see "One pane model" in docs/decisions.md).
+    if (attributes[unit].fCharStop && line[unit] != u' ') starts.push_back(unit);
   }
   return starts;
 }

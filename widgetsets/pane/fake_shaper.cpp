@@ -66,7 +66,10 @@ std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Directi
   double used = 0;
   std::size_t last_break = 0;  // after the last space whose words before it fit
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == u' ') {
+    // Any white space is a break opportunity, as for a real shaper: every place the
+    // model may cut a piece must be one.
+    const auto bidi = utf8proc_get_property(text[at])->bidi_class;
+    if (bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S) {
       used += UnitWidth(text, at);
       last_break = at + 1;  // a space hangs over the edge
       continue;

@@ -1,6 +1,6 @@
 // A shaper with fixed widths, for the model's tests and its fuzzer: every code point is
 // 10 wide but marks and format characters (U+200B, U+00AD, ZWJ, ...), which take no room;
-// a row breaks after a space, or anywhere where a word does not fit. A piece is one run in
+// a row breaks after white space, or anywhere where a word does not fit. A piece is one run in
 // its paragraph's direction: in a right-to-left paragraph its first unit is at the right.
 // It counts the units it is asked to shape, which is what a tick costs on a real one.
 #pragma once

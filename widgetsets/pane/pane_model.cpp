@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "widgetsets/pane/characters.h"
+
 namespace pane {
 
 namespace {
@@ -16,21 +18,6 @@ namespace {
 constexpr std::size_t kLongestPiece = 128;
 
 bool IsLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
-
-// The code point that begins at `at` and how many units it takes; a lone surrogate is
-// taken as itself, one unit long.
-char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* length) {
-  const char16_t unit = text[at];
-  if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size()) {
-    const char16_t low = text[at + 1];
-    if (low >= 0xDC00 && low <= 0xDFFF) {
-      *length = 2;
-      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-    }
-  }
-  *length = 1;
-  return unit;
-}
 
 const utf8proc_property_t& PropertyOf(char32_t code_point) {
   return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code_point));
@@ -266,35 +253,23 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
     return RunsAgainst(start, stop, direction) ? Opposite(direction) : direction;
   };
   while (from < end) {
-    std::size_t cut = PieceEnd(from, end, direction);
+    std::size_t cut = PieceEnd(from, end);
     const std::size_t index = pieces_.size();
     double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-    if (wrap_ && advance > 0 && advance + width > view_width_) {
-      // Does anything of it fit in what is left of the row?
+    if (wrap_ && advance + width > view_width_) {
+      // Whatever of it fits in what is left of the row, up to a break opportunity; on an
+      // empty row, a word wider than the pane is broken anywhere.
+      const bool empty_row = advance == 0;
       const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
-                                                view_width_ - advance, shaped(from, cut), false);
-      const std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
-      if (fit_end == from) {
+                                                view_width_ - advance, shaped(from, cut), empty_row);
+      std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
+      if (fit_end == from && !empty_row) {
         shaper_.Forget(index);
         ++row;
         advance = 0;
         continue;  // the piece begins the next row
       }
-      if (fit_end < cut) {
-        cut = fit_end;
-        shaper_.Forget(index);
-        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-        AddPiece(paragraph, from, cut, row, advance, width);
-        from = cut;
-        ++row;
-        advance = 0;
-        continue;
-      }
-    } else if (wrap_ && advance == 0 && width > view_width_) {
-      const std::size_t fits =
-          shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from), view_width_, shaped(from, cut), true);
       // At least one character on every row, however narrow the pane.
-      std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from) fit_end = ClusterEnd(from, cut);
       if (fit_end < cut) {
         cut = fit_end;
@@ -303,6 +278,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
         AddPiece(paragraph, from, cut, row, advance, width);
         from = cut;
         ++row;
+        advance = 0;
         continue;
       }
     }
@@ -312,12 +288,11 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   }
 }
 
-std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction direction) const {
+std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
   const std::size_t limit = from + kLongestPiece;
   const std::size_t scan_end = std::min(end, limit + 1);
   Strong last_strong = Strong::None;
   bool after_space = false;
-  std::size_t spaces_start = from;  // where the white space before `at` began
   int depth = 0;
   std::size_t last_place = 0;
   std::size_t at = from;
@@ -329,13 +304,13 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction directi
         depth == 0 && !IsMark(code_point)) {
       // White space between two strong characters: a place to cut. Where the direction
       // changes, the piece ends there, so that no piece mixes a run with what it runs
-      // against; the space goes with the paragraph's own direction, as the whole line
-      // places it: before a run against it, after one.
-      if (strong != last_strong) return strong == StrongOf(direction) ? spaces_start : at;
+      // against. (The spaces before a run coming back to the paragraph's direction
+      // stay with the run: cutting before them depends on text not there yet, and a
+      // growing text would then be cut otherwise than the whole text.)
+      if (strong != last_strong) return at;
       last_place = at;
     }
     if (strong != Strong::None) last_strong = strong;
-    if (IsSpace(code_point) && !after_space) spaces_start = at;
     after_space = IsSpace(code_point);
     depth = std::max(0, depth + EmbeddingStep(code_point));
     at += length;
@@ -354,21 +329,7 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction directi
 }
 
 std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
-  if (from >= limit) return limit;
-  std::size_t length = 0;
-  char32_t previous = CodePointAt(text_, from, &length);
-  std::size_t at = from + length;
-  utf8proc_int32_t state = 0;
-  while (at < limit) {
-    const char32_t next = CodePointAt(text_, at, &length);
-    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(next),
-                                         &state)) {
-      break;
-    }
-    previous = next;
-    at += length;
-  }
-  return at;
+  return pane::ClusterEnd(text_, from, limit);
 }
 
 bool Model::RunsAgainst(std::size_t start, std::size_t end, Direction direction) const {

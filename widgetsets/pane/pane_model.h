@@ -192,10 +192,9 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`, in a paragraph of
-  // `direction`. It depends only on the text up to a window past `from`, so a paragraph
+  // Where the piece that starts at `from` ends, at most at `end`. It depends only on the text up to a window past `from`, so a paragraph
   // that grows keeps the cuts it had.
-  std::size_t PieceEnd(std::size_t from, std::size_t end, Direction direction) const;
+  std::size_t PieceEnd(std::size_t from, std::size_t end) const;
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
   bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
   void FindDirection(Paragraph& paragraph) const;

@@ -42,9 +42,10 @@ QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wr
 
 QTextLayout& QtShaper::Layout(std::size_t piece, std::u16string_view text, pane::Direction direction) {
   const auto found = layouts_.find(piece);
+  // The model forgets a piece before it is laid out again, so the kept shape is the
+  // piece's own: its length and direction only guard against a model that forgot to.
   if (found != layouts_.end() && found->second->text().size() == static_cast<qsizetype>(text.size()) &&
-      found->second->textOption().textDirection() == Option(direction, QTextOption::NoWrap).textDirection() &&
-      found->second->text() == ToQString(text)) {
+      found->second->textOption().textDirection() == Option(direction, QTextOption::NoWrap).textDirection()) {
     return *found->second;
   }
   if (layouts_.size() >= kLayoutsKept) layouts_.clear();

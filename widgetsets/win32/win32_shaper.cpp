@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "widgetsets/pane/characters.h"
+
 namespace win32set {
 
 namespace {
@@ -33,33 +35,10 @@ constexpr std::size_t kFacesRemembered = 4096;
 
 const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
 
-char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* length) {
-  const char16_t unit = text[at];
-  if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
-    *length = 2;
-    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-  }
-  *length = 1;
-  return unit;
-}
+using pane::CodePointAt;
 
 // Where the character (extended grapheme cluster) that starts at `from` ends.
-std::size_t ClusterEnd(std::u16string_view text, std::size_t from) {
-  std::size_t length = 0;
-  char32_t previous = CodePointAt(text, from, &length);
-  std::size_t at = from + length;
-  utf8proc_int32_t state = 0;
-  while (at < text.size()) {
-    const char32_t next = CodePointAt(text, at, &length);
-    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(next),
-                                         &state)) {
-      break;
-    }
-    previous = next;
-    at += length;
-  }
-  return at;
-}
+std::size_t ClusterEnd(std::u16string_view text, std::size_t from) { return pane::ClusterEnd(text, from, text.size()); }
 
 // Characters that draw nothing of their own (joiners, selectors, format controls): no
 // face needs a glyph for them.
