@@ -1,6 +1,7 @@
 #include "widgetsets/win32/win32_pane.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,11 @@ constexpr int kMargin = 3;
 // While a drag is past the edge, the pane scrolls on this often.
 constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragPeriodMs = 50;
+// Ticks may come every millisecond, but a screen shows a frame in about 16: what ticks
+// change is painted at most once a frame, gathered meanwhile (under Wine a paint costs
+// about a millisecond, so painting every tick would cost most of the ticks' periods).
+constexpr UINT_PTR kFrameTimer = 2;
+constexpr std::chrono::milliseconds kFrame{16};
 // The context menu's commands.
 constexpr UINT kCopyCommand = 1;
 constexpr UINT kSelectAllCommand = 2;
@@ -69,12 +75,16 @@ void Win32Pane::Append(std::u16string_view tail) {
   const std::size_t at = model_.Text().size();
   const pane::Damage damage = model_.Append(tail);
   if (hwnd_) {
-    // The rows laid out again, and the one above them, which marks may reach into.
+    // The rows laid out again, the one above them, which marks may reach into, and the
+    // one below, which they may reach down into; nothing further down changed. Under Wine
+    // every pixel painted is copied to the X server, so a tick paints a strip, not the pane.
     const RECT area = TextArea();
-    const POINT from = ToClient(0, model_.RowHeight() * std::max(0, damage.first_row - 1));
-    RECT changed{0, std::max(0, static_cast<int>(std::min<long>(from.y, area.bottom))), area.right + kMargin,
-                 area.bottom + kMargin};
-    InvalidateRect(hwnd_, &changed, FALSE);
+    const double row = model_.RowHeight();
+    const POINT from = ToClient(0, row * std::max(0, damage.first_row - 1));
+    const POINT to = ToClient(0, row * (model_.RowCount() + 1));
+    RECT changed{0, std::clamp<LONG>(from.y, 0, area.bottom + kMargin), area.right + kMargin,
+                 std::clamp<LONG>(to.y, 0, area.bottom + kMargin)};
+    if (changed.top < changed.bottom) InvalidateSoon(changed);
   }
   if (accessibility_) accessibility_->TextInserted(at, tail.size());
 }
@@ -170,19 +180,62 @@ void Win32Pane::MakeCaret() {
     DeleteDC(paint);
   }
   ReleaseDC(hwnd_, dc);
+  caret_placed_ = false;
   has_caret_ = CreateCaret(hwnd_, caret_bitmap_, static_cast<int>(width), height) != 0;
-  PlaceCaret();
-  if (has_caret_) ::ShowCaret(hwnd_);
+  caret_width_ = static_cast<int>(std::max<DWORD>(width, 1));
+  if (!has_caret_) return;
+  MoveCaret();
+  ::ShowCaret(hwnd_);
+}
+
+RECT Win32Pane::CaretRect() const {
+  const pane::Box box = model_.CaretBox(model_.Caret());
+  const POINT at = ToClient(box.left, box.top);
+  return {at.x, at.y, at.x + caret_width_, at.y + std::max(1, static_cast<int>(model_.RowHeight()))};
 }
 
 void Win32Pane::PlaceCaret() {
   if (!has_caret_ || hwnd_ == nullptr) return;
-  const pane::Box box = model_.CaretBox(model_.Caret());
-  const POINT at = ToClient(box.left, box.top);
-  SetCaretPos(at.x, at.y);
+  const RECT wanted = CaretRect();
+  if (wanted.left == caret_at_.left && wanted.top == caret_at_.top) return;
+  // Moving a shown caret draws it off and on again at once, which under Wine costs more
+  // than the rest of a tick; so the caret moves where it is hidden anyway, in the paint
+  // of the places it leaves and goes to. Only where neither is in view is it moved now.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  RECT leaves{}, goes{};
+  const bool left_seen = IntersectRect(&leaves, &caret_at_, &client) != 0;
+  const bool goes_seen = IntersectRect(&goes, &wanted, &client) != 0;
+  if (left_seen) InvalidateSoon(leaves);
+  if (goes_seen) InvalidateSoon(goes);
+  if (!left_seen && !goes_seen) MoveCaret();
+}
+
+void Win32Pane::MoveCaret() {
+  const RECT wanted = CaretRect();
+  if (EqualRect(&wanted, &caret_at_) && caret_placed_) return;
+  caret_at_ = wanted;
+  caret_placed_ = SetCaretPos(caret_at_.left, caret_at_.top) != 0;
 }
 
 // ---- Painting ----
+
+void Win32Pane::InvalidateSoon(const RECT& changed) {
+  UnionRect(&waiting_, &waiting_, &changed);
+  if (frame_timer_) return;
+  const auto since = std::chrono::steady_clock::now() - last_paint_;
+  if (since >= kFrame) return InvalidateWaiting();
+  const auto rest = std::chrono::ceil<std::chrono::milliseconds>(kFrame - since);
+  frame_timer_ = SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(std::max<long long>(1, rest.count())), nullptr) != 0;
+  if (!frame_timer_) InvalidateWaiting();
+}
+
+void Win32Pane::InvalidateWaiting() {
+  if (frame_timer_) KillTimer(hwnd_, kFrameTimer);
+  frame_timer_ = false;
+  if (!IsRectEmpty(&waiting_)) InvalidateRect(hwnd_, &waiting_, FALSE);
+  waiting_ = {};
+}
 
 Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -197,7 +250,10 @@ Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
 
 void Win32Pane::Paint() {
   PAINTSTRUCT paint;
+  last_paint_ = std::chrono::steady_clock::now();
   HDC screen = BeginPaint(hwnd_, &paint);
+  // The caret is hidden from here to EndPaint: where moving it draws nothing.
+  if (has_caret_) MoveCaret();
   const RECT dirty = paint.rcPaint;
   const int width = dirty.right - dirty.left;
   const int height = dirty.bottom - dirty.top;
@@ -461,6 +517,10 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       if (GetCapture() == hwnd_) ReleaseCapture();
       return std::nullopt;
     case WM_TIMER:
+      if (wparam == kFrameTimer) {
+        InvalidateWaiting();
+        return 0;
+      }
       if (wparam != kDragTimer) return std::nullopt;
       if (dragging_) DragTo(drag_point_.x, drag_point_.y);
       return 0;

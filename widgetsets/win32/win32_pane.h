@@ -18,12 +18,16 @@
 // WM_GETTEXT, WM_GETTEXTLENGTH, EM_GETSEL, EM_SETSEL, and the style bits ES_AUTOHSCROLL
 // (word wrap off) and ES_READONLY.
 //
+// Ticks may come every millisecond: what they change (the rows laid out again) is painted
+// at most once a frame, and the caret moves in that paint, where it is hidden anyway.
+//
 // Screen readers: WM_GETOBJECT goes to the PaneObserver given to the pane, if any,
 // which reads the pane through its public calls (text, caret, selection, a character's
 // box, the window) and hears of every change.
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,12 +98,21 @@ class Win32Pane {
   std::pair<double, double> ToText(int x, int y) const;
   Colors AskColors(HDC dc) const;
 
+  // Asks for a paint of the rectangle, now or, when the last paint was less than a frame
+  // ago, at the frame's end, with whatever else changed meanwhile.
+  void InvalidateSoon(const RECT& changed);
+  void InvalidateWaiting();
   void Paint();
   void Resized();
   void FontChanged(HFONT font);
   // After the caret, the selection or the scroll may have changed: repaint and tell.
   void Refresh(std::size_t old_anchor, std::size_t old_caret, double old_x, double old_y);
+  // The caret's place in the window's client area, from the model.
+  RECT CaretRect() const;
+  // Asks for the system caret to follow the model's caret, at the next paint.
   void PlaceCaret();
+  // Puts the system caret at the model's caret now.
+  void MoveCaret();
   void MakeCaret();
   void Key(WPARAM key);
   void Press(int x, int y);
@@ -117,6 +130,12 @@ class Win32Pane {
   std::unique_ptr<PaneObserver> accessibility_;
   bool has_caret_ = false;
   HBITMAP caret_bitmap_ = nullptr;
+  int caret_width_ = 1;
+  RECT caret_at_{};  // where the system caret is, in client coordinates
+  bool caret_placed_ = false;
+  RECT waiting_{};   // changed since the last paint, not yet asked to be painted
+  bool frame_timer_ = false;
+  std::chrono::steady_clock::time_point last_paint_{};
   // Clicks in a row: how many, when and where the last was.
   int clicks_ = 0;
   DWORD last_click_time_ = 0;
