@@ -1,7 +1,7 @@
 // The soak (bench/soak.h) on the Windows program, run under Wine by scripts/soak: the
 // working set from GetProcessMemoryInfo, the process's handles from
 // GetProcessHandleCount (where Wine answers 0 for them, the Wine process's own file
-// descriptors, read through Wine's Z: drive), the pane's text from the memo's EDIT window.
+// descriptors, read through Wine's Z: drive), the pane's text from the pane window (WM_GETTEXT).
 //   soak_win32.exe [--minutes N | --seconds N] [--interval MS] [--no-wrap] [--csv FILE]
 #include <string>
 #include <vector>

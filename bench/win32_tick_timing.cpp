@@ -6,8 +6,8 @@
 // moment the timer was made plus k intervals; for each run the program prints how late
 // the ticks came (median, 99th percentile, the largest), the medians of the first and the
 // last hundred (drift), and how many periods were missed (made one tick with the next).
-// The 1M-character runs have word wrap on: the EDIT under the pane measures a long line
-// again for every insert, which alone would cost about 800 ms a tick with wrap off.
+// The 1M-character runs have word wrap on, so the view holds many rows (a tick costs the
+// pane the same either way).
 // First, the timers alone: 1,000 ticks that do nothing, on each kind, at each interval.
 //   win32_tick_timing [--empty-pane-only]
 

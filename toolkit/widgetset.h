@@ -127,7 +127,10 @@ inline constexpr std::uint32_t kLongestTimerPeriod = 0x7FFFFFFF;
 // - No re-entry: while a tick runs, its timer does not tick again, also when the tick
 //   runs a loop of its own (the error dialog's modal loop): what falls due meanwhile
 //   comes as one tick after the tick has returned, and then the grid goes on. Other
-//   timers do tick inside that loop.
+//   timers do tick inside that loop. (Where the platform delivers timer messages before
+//   the user's input, as Win32 does, a tick owed while input or a paint waits comes at
+//   the next due time instead, so that a tick slower than its period never starves the
+//   window; it is still one tick for all the periods missed.)
 // - A tick comes from the event loop of the thread that made the timer (TimerListener::
 //   Ticked), never from another thread.
 // - Destroying the timer stops it at once, also from inside its own tick: no tick of it
