@@ -85,6 +85,8 @@ std::vector<Sample> Samples() {
       {"line breaks of every kind", Repeat(u"one\rtwo\nthree\r\nfour\u2028five\u2029\r\n\n", 20)},
       {"an endless right-to-left word", Repeat(u"\u0645", 500)},
       {"short words before zero-width spaces", u"\u0645\u0631 \u0645\u0631 " + Repeat(u"\u200b", 300)},
+      // U+FF9E is a letter that joins the space before it into one character.
+      {"spaces joined by the letter after them", Repeat(u"ab \uff9ecd \u0645\u0631 \uff9e", 30)},
   };
 }
 

@@ -51,9 +51,10 @@ bool IsSpace(char32_t code_point) {
   return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
 }
 
-bool IsMark(char32_t code_point) {
-  const auto category = PropertyOf(code_point).category;
-  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
+// Whether the code point makes one character with the one before it: a mark, a joiner,
+// or a letter that extends what it follows, as U+FF9E does a space.
+bool Joins(char32_t before, char32_t code_point) {
+  return !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(before), static_cast<utf8proc_int32_t>(code_point));
 }
 
 // +1 for a character that opens an explicit embedding, override or isolate, -1 for one
@@ -295,13 +296,14 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
   bool after_space = false;
   int depth = 0;
   std::size_t last_place = 0;
+  char32_t before = 0;
   std::size_t at = from;
   while (at < scan_end) {
     std::size_t length = 0;
     const char32_t code_point = CodePointAt(text_, at, &length);
     const Strong strong = StrongOf(code_point);
     if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
-        depth == 0 && !IsMark(code_point)) {
+        depth == 0 && !Joins(before, code_point)) {
       // White space between two strong characters: a place to cut. Where the direction
       // changes, the piece ends there, so that no piece mixes a run with what it runs
       // against. (The spaces before a run coming back to the paragraph's direction
@@ -313,6 +315,7 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
     if (strong != Strong::None) last_strong = strong;
     after_space = IsSpace(code_point);
     depth = std::max(0, depth + EmbeddingStep(code_point));
+    before = code_point;
     at += length;
   }
   if (end - from <= kLongestPiece) return end;
