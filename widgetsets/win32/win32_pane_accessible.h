@@ -9,11 +9,10 @@
 // client still holds after the pane went answer as the standard object of a window that
 // is gone.
 //
-// FIXME: UI Automation reads the pane through its MSAA proxy: name, role, states, the
-// value pattern (the whole text) and a value-changed event for each tick. Its Text
-// pattern (ranges, reading by line or word, a TextChanged event) needs a UIA provider
-// of our own (IRawElementProviderSimple, ITextProvider, ITextRangeProvider), which
-// mingw-w64 links only through uiautomationcore loaded at run time; it is not there yet.
+// UI Automation has a provider of its own beside this (PaneAutomation,
+// win32_pane_automation.h), with the Text pattern and TextChanged; it reads the pane
+// through the same AccessiblePane. Only where UIAutomationCore.dll is missing does UI
+// Automation read the pane through its MSAA proxy, from what is served here.
 #pragma once
 
 #include <cstddef>
