@@ -7,7 +7,7 @@
 // wrap with 1M units held, the memory a unit costs in the pane, and what UI Automation
 // adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and
 // with a client said to listen (TextChanged and TextSelectionChanged raised through
-// UIAutomationCore.dll); and the question alone.
+// UIAutomationCore.dll); the question alone, and the events alone.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
 //
 // The EDIT runs plain text only, and only where one run takes minutes at most (wrap off
@@ -291,6 +291,25 @@ void BM_ClientsAreListening(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(functions->ClientsAreListening());
 }
 
+// The events of one tick alone (TextChanged, TextSelectionChanged) with a client said to
+// listen: what UIAutomationCore.dll takes to raise them.
+void BM_TickEvents(benchmark::State& state) {
+  namespace uia = win32set::uia;
+  if (uia::Uia() == nullptr) {
+    state.SkipWithError("no UIAutomationCore.dll");
+    return;
+  }
+  uia::Functions listening = *uia::Uia();
+  listening.ClientsAreListening = &AClientListens;
+  auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
+  memo.Automation().UseFunctions(&listening);
+  for (auto _ : state) {
+    memo.Automation().TextChanged();
+    memo.Automation().SelectionChanged();
+  }
+  memo.Automation().UseFunctions(uia::Uia());
+}
+
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};
 
 void PaneCases(benchmark::internal::Benchmark* benchmark) {
@@ -328,6 +347,7 @@ int main(int argc, char** argv) {
   }
   automation->ArgNames({"units", "wrap", "text", "automation"})->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_ClientsAreListening", BM_ClientsAreListening)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("BM_TickEvents", BM_TickEvents)->Unit(benchmark::kMicrosecond)->Repetitions(5);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
