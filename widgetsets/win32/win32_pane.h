@@ -19,8 +19,9 @@
 // (word wrap off) and ES_READONLY.
 //
 // Screen readers: WM_GETOBJECT goes to the PaneObserver given to the pane, if any,
-// which reads the pane through its public calls (text, caret, selection, a character's
-// box, the window) and hears of every change.
+// which reads the pane through its public calls (text, caret, selection, reading units,
+// the boxes of characters and ranges, the rows in view, the window) and hears of every
+// change and of the window's end.
 #pragma once
 
 #include <cstddef>
