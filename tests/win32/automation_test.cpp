@@ -427,6 +427,11 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
   SetText(u"Hello");
   EXPECT_NE(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).role, ROLE_SYSTEM_TEXT) << "MSAA as before";
+  // Without UIAutomationCore.dll: no provider, so UI Automation reads the MSAA proxy.
+  memo_->Automation().UseFunctions(nullptr);
+  EXPECT_EQ(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
+  EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello");
+  memo_->Automation().UseFunctions(uia::Uia());
 
   IRawElementProviderSimple* element = Element();
   VARIANT value;

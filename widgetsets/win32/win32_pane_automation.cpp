@@ -112,7 +112,7 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == uia::kRawElementProviderSimpleId) {
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IRawElementProviderSimple)) {
       *out = static_cast<IRawElementProviderSimple*>(this);
     } else if (riid == uia::kTextProviderId || riid == uia::kTextProvider2Id) {
       *out = static_cast<uia::ITextProvider2*>(this);
@@ -604,10 +604,9 @@ void PaneAutomation::Disconnect() {
   if (element_ != nullptr) {
     // As UI Automation asks of a window that goes: no provider for it any more, and
     // clients let go of the one they hold.
-    if (HWND hwnd = *pane_ != nullptr ? (*pane_)->PaneWindow() : nullptr) {
-      uia_->ReturnRawElementProvider(hwnd, 0, 0, nullptr);
-    }
-    if (uia_->DisconnectProvider != nullptr) uia_->DisconnectProvider(element_);
+    HWND hwnd = *pane_ != nullptr ? (*pane_)->PaneWindow() : nullptr;
+    if (uia_ != nullptr && hwnd != nullptr) uia_->ReturnRawElementProvider(hwnd, 0, 0, nullptr);
+    if (uia_ != nullptr && uia_->DisconnectProvider != nullptr) uia_->DisconnectProvider(element_);
     element_->Release();
     element_ = nullptr;
   }

@@ -51,7 +51,8 @@ class PaneAutomation {
   // The provider, as UI Automation is given it (a reference for the caller); null where
   // UI Automation is not there or the pane has gone.
   IRawElementProviderSimple* Element();
-  // UI Automation's functions as given to the provider: a test's, to hear the events.
+  // UI Automation's functions as the provider uses them: a test's, to hear the events;
+  // null, as without UIAutomationCore.dll. A provider already handed out keeps its own.
   void UseFunctions(const uia::Functions* functions) { uia_ = functions; }
 
  private:

@@ -2,8 +2,9 @@
 // and Value patterns' provider interfaces (ITextProvider, ITextProvider2,
 // ITextRangeProvider, IValueProvider), their enumerations and identifiers, and the
 // functions' types, as Microsoft documents them (mingw-w64's uiautomationcoreapi.h names
-// a parameter "new" and cannot be included in C++). Their interface identifiers are constants of our own: mingw-w64's
-// libuuid has none of them.
+// a parameter "new" and cannot be included in C++). Their interface identifiers are
+// constants of our own: mingw-w64's libuuid has none of them (IRawElementProviderSimple's
+// header gives __uuidof its id).
 //
 // mingw-w64 has no import library for UIAutomationCore.dll either: its functions are
 // looked up once, at run time (Uia). Without the DLL, or without one of the functions a
@@ -56,7 +57,6 @@ inline constexpr GUID kTextRangeProviderId = {0x5347ad7b, 0xc355, 0x46f8, {0xaf,
 inline constexpr GUID kTextProviderId = {0x3589c92c, 0x63f3, 0x4367, {0x99, 0xbb, 0xad, 0xa6, 0x53, 0xb7, 0x7c, 0xf2}};
 inline constexpr GUID kTextProvider2Id = {0x0dc5e6ed, 0x3e16, 0x4bf1, {0x8f, 0x9a, 0xa9, 0x79, 0x87, 0x8b, 0xc1, 0x95}};
 inline constexpr GUID kValueProviderId = {0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
-inline constexpr GUID kRawElementProviderSimpleId = {0xd6dd68d1, 0x86fd, 0x4332, {0x86, 0x66, 0x9a, 0xbe, 0xde, 0xa2, 0xd2, 0x4c}};
 
 class ITextRangeProvider : public IUnknown {
  public:
