@@ -4,7 +4,10 @@
 // and 1M UTF-16 units in the control, word wrap off and on, for plain text and for
 // texts that fill no row or never break: zero-width spaces, soft hyphens, "e" with 60
 // combining marks, one endless word, an endless right-to-left run. Also: switching word
-// wrap with 1M units held, and the memory a unit costs in the pane.
+// wrap with 1M units held, the memory a unit costs in the pane, and what UI Automation
+// adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and
+// with a client said to listen (TextChanged and TextSelectionChanged raised through
+// UIAutomationCore.dll); the question alone, and the events alone.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
 //
 // The EDIT runs plain text only, and only where one run takes minutes at most (wrap off
@@ -17,6 +20,7 @@
 
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
 // After win32_api.h: it needs <windows.h> before it.
 #include <psapi.h>
@@ -258,6 +262,54 @@ void BM_PaneBytesPerUnit(benchmark::State& state) {
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
 }
 
+BOOL WINAPI AClientListens() { return TRUE; }
+
+// The plain tick at 100K units, wrap off, with UI Automation: 0 none, 1 as it is, 2 a
+// client said to listen.
+void BM_PaneTickAutomation(benchmark::State& state) {
+  namespace uia = win32set::uia;
+  static uia::Functions listening = [] {
+    uia::Functions functions = uia::Uia() != nullptr ? *uia::Uia() : uia::Functions{};
+    functions.ClientsAreListening = &AClientListens;
+    return functions;
+  }();
+  const uia::Functions* modes[] = {nullptr, uia::Uia(), uia::Uia() != nullptr ? &listening : nullptr};
+  const auto mode = static_cast<std::size_t>(state.range(3));
+  auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
+  memo.Automation().UseFunctions(modes[mode]);
+  BM_PaneTick(state);
+  memo.Automation().UseFunctions(uia::Uia());
+  state.SetLabel(mode == 0 ? "no UI Automation" : mode == 1 ? "as it is" : "a client listens");
+}
+
+void BM_ClientsAreListening(benchmark::State& state) {
+  const auto* functions = win32set::uia::Uia();
+  if (functions == nullptr) {
+    state.SkipWithError("no UIAutomationCore.dll");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(functions->ClientsAreListening());
+}
+
+// The events of one tick alone (TextChanged, TextSelectionChanged) with a client said to
+// listen: what UIAutomationCore.dll takes to raise them.
+void BM_TickEvents(benchmark::State& state) {
+  namespace uia = win32set::uia;
+  if (uia::Uia() == nullptr) {
+    state.SkipWithError("no UIAutomationCore.dll");
+    return;
+  }
+  uia::Functions listening = *uia::Uia();
+  listening.ClientsAreListening = &AClientListens;
+  auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
+  memo.Automation().UseFunctions(&listening);
+  for (auto _ : state) {
+    memo.Automation().TextChanged();
+    memo.Automation().SelectionChanged();
+  }
+  memo.Automation().UseFunctions(uia::Uia());
+}
+
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};
 
 void PaneCases(benchmark::internal::Benchmark* benchmark) {
@@ -288,6 +340,14 @@ int main(int argc, char** argv) {
   for (const int wrap : {0, 1}) memory->Args({1 << 20, 0, wrap});
   memory->Args({1 << 20, 1, 0});
   memory->ArgNames({"units", "text", "wrap"})->Iterations(1);
+  auto* automation = benchmark::RegisterBenchmark("BM_PaneTickAutomation", BM_PaneTickAutomation);
+  for (int repetition = 0; repetition < 5; ++repetition) {
+    // Side by side, in turn, so that the machine's noise falls on all three alike.
+    for (const int mode : {0, 1, 2}) automation->Args({100 << 10, 0, 0, mode});
+  }
+  automation->ArgNames({"units", "wrap", "text", "automation"})->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ClientsAreListening", BM_ClientsAreListening)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("BM_TickEvents", BM_TickEvents)->Unit(benchmark::kMicrosecond)->Repetitions(5);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -310,6 +310,50 @@ TEST(PaneModel, KeysMoveByCharacterWordRowAndText) {
   }
 }
 
+// What a screen reader reads by: whole characters, words as the word keys find them
+// (with the spaces after them), rows with their line break, paragraphs.
+TEST(PaneModel, ReadingUnitsHoldWholeCharactersWordsRowsAndParagraphs) {
+  using pane::ReadingUnit;
+  // A flag, a thumb with its skin tone, "e" with a combining accent, "\r\n", two Arabic words.
+  const std::u16string text =
+      u"\U0001F1EB\U0001F1F7 \U0001F44D\U0001F3FD e\u0301\r\n\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 end";
+  ASSERT_EQ(text.size(), 27u);
+  struct Case {
+    std::size_t offset;
+    ReadingUnit unit;
+    std::size_t start;
+    std::size_t end;
+  };
+  const std::vector<Case> cases = {
+      {2, ReadingUnit::Character, 0, 4},    {6, ReadingUnit::Character, 5, 9},
+      {11, ReadingUnit::Character, 10, 12}, {13, ReadingUnit::Character, 12, 14},
+      {27, ReadingUnit::Character, 27, 27}, {1, ReadingUnit::Word, 0, 5},
+      {4, ReadingUnit::Word, 0, 5},         {7, ReadingUnit::Word, 5, 10},
+      {10, ReadingUnit::Word, 10, 12},      {12, ReadingUnit::Word, 12, 14},
+      {16, ReadingUnit::Word, 14, 20},      {21, ReadingUnit::Word, 20, 24},
+      {27, ReadingUnit::Word, 24, 27},      {3, ReadingUnit::Row, 0, 14},
+      {14, ReadingUnit::Row, 14, 27},       {27, ReadingUnit::Row, 14, 27},
+      {13, ReadingUnit::Paragraph, 0, 14},  {20, ReadingUnit::Paragraph, 14, 27},
+  };
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(400, 200);
+  model.SetText(text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", unit " << static_cast<int>(c.unit));
+    EXPECT_EQ(model.UnitAt(c.offset, c.unit), std::make_pair(c.start, c.end));
+  }
+
+  // Wrapped rows: each with the space it wraps after.
+  model.SetWordWrap(true);
+  model.SetView(45, 200);
+  model.SetText(u"aaa bbb ccc");
+  EXPECT_EQ(model.UnitAt(4, ReadingUnit::Row), std::make_pair(std::size_t{4}, std::size_t{8}));
+  EXPECT_EQ(model.UnitAt(7, ReadingUnit::Row), std::make_pair(std::size_t{4}, std::size_t{8}));
+  EXPECT_EQ(model.UnitAt(11, ReadingUnit::Row), std::make_pair(std::size_t{8}, std::size_t{11}));
+}
+
 TEST(PaneModel, ClicksSelectCharactersWordsAndLinesAndDragsExtendByThem) {
   FakeShaper shaper;
   Model model(shaper);

@@ -12,6 +12,7 @@
 #include "tests/stories/story.h"
 #include "tests/win32/msaa_client.h"
 #include "tests/win32/program_driver.h"
+#include "tests/win32/uia_client.h"
 // After win32_api.h, which takes back the macro that would rename CreateWindow.
 #include <oleacc.h>
 
@@ -207,6 +208,24 @@ TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsEachTick) {
   const wintest::AccessibleView read = wintest::ReadAccessible(pane);
   EXPECT_EQ(read.value, L"Tick\u00E9");
   EXPECT_NE(read.state & STATE_SYSTEM_READONLY, 0);
+}
+
+// UI Automation in another process finds the pane's own provider, not the MSAA proxy: a
+// document (text to read, not a field), named by no frame and never by its text, known
+// by its component's name.
+TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocument) {
+  RunningProgram program(ProgramPath());
+  program.Type("Edit1", "Hi");
+  program.Type("Edit2", "10");
+  program.Click("Start");
+  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1") == "Hi" && program.Enabled("Start"); }));
+  const wintest::AutomationView pane = wintest::ReadAutomation(program.Control("Memo1"));
+  ASSERT_TRUE(pane.found);
+  EXPECT_EQ(pane.control_type, 50030 /* document */);
+  EXPECT_EQ(pane.name, L"");
+  EXPECT_EQ(pane.automation_id, L"Memo1");
+  EXPECT_TRUE(pane.keyboard_focusable);
+  EXPECT_EQ(wintest::ReadAccessible(program.Control("Memo1")).value, L"Hi") << "MSAA as before";
 }
 
 // The error dialog as a screen reader meets it: a dialog named by its caption, with its

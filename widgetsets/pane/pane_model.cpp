@@ -657,6 +657,29 @@ std::pair<std::size_t, std::size_t> Model::ParagraphAt(std::size_t offset) const
   return {paragraph.start, paragraph.end};
 }
 
+std::pair<std::size_t, std::size_t> Model::UnitAt(std::size_t offset, ReadingUnit unit) const {
+  offset = Boundary(offset);
+  const std::size_t size = text_.size();
+  switch (unit) {
+    case ReadingUnit::Character:
+      return {offset, NextCharacter(offset)};
+    case ReadingUnit::Word: {
+      // The word keys stop at the start of each word: the next stop, and the one before it.
+      const std::size_t next = NextWordStart(offset);
+      return {PreviousWordStart(next), next};
+    }
+    case ReadingUnit::Row: {
+      const int row = RowOf(offset);
+      return {RowRange(row).first, row + 1 < RowCount() ? RowRange(row + 1).first : size};
+    }
+    case ReadingUnit::Paragraph: {
+      const auto [start, end] = ParagraphAt(offset);
+      return {start, NextCharacter(end)};
+    }
+  }
+  return {offset, offset};
+}
+
 // ---- Caret and selection ----
 
 std::u16string_view Model::SelectedText() const {

@@ -90,6 +90,10 @@ enum class Move {
 // How much a click selects, and a drag after it extends by.
 enum class Unit { Character, Word, Line };
 
+// What a screen reader reads by: a character; a word, from where the word keys stop to
+// where they stop next (with the spaces after it); a row as laid out; a paragraph.
+enum class ReadingUnit { Character, Word, Row, Paragraph };
+
 class Model {
  public:
   explicit Model(Shaper& shaper);
@@ -143,6 +147,9 @@ class Model {
   // The word, the run of spaces or of other signs at the offset; the paragraph.
   std::pair<std::size_t, std::size_t> WordAt(std::size_t offset) const;
   std::pair<std::size_t, std::size_t> ParagraphAt(std::size_t offset) const;
+  // The unit that holds the offset, with the line break that ends it; at the end of the
+  // text, the word, row or paragraph that ends there (for a character, none).
+  std::pair<std::size_t, std::size_t> UnitAt(std::size_t offset, ReadingUnit unit) const;
 
   // ---- Caret and selection (the selection runs between anchor and caret) ----
   std::size_t Caret() const { return caret_; }

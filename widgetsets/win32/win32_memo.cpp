@@ -14,16 +14,27 @@ HWND MakePaneWindow(HWND parent) {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// What the pane tells and asks of screen readers, passed on to its accessible object.
+// What the pane tells and asks of screen readers, passed on to UI Automation's provider
+// and MSAA's accessible object.
 class ScreenReaders final : public PaneObserver {
  public:
-  explicit ScreenReaders(const PaneAccessibility& accessibility) : accessibility_(accessibility) {}
-  std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) override { return accessibility_.Serve(wparam, lparam); }
-  void TextInserted(std::size_t, std::size_t) override { accessibility_.TextChanged(); }
-  void TextReplaced() override { accessibility_.TextChanged(); }
+  ScreenReaders(const PaneAccessibility& accessibility, PaneAutomation& automation)
+      : accessibility_(accessibility), automation_(automation) {}
+  std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) override {
+    if (std::optional<LRESULT> served = automation_.Serve(wparam, lparam)) return served;
+    return accessibility_.Serve(wparam, lparam);
+  }
+  void TextInserted(std::size_t, std::size_t) override { TextReplaced(); }
+  void TextReplaced() override {
+    accessibility_.TextChanged();
+    automation_.TextChanged();
+  }
+  void SelectionChanged() override { automation_.SelectionChanged(); }
+  void WindowDestroyed() override { automation_.Disconnect(); }
 
  private:
   const PaneAccessibility& accessibility_;
+  PaneAutomation& automation_;
 };
 
 std::u16string Utf16(std::string_view text) {
@@ -37,12 +48,7 @@ Win32Memo::Win32Memo(std::string_view name, HWND parent)
     : Win32Control(MakePaneWindow(parent), name), pane_(std::make_unique<Win32Pane>(Handle())) {
   // The font the control was given before the pane was there to take it.
   ApplyFont();
-  pane_->SetAccessibility(std::make_unique<ScreenReaders>(accessibility_));
-}
-
-std::wstring Win32Memo::PaneText() const {
-  const std::u16string& text = pane_->Text();
-  return std::wstring(text.begin(), text.end());
+  pane_->SetAccessibility(std::make_unique<ScreenReaders>(accessibility_, automation_));
 }
 
 std::optional<RECT> Win32Memo::CharacterBox(std::size_t offset) const {
@@ -51,7 +57,9 @@ std::optional<RECT> Win32Memo::CharacterBox(std::size_t offset) const {
 }
 
 Win32Memo::~Win32Memo() {
-  // The window outlives the pane (the base destroys it): its last messages find none.
+  // UI Automation's clients let go while the window is still there; the window outlives
+  // the pane (the base destroys it): its last messages find none.
+  automation_.Disconnect();
   pane_.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace win32set {
@@ -117,10 +118,10 @@ void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret) {
   Refresh(old_anchor, old_caret, x, y);
 }
 
-void Win32Pane::ShowCaret() {
+void Win32Pane::Show(std::size_t offset) {
   const double x = model_.ScrollX();
   const double y = model_.ScrollY();
-  model_.Show(model_.Caret());
+  model_.Show(offset);
   Refresh(model_.Anchor(), model_.Caret(), x, y);
 }
 
@@ -152,6 +153,84 @@ RECT Win32Pane::CharacterBox(std::size_t offset) const {
   const pane::Box box = model_.CharacterBox(offset);
   const POINT at = ToClient(box.left, box.top);
   return {at.x, at.y, at.x + ToPixel(std::ceil(box.width)), at.y + ToPixel(std::ceil(box.height))};
+}
+
+std::pair<std::size_t, std::size_t> Win32Pane::VisibleText() const {
+  const double row = model_.RowHeight();
+  const int last_row = model_.RowCount() - 1;
+  const int first = std::clamp(static_cast<int>(std::floor(model_.ScrollY() / row)), 0, last_row);
+  const int last =
+      std::clamp(static_cast<int>(std::ceil((model_.ScrollY() + model_.ViewHeight()) / row)) - 1, first, last_row);
+  return {model_.RowRange(first).first, model_.UnitAt(model_.RowRange(last).first, pane::ReadingUnit::Row).second};
+}
+
+std::vector<RECT> Win32Pane::TextBoxes(std::size_t start, std::size_t end) const {
+  const RECT area = TextArea();
+  std::vector<RECT> boxes;
+  const auto keep = [&](double left, double top, double right, double bottom) {
+    const POINT from = ToClient(left, top);
+    const POINT to = ToClient(right, bottom);
+    RECT box{from.x, from.y, std::max(to.x, from.x + 1), to.y};
+    if (IntersectRect(&box, &box, &area)) boxes.push_back(box);
+  };
+  if (start >= end) {
+    const pane::Box caret = model_.CaretBox(std::min(start, model_.Text().size()));
+    keep(caret.left, caret.top, caret.left + caret.width, caret.top + caret.height);
+    return boxes;
+  }
+  const auto [left, top] = ToText(area.left, area.top);
+  const pane::Box view{left, top, static_cast<double>(area.right - area.left), static_cast<double>(area.bottom - area.top)};
+  // Per row, from the leftmost to the rightmost edge of what the range holds in it: whole
+  // pieces at once, and only the pieces it begins or ends in by their characters.
+  struct Row {
+    double top, left, right;
+  };
+  std::vector<Row> rows;
+  model_.ForEachPieceIn(view, [&](const pane::PlacedPiece& piece) {
+    if (piece.end <= start || piece.start >= end || piece.start == piece.end) return;
+    double low = piece.left;
+    double high = piece.left + piece.width;
+    if (piece.start < start || piece.end > end) {
+      low = std::numeric_limits<double>::max();
+      high = std::numeric_limits<double>::lowest();
+      const std::size_t limit = std::min(end, piece.end);
+      for (std::size_t at = std::max(start, piece.start); at < limit;) {
+        const pane::Box box = model_.CharacterBox(at);
+        low = std::min(low, box.left);
+        high = std::max(high, box.left + box.width);
+        const std::size_t next = model_.NextCharacter(at);
+        if (next <= at) break;
+        at = next;
+      }
+      if (low > high) return;
+    }
+    if (!rows.empty() && rows.back().top == piece.top) {
+      rows.back().left = std::min(rows.back().left, low);
+      rows.back().right = std::max(rows.back().right, high);
+    } else {
+      rows.push_back({piece.top, low, high});
+    }
+  });
+  for (const Row& row : rows) keep(row.left, row.top, row.right, row.top + model_.RowHeight());
+  return boxes;
+}
+
+std::size_t Win32Pane::OffsetAt(POINT point) const {
+  const auto [x, y] = ToText(point.x, point.y);
+  return model_.OffsetAt(x, y);
+}
+
+int Win32Pane::FontWeight() const {
+  LOGFONTW font{};
+  return font_ && GetObjectW(font_, sizeof font, &font) == sizeof font ? static_cast<int>(font.lfWeight) : FW_NORMAL;
+}
+
+COLORREF Win32Pane::TextColor() const {
+  if (hwnd_ == nullptr) return GetSysColor(COLOR_WINDOWTEXT);
+  HDC dc = GetDC(hwnd_);
+  const COLORREF color = AskColors(dc).text;
+  ReleaseDC(hwnd_, dc);
+  return color;
 }
 
 void Win32Pane::MakeCaret() {
@@ -572,6 +651,7 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       if (accessibility_) return accessibility_->GetObject(wparam, lparam);
       return std::nullopt;
     case WM_DESTROY:
+      if (accessibility_) accessibility_->WindowDestroyed();
       EndDrag();
       if (has_caret_) DestroyCaret();
       has_caret_ = false;

@@ -22,8 +22,9 @@
 // at most once a frame, and the caret moves in that paint, where it is hidden anyway.
 //
 // Screen readers: WM_GETOBJECT goes to the PaneObserver given to the pane, if any,
-// which reads the pane through its public calls (text, caret, selection, a character's
-// box, the window) and hears of every change.
+// which reads the pane through its public calls (text, caret, selection, reading units,
+// the boxes of characters and ranges, the rows in view, the window) and hears of every
+// change and of the window's end.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "widgetsets/pane/pane_model.h"
 #include "widgetsets/win32/win32_api.h"
@@ -51,6 +54,8 @@ class PaneObserver {
   virtual void TextInserted(std::size_t /*at*/, std::size_t /*length*/) {}
   virtual void TextReplaced() {}
   virtual void SelectionChanged() {}
+  // WM_DESTROY: the window goes, with the pane or before it.
+  virtual void WindowDestroyed() {}
 };
 
 class Win32Pane {
@@ -72,14 +77,29 @@ class Win32Pane {
   std::size_t Caret() const { return model_.Caret(); }
   std::size_t Anchor() const { return model_.Anchor(); }
   void SetSelection(std::size_t anchor, std::size_t caret);
-  // Scrolls the least that shows the caret.
-  void ShowCaret();
+  // Scrolls the least that shows the caret, or the place before an offset.
+  void ShowCaret() { Show(Caret()); }
+  void Show(std::size_t offset);
 
   bool WordWrap() const { return model_.WordWrap(); }
   void SetWordWrap(bool wrap);
 
   // A character's box in the window's client coordinates.
   RECT CharacterBox(std::size_t offset) const;
+  // What screen readers read by (the model's UnitAt).
+  std::pair<std::size_t, std::size_t> UnitAt(std::size_t offset, pane::ReadingUnit unit) const {
+    return model_.UnitAt(offset, unit);
+  }
+  // The text of the rows in view, from the start of the first to the end of the last.
+  std::pair<std::size_t, std::size_t> VisibleText() const;
+  // Where the text between two offsets shows, one box a row, clipped to the text area in
+  // client coordinates; for an empty range, the caret's box there. None out of view.
+  std::vector<RECT> TextBoxes(std::size_t start, std::size_t end) const;
+  // The character boundary nearest to a point in client coordinates.
+  std::size_t OffsetAt(POINT point) const;
+  // How the letters look: the font's weight (FW_*) and the colour the parent gives them.
+  int FontWeight() const;
+  COLORREF TextColor() const;
   void SetAccessibility(std::unique_ptr<PaneObserver> accessibility);
 
   // A message for the pane's window; std::nullopt leaves it to DefWindowProc.

@@ -14,7 +14,8 @@ AccessibleAnswers PaneAnswers(const Link& pane) {
   return {.role = ROLE_SYSTEM_TEXT,
           .value = [pane](HWND) -> std::optional<std::wstring> {
             if (*pane == nullptr) return std::nullopt;
-            return (*pane)->PaneText();
+            const std::u16string_view text = (*pane)->PaneText();
+            return std::wstring(text.begin(), text.end());
           },
           .state = [](HWND) -> long { return STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE; }};
 }
@@ -41,6 +42,7 @@ PaneAccessibility::~PaneAccessibility() { *pane_ = nullptr; }
 
 std::optional<LRESULT> PaneAccessibility::Serve(WPARAM wparam, LPARAM lparam) const {
   HWND hwnd = (*pane_)->PaneWindow();
+  if (hwnd == nullptr) return std::nullopt;
   if (std::optional<LRESULT> client = ServeClientObject(hwnd, wparam, lparam, PaneAnswers(pane_))) return client;
   return ServeOwnObject(hwnd, wparam, lparam, OBJID_CARET, CaretAnswers(pane_));
 }

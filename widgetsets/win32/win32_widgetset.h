@@ -24,7 +24,12 @@
 //                                     after the dialog's kind for screen readers
 //   accessibility   win32_accessible.h       each window serves its accessible object
 //                   win32_pane_accessible.h  the pane's, behind a small interface
-//                                            (text, caret, character box, window)
+//                                            (text, caret, selection, reading units,
+//                                            boxes, window)
+//                   win32_pane_automation.h  the pane's UI Automation provider: Text
+//                                            and Value patterns, TextChanged and
+//                                            TextSelectionChanged (UIAutomationCore.dll
+//                                            loaded at run time, win32_uia.h)
 // and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application

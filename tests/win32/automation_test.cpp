@@ -1,0 +1,503 @@
+// The pane's UI Automation provider, called in this process as UI Automation calls it on
+// a client's behalf: Wine 8 serves the provider's properties to other processes
+// (program_test.cpp reads them from there) but has neither the Text pattern nor events for
+// a client, so the patterns, ranges and events are driven here, on the provider the
+// pane's window hands out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/win32/msaa_client.h"
+#include "widgetsets/win32/win32_memo.h"
+#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/win32_widgetset.h"
+
+namespace {
+
+using win32set::uia::ITextProvider2;
+using win32set::uia::ITextRangeProvider;
+using win32set::uia::IValueProvider;
+using win32set::uia::TextUnit;
+namespace uia = win32set::uia;
+
+class NoListener final : public toolkit::NativeListener {};
+
+// A reference released when it goes.
+template <typename T>
+class Held {
+ public:
+  Held() = default;
+  explicit Held(T* object) : object_(object) {}
+  ~Held() {
+    if (object_) object_->Release();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  T* operator->() const { return object_; }
+  T* get() const { return object_; }
+  T** out() { return &object_; }
+
+ private:
+  T* object_ = nullptr;
+};
+
+std::u16string Take(BSTR text) {
+  std::u16string taken = text != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text)) : u"";
+  SysFreeString(text);
+  return taken;
+}
+
+std::u16string TextOf(ITextRangeProvider* range, int max_length = -1) {
+  BSTR text = nullptr;
+  EXPECT_EQ(range->GetText(max_length, &text), S_OK);
+  return Take(text);
+}
+
+// The ranges of an array UI Automation is given, each with a reference of its own.
+std::vector<ITextRangeProvider*> Ranges(SAFEARRAY* array) {
+  std::vector<ITextRangeProvider*> ranges;
+  if (array == nullptr) return ranges;
+  LONG low = 0, high = -1;
+  SafeArrayGetLBound(array, 1, &low);
+  SafeArrayGetUBound(array, 1, &high);
+  for (LONG i = low; i <= high; ++i) {
+    IUnknown* object = nullptr;
+    SafeArrayGetElement(array, &i, &object);
+    void* range = nullptr;
+    object->QueryInterface(uia::kTextRangeProviderId, &range);
+    object->Release();
+    ranges.push_back(static_cast<ITextRangeProvider*>(range));
+  }
+  SafeArrayDestroy(array);
+  return ranges;
+}
+
+std::vector<RECT> Boxes(ITextRangeProvider* range) {
+  SAFEARRAY* array = nullptr;
+  EXPECT_EQ(range->GetBoundingRectangles(&array), S_OK);
+  std::vector<RECT> boxes;
+  if (array == nullptr) return boxes;
+  LONG low = 0, high = -1;
+  SafeArrayGetLBound(array, 1, &low);
+  SafeArrayGetUBound(array, 1, &high);
+  for (LONG i = low; i + 3 <= high; i += 4) {
+    double value[4];
+    for (LONG k = 0; k < 4; ++k) {
+      LONG index = i + k;
+      SafeArrayGetElement(array, &index, &value[k]);
+    }
+    boxes.push_back({static_cast<LONG>(value[0]), static_cast<LONG>(value[1]), static_cast<LONG>(value[0] + value[2]),
+                     static_cast<LONG>(value[1] + value[3])});
+  }
+  SafeArrayDestroy(array);
+  return boxes;
+}
+
+// The first match of the text in the range, or null.
+ITextRangeProvider* Find(ITextRangeProvider* range, const wchar_t* text, bool backward, bool ignore_case) {
+  BSTR wanted = SysAllocString(text);
+  ITextRangeProvider* found = nullptr;
+  EXPECT_EQ(range->FindText(wanted, backward, ignore_case, &found), S_OK);
+  SysFreeString(wanted);
+  return found;
+}
+
+// UI Automation's functions with the events counted, and a client said to listen.
+struct HeardEvents {
+  static inline bool listening = false;
+  static inline int text_changed = 0;
+  static inline int selection_changed = 0;
+  static BOOL WINAPI Listening() { return listening; }
+  static HRESULT WINAPI Raise(IRawElementProviderSimple*, EVENTID event) {
+    if (event == uia::kTextChangedEvent) ++text_changed;
+    if (event == uia::kTextSelectionChangedEvent) ++selection_changed;
+    return S_OK;
+  }
+};
+
+class PaneAutomationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
+    widgets_.Initialize();
+    window_ = widgets_.CreateWindow("TestWindow", listener_);
+    window_->SetBounds({10, 10, 400, 270});
+    window_->Show();
+    auto made = widgets_.CreateMemo("Memo1", *window_);
+    memo_.reset(dynamic_cast<win32set::Win32Memo*>(made.release()));
+    memo_->SetBounds({8, 8, 382, 136});
+    memo_->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime});
+    memo_->SetWordWrap(false);
+  }
+
+  win32set::Win32Pane& Pane() { return memo_->Pane(); }
+  void SetText(const std::u16string& text) { Pane().SetText(text); }
+
+  // The provider the pane hands out, kept until the test ends.
+  IRawElementProviderSimple* Element() {
+    if (element_.get() == nullptr) *element_.out() = memo_->Automation().Element();
+    return element_.get();
+  }
+  // The element's Text pattern (a reference for the caller).
+  ITextProvider2* Text() {
+    IUnknown* pattern = nullptr;
+    EXPECT_EQ(Element()->GetPatternProvider(uia::kTextPattern, &pattern), S_OK);
+    void* text = nullptr;
+    if (pattern) pattern->QueryInterface(uia::kTextProvider2Id, &text);
+    if (pattern) pattern->Release();
+    return static_cast<ITextProvider2*>(text);
+  }
+  ITextRangeProvider* Document() {
+    Held<ITextProvider2> text(Text());
+    ITextRangeProvider* range = nullptr;
+    EXPECT_EQ(text->get_DocumentRange(&range), S_OK);
+    return range;
+  }
+  // An empty range at the offset: the caret's, put there.
+  ITextRangeProvider* At(std::size_t offset) {
+    Pane().SetSelection(offset, offset);
+    Held<ITextProvider2> text(Text());
+    BOOL active = FALSE;
+    ITextRangeProvider* range = nullptr;
+    EXPECT_EQ(text->GetCaretRange(&active, &range), S_OK);
+    return range;
+  }
+  // Where a range starts: the length of the text before it.
+  std::size_t StartOf(ITextRangeProvider* range) {
+    Held<ITextRangeProvider> before(Document());
+    EXPECT_EQ(before->MoveEndpointByRange(uia::TextPatternRangeEndpoint_End, range, uia::TextPatternRangeEndpoint_Start),
+              S_OK);
+    return TextOf(before.get()).size();
+  }
+
+  win32set::Win32WidgetSet widgets_;
+  NoListener listener_;
+  std::unique_ptr<toolkit::NativeWindow> window_;
+  std::unique_ptr<win32set::Win32Memo> memo_;
+  Held<IRawElementProviderSimple> element_;
+};
+
+// A flag, a thumb with its skin tone, "e" with a combining accent, "\r\n", two Arabic words.
+const std::u16string kHardText =
+    u"\U0001F1EB\U0001F1F7 \U0001F44D\U0001F3FD e\u0301\r\n\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 end";
+
+TEST_F(PaneAutomationTest, RangesExpandAndMoveByWholeCharactersWordsLinesAndParagraphs) {
+  SetText(kHardText);
+  struct Expansion {
+    std::size_t offset;
+    TextUnit unit;
+    std::u16string text;
+  };
+  for (const Expansion& c : std::vector<Expansion>{
+           {2, uia::TextUnit_Character, u"\U0001F1EB\U0001F1F7"},
+           {6, uia::TextUnit_Character, u"\U0001F44D\U0001F3FD"},
+           {11, uia::TextUnit_Character, u"e\u0301"},
+           {13, uia::TextUnit_Character, u"\r\n"},
+           {1, uia::TextUnit_Word, u"\U0001F1EB\U0001F1F7 "},
+           {16, uia::TextUnit_Word, u"\u0645\u0631\u062D\u0628\u0627 "},
+           {27, uia::TextUnit_Word, u"end"},
+           {3, uia::TextUnit_Line, kHardText.substr(0, 14)},
+           {27, uia::TextUnit_Line, kHardText.substr(14)},
+           {20, uia::TextUnit_Paragraph, kHardText.substr(14)},
+           {5, uia::TextUnit_Format, kHardText},
+           {5, uia::TextUnit_Page, kHardText},
+           {5, uia::TextUnit_Document, kHardText},
+       }) {
+    SCOPED_TRACE(testing::Message() << "expand at " << c.offset << " by unit " << c.unit);
+    Held<ITextRangeProvider> range(At(c.offset));
+    ASSERT_EQ(range->ExpandToEnclosingUnit(c.unit), S_OK);
+    EXPECT_EQ(TextOf(range.get()), c.text);
+  }
+
+  struct Motion {
+    std::size_t offset;
+    TextUnit unit;
+    int count;
+    int moved;
+    std::size_t start;  // where the range starts after
+  };
+  for (const Motion& c : std::vector<Motion>{
+           {0, uia::TextUnit_Character, 3, 3, 9},   // the flag, a space, the thumb
+           {14, uia::TextUnit_Character, -1, -1, 12},  // "\r\n" at once
+           {11, uia::TextUnit_Character, 1, 1, 12},  // from inside "e" + accent, past the accent
+           {27, uia::TextUnit_Word, -2, -2, 20},
+           {14, uia::TextUnit_Word, -1, -1, 12},
+           {0, uia::TextUnit_Line, 5, 2, 27},
+           {27, uia::TextUnit_Document, -3, -1, 0},
+       }) {
+    SCOPED_TRACE(testing::Message() << "move from " << c.offset << " by " << c.count << " of unit " << c.unit);
+    Held<ITextRangeProvider> range(At(c.offset));
+    int moved = 0;
+    ASSERT_EQ(range->Move(c.unit, c.count, &moved), S_OK);
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(StartOf(range.get()), c.start);
+    EXPECT_EQ(TextOf(range.get()), u"") << "an empty range stays empty";
+  }
+
+  // A range of a unit moves as a unit: word by word, line by line, never past the last.
+  Held<ITextRangeProvider> word(At(1));
+  word->ExpandToEnclosingUnit(uia::TextUnit_Word);
+  int moved = 0;
+  ASSERT_EQ(word->Move(uia::TextUnit_Word, 2, &moved), S_OK);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(TextOf(word.get()), u"e\u0301");
+  Held<ITextRangeProvider> line(At(0));
+  line->ExpandToEnclosingUnit(uia::TextUnit_Line);
+  line->Move(uia::TextUnit_Line, 1, &moved);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(TextOf(line.get()), kHardText.substr(14));
+  line->Move(uia::TextUnit_Line, 1, &moved);
+  EXPECT_EQ(moved, 0) << "the last line";
+
+  // One end moved by characters: the other stays, and follows where it is crossed.
+  Held<ITextRangeProvider> stretch(At(0));
+  stretch->MoveEndpointByUnit(uia::TextPatternRangeEndpoint_End, uia::TextUnit_Character, 2, &moved);
+  EXPECT_EQ(TextOf(stretch.get()), u"\U0001F1EB\U0001F1F7 ");
+  stretch->MoveEndpointByUnit(uia::TextPatternRangeEndpoint_Start, uia::TextUnit_Word, 2, &moved);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(TextOf(stretch.get()), u"");
+  EXPECT_EQ(StartOf(stretch.get()), 10u);
+}
+
+TEST_F(PaneAutomationTest, ARangeHeldAcrossGrowthAndCleanReadsOnlyWhatIsThere) {
+  SetText(u"Hello");
+  Held<ITextRangeProvider> hello(Document());
+  memo_->AppendText(" world");
+  EXPECT_EQ(TextOf(hello.get()), u"Hello") << "a range keeps its ends as the text grows";
+  Held<ITextRangeProvider> world(Document());
+  int moved = 0;
+  world->MoveEndpointByUnit(uia::TextPatternRangeEndpoint_Start, uia::TextUnit_Word, 1, &moved);
+  EXPECT_EQ(TextOf(world.get()), u"world");
+
+  memo_->SetText("");  // Clean
+  EXPECT_EQ(TextOf(hello.get()), u"");
+  Held<ITextRangeProvider> empty(Document());
+  int order = 1;
+  EXPECT_EQ(hello->CompareEndpoints(uia::TextPatternRangeEndpoint_End, empty.get(), uia::TextPatternRangeEndpoint_End,
+                                    &order),
+            S_OK);
+  EXPECT_EQ(order, 0) << "clamped to the empty text";
+  EXPECT_EQ(hello->ExpandToEnclosingUnit(uia::TextUnit_Word), S_OK);
+  EXPECT_EQ(hello->Move(uia::TextUnit_Character, -1, &moved), S_OK);
+  EXPECT_EQ(moved, 0);
+
+  memo_->AppendText("Hi");
+  EXPECT_EQ(TextOf(world.get()), u"") << "ends past the new text stay at its end";
+  EXPECT_EQ(world->Move(uia::TextUnit_Character, -1, &moved), S_OK);
+  EXPECT_EQ(moved, -1);
+  EXPECT_EQ(StartOf(world.get()), 1u);
+  EXPECT_TRUE(Boxes(world.get()).size() <= 1);
+}
+
+TEST_F(PaneAutomationTest, GetTextStopsAtTheLengthAskedAndNeverSplitsASurrogatePair) {
+  SetText(u"a\U0001F600b");
+  Held<ITextRangeProvider> all(Document());
+  EXPECT_EQ(TextOf(all.get(), -1), u"a\U0001F600b");
+  EXPECT_EQ(TextOf(all.get(), 0), u"");
+  EXPECT_EQ(TextOf(all.get(), 2), u"a");
+  EXPECT_EQ(TextOf(all.get(), 3), u"a\U0001F600");
+  EXPECT_EQ(TextOf(all.get(), 100), u"a\U0001F600b");
+  BSTR text = nullptr;
+  EXPECT_EQ(all->GetText(-2, &text), E_INVALIDARG);
+}
+
+TEST_F(PaneAutomationTest, BoundingRectanglesCoverTheRowsInViewOnTheScreen) {
+  SetText(u"one two\r\nthree");
+  RECT pane;
+  GetWindowRect(memo_->Handle(), &pane);
+  Held<ITextRangeProvider> all(Document());
+  const std::vector<RECT> rows = Boxes(all.get());
+  ASSERT_EQ(rows.size(), 2u) << "one a row";
+  for (const RECT& row : rows) {
+    EXPECT_GT(row.right, row.left);
+    EXPECT_GT(row.bottom, row.top);
+    EXPECT_GE(row.left, pane.left);
+    EXPECT_LE(row.right, pane.right);
+    EXPECT_GE(row.top, pane.top);
+    EXPECT_LE(row.bottom, pane.bottom);
+  }
+  EXPECT_LE(rows[0].bottom, rows[1].top);
+  Held<ITextProvider2> text(Text());
+  Held<ITextRangeProvider> found(Find(all.get(), L"TWO", false, true));
+  ASSERT_NE(found.get(), nullptr);
+  EXPECT_EQ(TextOf(found.get()), u"two");
+  const std::vector<RECT> word = Boxes(found.get());
+  ASSERT_EQ(word.size(), 1u);
+  EXPECT_GT(word[0].left, rows[0].left) << "the word alone, right of the line's start";
+  EXPECT_LT(word[0].right - word[0].left, rows[0].right - rows[0].left);
+  Held<ITextRangeProvider> caret(At(3));
+  ASSERT_EQ(Boxes(caret.get()).size(), 1u) << "an empty range: the caret's place";
+
+  // The first row scrolled out of view has no box, and the rows in view are the ones read.
+  std::u16string many;
+  for (int i = 0; i < 200; ++i) many += u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\r\n";
+  SetText(many);
+  memo_->SetCaret(many.size());
+  Held<ITextRangeProvider> first(At(0));
+  first->ExpandToEnclosingUnit(uia::TextUnit_Line);
+  memo_->SetCaret(many.size());
+  EXPECT_TRUE(Boxes(first.get()).empty());
+  SAFEARRAY* visible = nullptr;
+  ASSERT_EQ(text->GetVisibleRanges(&visible), S_OK);
+  std::vector<ITextRangeProvider*> ranges = Ranges(visible);
+  ASSERT_EQ(ranges.size(), 1u);
+  const std::u16string shown = TextOf(ranges[0]);
+  EXPECT_GT(shown.size(), 0u);
+  EXPECT_LT(shown.size(), many.size() / 4);
+  EXPECT_EQ(many.substr(many.size() - shown.size()), shown) << "the last rows, to the end";
+  for (ITextRangeProvider* range : ranges) range->Release();
+}
+
+TEST_F(PaneAutomationTest, TheSelectionAndTheCaretAreThePanesBothWays) {
+  SetText(u"one two three");
+  Pane().SetSelection(4, 7);
+  Held<ITextProvider2> text(Text());
+  SAFEARRAY* selection = nullptr;
+  ASSERT_EQ(text->GetSelection(&selection), S_OK);
+  std::vector<ITextRangeProvider*> ranges = Ranges(selection);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(TextOf(ranges[0]), u"two");
+  ranges[0]->Release();
+  BOOL active = TRUE;
+  Held<ITextRangeProvider> caret;
+  ASSERT_EQ(text->GetCaretRange(&active, caret.out()), S_OK);
+  EXPECT_EQ(StartOf(caret.get()), 7u);
+  EXPECT_EQ(TextOf(caret.get()), u"");
+
+  Held<ITextRangeProvider> all(Document());
+  EXPECT_EQ(Held<ITextRangeProvider>(Find(all.get(), L"THREE", false, false)).get(), nullptr) << "case kept";
+  Held<ITextRangeProvider> three(Find(all.get(), L"three", true, false));
+  ASSERT_NE(three.get(), nullptr);
+  ASSERT_EQ(three->Select(), S_OK);
+  EXPECT_EQ(Pane().Anchor(), 8u);
+  EXPECT_EQ(Pane().Caret(), 13u);
+  EXPECT_EQ(three->AddToSelection(), uia::kInvalidOperation) << "one selection only";
+
+  // A point on the screen: the boundary nearest to it.
+  const RECT box = Pane().CharacterBox(5);
+  POINT middle{box.left + 1, (box.top + box.bottom) / 2};
+  ClientToScreen(memo_->Handle(), &middle);
+  Held<ITextRangeProvider> at;
+  ASSERT_EQ(text->RangeFromPoint({static_cast<double>(middle.x), static_cast<double>(middle.y)}, at.out()), S_OK);
+  EXPECT_EQ(StartOf(at.get()), 5u);
+  Held<ITextRangeProvider> none;
+  EXPECT_EQ(text->RangeFromChild(Element(), none.out()), E_INVALIDARG);
+}
+
+TEST_F(PaneAutomationTest, TheTextIsReadOnlyBoldAndLime) {
+  SetText(u"Hi");
+  Held<ITextRangeProvider> all(Document());
+  VARIANT value;
+  ASSERT_EQ(all->GetAttributeValue(uia::kIsReadOnlyAttribute, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_BOOL);
+  EXPECT_EQ(value.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(all->GetAttributeValue(uia::kFontWeightAttribute, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, FW_BOLD);
+  ASSERT_EQ(all->GetAttributeValue(uia::kForegroundColorAttribute, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(static_cast<COLORREF>(value.lVal), RGB(0, 255, 0));
+  ASSERT_EQ(all->GetAttributeValue(40005 /* font name */, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_UNKNOWN) << "UI Automation's value for \"not supported\"";
+  VariantClear(&value);
+
+  VARIANT bold;
+  VariantInit(&bold);
+  bold.vt = VT_I4;
+  bold.lVal = FW_BOLD;
+  Held<ITextRangeProvider> found;
+  ASSERT_EQ(all->FindAttribute(uia::kFontWeightAttribute, bold, FALSE, found.out()), S_OK);
+  ASSERT_NE(found.get(), nullptr);
+  EXPECT_EQ(TextOf(found.get()), u"Hi");
+  bold.lVal = FW_NORMAL;
+  Held<ITextRangeProvider> not_found;
+  ASSERT_EQ(all->FindAttribute(uia::kFontWeightAttribute, bold, FALSE, not_found.out()), S_OK);
+  EXPECT_EQ(not_found.get(), nullptr);
+  SAFEARRAY* children = nullptr;
+  ASSERT_EQ(all->GetChildren(&children), S_OK);
+  EXPECT_TRUE(Ranges(children).empty());
+}
+
+// The element beside MSAA's object: a read-only document with the text as its value, named
+// by no frame (never by its text); and every object a client keeps answers "gone" once
+// the pane is.
+TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceItIs) {
+  SetText(u"Hello");
+  EXPECT_NE(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
+  EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).role, ROLE_SYSTEM_TEXT) << "MSAA as before";
+  // Without UIAutomationCore.dll: no provider, so UI Automation reads the MSAA proxy.
+  memo_->Automation().UseFunctions(nullptr);
+  EXPECT_EQ(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
+  EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello");
+  memo_->Automation().UseFunctions(uia::Uia());
+
+  IRawElementProviderSimple* element = Element();
+  VARIANT value;
+  ASSERT_EQ(element->GetPropertyValue(uia::kControlTypeProperty, &value), S_OK);
+  EXPECT_EQ(value.lVal, uia::kDocumentControlType);
+  ASSERT_EQ(element->GetPropertyValue(uia::kAutomationIdProperty, &value), S_OK);
+  EXPECT_EQ(Take(value.bstrVal), u"Memo1");
+  ASSERT_EQ(element->GetPropertyValue(uia::kNameProperty, &value), S_OK);
+  EXPECT_EQ(Take(value.bstrVal), u"");
+  ASSERT_EQ(element->GetPropertyValue(uia::kIsKeyboardFocusableProperty, &value), S_OK);
+  EXPECT_EQ(value.boolVal, VARIANT_TRUE);
+  Held<IRawElementProviderSimple> host;
+  EXPECT_EQ(element->get_HostRawElementProvider(host.out()), S_OK);
+  EXPECT_NE(host.get(), nullptr);
+
+  IUnknown* pattern = nullptr;
+  ASSERT_EQ(element->GetPatternProvider(uia::kValuePattern, &pattern), S_OK);
+  void* raw = nullptr;
+  ASSERT_EQ(pattern->QueryInterface(uia::kValueProviderId, &raw), S_OK);
+  pattern->Release();
+  Held<IValueProvider> text_value(static_cast<IValueProvider*>(raw));
+  BSTR text = nullptr;
+  ASSERT_EQ(text_value->get_Value(&text), S_OK);
+  EXPECT_EQ(Take(text), u"Hello");
+  BOOL read_only = FALSE;
+  EXPECT_EQ(text_value->get_IsReadOnly(&read_only), S_OK);
+  EXPECT_TRUE(read_only);
+  EXPECT_EQ(text_value->SetValue(L"changed"), E_ACCESSDENIED);
+
+  Held<ITextProvider2> text_pattern(Text());
+  Held<ITextRangeProvider> range(Document());
+  memo_.reset();
+  EXPECT_EQ(element->GetPropertyValue(uia::kControlTypeProperty, &value), uia::kElementNotAvailable);
+  EXPECT_EQ(range->GetText(-1, &text), uia::kElementNotAvailable);
+  int moved = 0;
+  EXPECT_EQ(range->Move(uia::TextUnit_Word, 1, &moved), uia::kElementNotAvailable);
+  Held<ITextRangeProvider> none;
+  EXPECT_EQ(text_pattern->get_DocumentRange(none.out()), uia::kElementNotAvailable);
+  EXPECT_EQ(text_value->get_Value(&text), uia::kElementNotAvailable);
+}
+
+// One TextChanged for each write and for Clean, and TextSelectionChanged when the user
+// moves the caret, only while a client listens.
+TEST_F(PaneAutomationTest, EachWriteRaisesTextChangedOnceWhileAClientListens) {
+  uia::Functions counting = *uia::Uia();
+  counting.ClientsAreListening = &HeardEvents::Listening;
+  counting.RaiseAutomationEvent = &HeardEvents::Raise;
+  memo_->Automation().UseFunctions(&counting);
+  HeardEvents::listening = false;
+  HeardEvents::text_changed = 0;
+  HeardEvents::selection_changed = 0;
+  for (const char* tail : {"a", "b"}) memo_->AppendText(tail);
+  EXPECT_EQ(HeardEvents::text_changed, 0) << "nobody listens";
+
+  HeardEvents::listening = true;
+  for (const char* tail : {"c", "\xC3\xA9", " "}) memo_->AppendText(tail);
+  EXPECT_EQ(HeardEvents::text_changed, 3);
+  memo_->SetText("");
+  EXPECT_EQ(HeardEvents::text_changed, 4) << "Clean";
+  memo_->SetText("one two");
+  memo_->SetCaret(7);
+  const int before = HeardEvents::selection_changed;
+  SendMessageW(memo_->Handle(), WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(HeardEvents::selection_changed, before + 1) << "Home";
+  memo_.reset();
+  HeardEvents::listening = false;
+}
+
+}  // namespace

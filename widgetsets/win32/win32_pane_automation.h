@@ -1,0 +1,67 @@
+// What UI Automation clients (Narrator, NVDA in its UI Automation mode, magnifiers) meet
+// of the pane: a provider of our own, served for WM_GETOBJECT's UiaRootObjectId, on top of
+// the window's own (its host provider from UiaHostProviderFromHwnd gives the place, focus
+// and the rest). It is a document (see ControlType in the source), read-only, focusable,
+// named by the group box it lies in (no name otherwise, never its text), and its
+// AutomationId is the component's name. Its Text pattern reads the text by character (a
+// character as Marquill counts them), word (where the word keys stop), line (the rows as
+// laid out), paragraph, page and document (the whole text), with the selection, the
+// caret, the rows in view, a range's boxes on the screen and the letters' weight and
+// colour; its Value pattern gives the whole text, read-only. TextChanged follows every
+// write and Clean, TextSelectionChanged every move of the caret or the selection, both
+// only while a client listens.
+//
+// Ranges count UTF-16 units. The text only grows at its end and is emptied by Clean: a
+// range a client keeps clamps its ends into the text as it is when it is used. Every
+// object a client keeps after the pane or its window went answers
+// UIA_E_ELEMENTNOTAVAILABLE.
+//
+// Where UIAutomationCore.dll or one of its functions is missing (Windows XP without UI
+// Automation), nothing is served here and UI Automation, where there is one, reads the
+// pane through its MSAA proxy (PaneAccessibility): name, role, states, value and the
+// value-changed event, no Text pattern.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "widgetsets/win32/win32_pane_accessible.h"
+#include "widgetsets/win32/win32_uia.h"
+
+namespace win32set {
+
+class PaneAutomation {
+ public:
+  explicit PaneAutomation(AccessiblePane& pane);
+  ~PaneAutomation();
+  PaneAutomation(const PaneAutomation&) = delete;
+  PaneAutomation& operator=(const PaneAutomation&) = delete;
+
+  // The answer to WM_GETOBJECT for UI Automation's object; std::nullopt for any other.
+  std::optional<LRESULT> Serve(WPARAM wparam, LPARAM lparam);
+  // After every write and after the text was replaced.
+  void TextChanged();
+  // After the caret or the selection moved.
+  void SelectionChanged();
+  // Before the window goes: clients let go of the provider, and every object they keep
+  // answers that the element is gone.
+  void Disconnect();
+
+  // The provider, as UI Automation is given it (a reference for the caller); null where
+  // UI Automation is not there or the pane has gone.
+  IRawElementProviderSimple* Element();
+  // UI Automation's functions as the provider uses them: a test's, to hear the events;
+  // null, as without UIAutomationCore.dll. A provider already handed out keeps its own.
+  void UseFunctions(const uia::Functions* functions) { uia_ = functions; }
+
+ private:
+  void Raise(EVENTID event);
+
+  // Shared with the objects handed out; emptied when the pane goes.
+  std::shared_ptr<AccessiblePane*> pane_;
+  const uia::Functions* uia_;
+  IRawElementProviderSimple* element_ = nullptr;  // made on first use
+};
+
+}  // namespace win32set
