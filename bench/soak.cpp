@@ -113,14 +113,19 @@ void Soak::Poll() {
     return;
   }
   if (!begun_) Begin();
-  if (form->Timer1->Enabled()) return;
-  if (run_on_) EndRun();
   const Clock::time_point now = Clock::now();
+  if (form->Timer1->Enabled()) {
+    // Sampled while a run goes, once its first tick came: its timer is open then, and the
+    // run before's has long gone, so every sample counts the same descriptors (between
+    // runs, the Qt timer's timerfd is still open or already closed, by chance).
+    if (!run_ticks_.empty() && now - last_sample_ >= options_.sample_every) TakeSample();
+    return;
+  }
+  if (run_on_) EndRun();
   if (now - began_ >= options_.duration) {
     Finish();
     return;
   }
-  if (now - last_sample_ >= options_.sample_every) TakeSample();
   StartRun();
 }
 
