@@ -279,21 +279,22 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
     runs.push_back(std::move(whole));
     return;
   }
+  // Units [from, to) of the item, shaped in one face.
+  const auto add_run = [&](std::size_t from, std::size_t to, std::size_t face) {
+    Run run;
+    run.start = from;
+    run.length = to - from;
+    run.analysis = analysis;
+    run.face = face;
+    ShapeRun(text, run);
+    runs.push_back(std::move(run));
+  };
   // An item the pane's face lacks throughout (a script it has no letters for) goes whole
   // to the face of its first character where that face has all of it.
   if (std::all_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
     const std::size_t first_end = std::min(ClusterEnd(text.substr(0, end), start), end);
     const std::size_t face = FaceFor(text.substr(start, first_end - start));
-    if (face != 0 && Covers(face, text.substr(start, end - start))) {
-      Run run;
-      run.start = start;
-      run.length = end - start;
-      run.analysis = analysis;
-      run.face = face;
-      ShapeRun(text, run);
-      runs.push_back(std::move(run));
-      return;
-    }
+    if (face != 0 && Covers(face, text.substr(start, end - start))) return add_run(start, end, face);
   }
   // Cluster by cluster, each to the face that has it; neighbours of one face go together.
   std::size_t run_start = start;
@@ -302,25 +303,13 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
     const std::size_t next = std::min(ClusterEnd(text.substr(0, end), at), end);
     const std::size_t face = lacks(at, next) ? FaceFor(text.substr(at, next - at)) : 0;
     if (face != run_face && run_face != kNoFace) {
-      Run run;
-      run.start = run_start;
-      run.length = at - run_start;
-      run.analysis = analysis;
-      run.face = run_face;
-      ShapeRun(text, run);
-      runs.push_back(std::move(run));
+      add_run(run_start, at, run_face);
       run_start = at;
     }
     run_face = face;
     at = next;
   }
-  Run run;
-  run.start = run_start;
-  run.length = end - run_start;
-  run.analysis = analysis;
-  run.face = run_face == kNoFace ? 0 : run_face;
-  ShapeRun(text, run);
-  runs.push_back(std::move(run));
+  add_run(run_start, end, run_face == kNoFace ? 0 : run_face);
 }
 
 Win32Shaper::Shaped Win32Shaper::Shape(std::u16string_view text, pane::Direction direction) {
