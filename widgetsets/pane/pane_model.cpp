@@ -309,6 +309,10 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
       // against. (The spaces before a run coming back to the paragraph's direction
       // stay with the run: cutting before them depends on text not there yet, and a
       // growing text would then be cut otherwise than the whole text.)
+      // FIXME: so those spaces, and signs such as "!", are shaped with the run and drawn
+      // at its far end ("שלום עולם! café" shows "!" left of the Hebrew); the cut belongs
+      // before them, once re-cutting the last pieces on growth keeps growing text laid out
+      // as the whole text.
       if (strong != last_strong) return at;
       last_place = at;
     }
