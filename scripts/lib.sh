@@ -130,7 +130,8 @@ marquill_wine_session() {
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or Gecko into the prefix
 
   MARQUILL_DISPLAY_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$MARQUILL_DISPLAY_FILE" >/dev/null 2>&1 &
+  # -noreset: a server that resets when its last client leaves refuses the next one a moment.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$MARQUILL_DISPLAY_FILE" >/dev/null 2>&1 &
   MARQUILL_XVFB=$!
   trap marquill_end_wine_session EXIT
   for _ in $(seq 100); do [ -s "$MARQUILL_DISPLAY_FILE" ] && break; sleep 0.1; done

@@ -72,9 +72,12 @@ def read_line(fd, timeout=WAIT_S):
 
 
 def start_xvfb():
+    """An X server that never resets: by default Xvfb resets when its last client leaves, and
+    the accessibility bus's launcher opens and closes a connection just as the program
+    connects, which then finds no display one start in three under load."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = read_line(read_end)
