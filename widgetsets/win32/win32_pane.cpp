@@ -129,7 +129,11 @@ void Win32Pane::Refresh(std::size_t old_anchor, std::size_t old_caret, double ol
   const bool scrolled = old_x != model_.ScrollX() || old_y != model_.ScrollY();
   const bool selection_moved = old_anchor != model_.Anchor() || old_caret != model_.Caret();
   if (hwnd_ && (scrolled || (selection_moved && (old_anchor != old_caret || model_.HasSelection())))) {
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    // With the next frame: a tick that scrolls the view sideways, once the text is wider
+    // than the pane, would otherwise repaint all of it every tick.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    InvalidateSoon(client);
   }
   PlaceCaret();
   if (selection_moved && accessibility_) accessibility_->SelectionChanged();

@@ -38,6 +38,25 @@ std::int64_t Now() {
   return counter.QuadPart / frequency * 10'000'000 + counter.QuadPart % frequency * 10'000'000 / frequency;
 }
 
+// Wine's waitable timers wake on whole milliseconds of the wait: a wait of 0.3 ms ends
+// after 1.2 ms, one of 1.0 ms after 1.2 ms. Its NtDelayExecution sleeps in the process
+// itself and ends within about 0.1 ms. Under Wine, the waiter therefore sets its timer
+// this much before the due time and sleeps the rest. On Windows a sleep keeps the system
+// clock's tick, so there the high-resolution timer alone is the precise wait.
+constexpr std::int64_t kWineTimerSlack = 15'000;  // 1.5 ms, in 100 ns units
+
+using DelayExecution = LONG(NTAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
+
+// NtDelayExecution where ntdll is Wine's, otherwise null.
+DelayExecution WineSleep() {
+  static const DelayExecution sleep = []() -> DelayExecution {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return nullptr;
+    return reinterpret_cast<DelayExecution>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+  }();
+  return sleep;
+}
+
 HANDLE MakeWaitableTimer(bool& high_resolution) {
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   high_resolution = timer != nullptr;
@@ -64,6 +83,7 @@ struct Win32Timer::Shared {
   bool raised_clock = false;
   std::thread waiter;
   std::atomic<unsigned> state{0};
+  std::atomic<bool> ending{false};  // set with `stop`, for the waiter between its sleeps
   bool stopped = false;  // the UI thread's: set when the timer is destroyed
 
   void Wait();
@@ -111,14 +131,24 @@ HWND TickWindow() {
 }  // namespace
 
 void Win32Timer::Shared::Wait() {
+  const DelayExecution finish = WineSleep();
+  const std::int64_t slack = finish != nullptr ? kWineTimerSlack : 0;
   std::int64_t k = 1;
   for (;;) {
     const std::int64_t due = start + k * period;
     const std::int64_t now = Now();
+    if (now < due && due - now <= slack) {
+      // At most the slack: a short sleep, after which `ending` is looked at.
+      LARGE_INTEGER in;
+      in.QuadPart = -(due - now);
+      finish(FALSE, &in);
+      if (ending.load()) return;
+      continue;
+    }
     if (now < due) {
       // Relative: the performance counter keeps the grid, not the wall clock, which may be set.
       LARGE_INTEGER in;
-      in.QuadPart = -(due - now);
+      in.QuadPart = -(due - slack - now);
       if (!SetWaitableTimer(waitable, &in, 0, nullptr, nullptr, FALSE)) return;
       const HANDLE handles[] = {stop, waitable};
       if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
@@ -194,6 +224,7 @@ std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::
 
 Win32Timer::~Win32Timer() {
   shared_->stopped = true;
+  shared_->ending.store(true);
   SetEvent(shared_->stop);
   shared_->waiter.join();
   if (shared_->raised_clock) timeEndPeriod(1);

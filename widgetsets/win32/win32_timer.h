@@ -18,6 +18,10 @@
 // the system's clock tick: for periods below 16 ms, the clock is raised to 1 ms
 // (timeBeginPeriod) while such a timer runs, as media players do there;
 // otherwise the ticks come up to 15.6 ms late, on the same grid all the same.
+//
+// Under Wine, waitable timers wake on whole milliseconds of the wait (about 0.9 ms late
+// on average); there the waiter wakes 1.5 ms early and sleeps the rest with
+// NtDelayExecution, which Wine times to about 0.1 ms.
 #pragma once
 
 #include <cstdint>
