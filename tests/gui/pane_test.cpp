@@ -209,6 +209,9 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
           QStringLiteral("end"),
       repeat(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 123 word \u0628\u0627\u0644\u0639\u0627\u0644\u0645, "), 8),
       QStringLiteral("\u0645\u0631\u062D\u0628\u0627 then ") + repeat(QStringLiteral("abc "), 40),
+      // A sign after a run against the line goes the line's way.
+      repeat(QStringLiteral("abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD! def "), 10),
+      repeat(QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc def! "), 12) + QStringLiteral("\u05E2\u05D5\u05DC\u05DD"),
   };
   pane_->SetWordWrap(false);
   for (const QString& text : cases) {

@@ -87,6 +87,8 @@ std::vector<Sample> Samples() {
       {"short words before zero-width spaces", u"\u0645\u0631 \u0645\u0631 " + Repeat(u"\u200b", 300)},
       // U+FF9E is a letter that joins the space before it into one character.
       {"spaces joined by the letter after them", Repeat(u"ab \uff9ecd \u0645\u0631 \uff9e", 30)},
+      {"signs and numbers after runs against the paragraph",
+       Repeat(u"ab \u05e9\u05dc\u05d5\u05dd! \u05e2 12% (x) \u05dd\U0001F3FD, cd ", 30)},
   };
 }
 
@@ -217,6 +219,40 @@ TEST(PaneModel, ARunAgainstTheParagraphReadsInOrderAcrossPieces) {
   }
   EXPECT_GT(model.CharacterBox(end).left, model.CharacterBox(run).left);
   EXPECT_GT(model.CharacterBox(run).left, model.CharacterBox(run - 2).left);
+}
+
+// Spaces and signs between a run against the paragraph and what comes back to its
+// direction go the paragraph's way, numbers after a run stay in it, and a sign that ends
+// the text is placed again when a letter of the run follows it.
+TEST(PaneModel, SignsAfterARunAgainstTheParagraphGoItsWay) {
+  struct Story {
+    const char* name;
+    std::u16string text;
+    // Offsets whose boxes lie left to right in this order.
+    std::vector<std::size_t> left_to_right;
+  };
+  const Story stories[] = {
+      // "abc " W1 W2 "! café": the Hebrew right to left, "!" after it on the right.
+      {"a sign after a right-to-left run", u"abc \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd! caf\u00e9",
+       {3, 12, 9, 7, 4, 13, 15}},
+      {"a number after a right-to-left run", u"abc \u05e9\u05dc\u05d5\u05dd 12 caf\u00e9", {3, 9, 4, 12}},
+      {"a sign after a left-to-right run, right to left", u"\u05e9\u05dc\u05d5\u05dd abc! \u05e2\u05d5\u05dc\u05dd",
+       {10, 8, 5, 7, 0}},
+      {"a sign that ends the text", u"abc \u05e9\u05dc\u05d5\u05dd!", {0, 7, 4, 8}},
+      {"the same sign once a letter of the run follows", u"abc \u05e9\u05dc\u05d5\u05dd! \u05e2", {0, 10, 8, 7, 4}},
+  };
+  for (const Story& story : stories) {
+    SCOPED_TRACE(story.name);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetWordWrap(false);
+    model.SetView(400, 100);
+    for (const char16_t unit : story.text) model.Append(std::u16string_view(&unit, 1));
+    for (std::size_t i = 1; i < story.left_to_right.size(); ++i) {
+      EXPECT_LT(model.CharacterBox(story.left_to_right[i - 1]).left, model.CharacterBox(story.left_to_right[i]).left)
+          << story.left_to_right[i - 1] << " before " << story.left_to_right[i];
+    }
+  }
 }
 
 TEST(PaneModel, AParagraphTakesTheDirectionOfItsFirstStrongCharacter) {

@@ -83,10 +83,7 @@ std::vector<std::size_t> CharacterStarts(const std::u16string& line) {
               attributes.data());
   std::vector<std::size_t> starts;
   for (std::size_t unit = 0; unit < line.size(); ++unit) {
-    // Spaces left out: where a run comes back to the paragraph's direction, the pane
-    // keeps the space before it with the run, so it is drawn at the run's other end (an
-    // invisible difference; see "One pane model" in docs/decisions.md).
-    if (attributes[unit].fCharStop && line[unit] != u' ') starts.push_back(unit);
+    if (attributes[unit].fCharStop) starts.push_back(unit);
   }
   return starts;
 }
@@ -145,6 +142,8 @@ TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
       {"a right-to-left paragraph", Repeated(hebrew + u"! ", 40), true},
       {"numbers inside Hebrew", Repeated(hebrew + u" 12345 " + hebrew + u" 678 ", 20), true},
       {"English inside Hebrew", Repeated(hebrew + u" abc def ", 30) + hebrew, true},
+      {"a sign after Hebrew inside English", Repeated(u"abc " + hebrew + u"! def ", 30), false},
+      {"a sign after English inside Hebrew", Repeated(hebrew + u" abc def! ", 30) + hebrew, true},
       {"an Arabic word without end", u"a " + Repeated(u"\u0628\u0627\u0644\u0639", 100) + u" z", false},
       {"emoji, flags and marks", Repeated(u"x \U0001F1EB\U0001F1F7 e\u0301 \U0001F44D\U0001F3FD y ", 30), false},
   };

@@ -57,6 +57,45 @@ bool Joins(char32_t before, char32_t code_point) {
   return !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(before), static_cast<utf8proc_int32_t>(code_point));
 }
 
+// Follows where the signs and spaces after a run begin, a code point at a time: letters
+// and numbers make the run, a "%" or "$" after a number and marks and format characters
+// go with what they follow, and the rest (spaces, signs) come after it.
+struct RunEnd {
+  bool in_run = false;
+  bool after_number = false;
+  std::size_t neutrals_from = 0;  // where the signs after the last run begin; 0 before any
+
+  void Take(utf8proc_propval_t bidi, std::size_t at, bool starts_character) {
+    switch (bidi) {
+      case UTF8PROC_BIDI_CLASS_L:
+      case UTF8PROC_BIDI_CLASS_R:
+      case UTF8PROC_BIDI_CLASS_AL:
+        in_run = true;
+        after_number = false;
+        return;
+      case UTF8PROC_BIDI_CLASS_EN:
+      case UTF8PROC_BIDI_CLASS_AN:
+        in_run = true;
+        after_number = true;
+        return;
+      case UTF8PROC_BIDI_CLASS_ET:
+        if (after_number) return;
+        break;
+      case UTF8PROC_BIDI_CLASS_NSM:
+      case UTF8PROC_BIDI_CLASS_BN:
+        return;
+      default:
+        break;
+    }
+    // A sign that is part of the character before it (an emoji modifier after a letter)
+    // stays with it.
+    if (!starts_character) return;
+    if (in_run) neutrals_from = at;
+    in_run = false;
+    after_number = false;
+  }
+};
+
 // +1 for a character that opens an explicit embedding, override or isolate, -1 for one
 // that closes it.
 int EmbeddingStep(char32_t code_point) {
@@ -122,7 +161,15 @@ void Model::SetText(std::u16string text) {
 Damage Model::Append(std::u16string_view tail) {
   if (tail.empty()) return {RowCount()};
   text_.append(tail);
-  const std::size_t last = pieces_.size() - 1;
+  std::size_t last = pieces_.size() - 1;
+  // Signs cut off after a run against the paragraph because the text ended there: what
+  // comes now may make them part of the run, which is laid out again with them. Such a
+  // cut is made only where the run's piece reached the end, so the search back is short.
+  const std::size_t laid_out = pieces_[last].end;
+  while (last > 0 && pieces_[last - 1].paragraph == pieces_[last].paragraph &&
+         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(pieces_[last].start, pieces_[last].end)) {
+    --last;
+  }
   const int row = pieces_[last].row;
   LayOutFrom(last);
   // A mark or a joiner appended may have made the end of the text part of a character.
@@ -254,7 +301,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
     return RunsAgainst(start, stop, direction) ? Opposite(direction) : direction;
   };
   while (from < end) {
-    std::size_t cut = PieceEnd(from, end);
+    std::size_t cut = PieceEnd(from, end, direction);
     const std::size_t index = pieces_.size();
     double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
     if (wrap_ && advance + width > view_width_) {
@@ -289,40 +336,49 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   }
 }
 
-std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
+std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction paragraph) const {
   const std::size_t limit = from + kLongestPiece;
   const std::size_t scan_end = std::min(end, limit + 1);
+  const Strong against = StrongOf(Opposite(paragraph));
   Strong last_strong = Strong::None;
   bool after_space = false;
   int depth = 0;
   std::size_t last_place = 0;
   char32_t before = 0;
+  // Where the signs and spaces after the last run begin: between a run against the
+  // paragraph and what comes back to its direction they go the paragraph's way, as after
+  // a run that ends the paragraph. Numbers, a "%" after one, and marks stay in the run.
+  RunEnd run;
+  utf8proc_int32_t grapheme_state = 0;
   std::size_t at = from;
   while (at < scan_end) {
     std::size_t length = 0;
     const char32_t code_point = CodePointAt(text_, at, &length);
     const Strong strong = StrongOf(code_point);
+    const bool breaks = at == from || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
+                                                                      static_cast<utf8proc_int32_t>(code_point),
+                                                                      &grapheme_state);
     if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
         depth == 0 && !Joins(before, code_point)) {
       // White space between two strong characters: a place to cut. Where the direction
       // changes, the piece ends there, so that no piece mixes a run with what it runs
-      // against. (The spaces before a run coming back to the paragraph's direction
-      // stay with the run: cutting before them depends on text not there yet, and a
-      // growing text would then be cut otherwise than the whole text.)
-      // FIXME: so those spaces, and signs such as "!", are shaped with the run and drawn
-      // at its far end ("שלום עולם! café" shows "!" left of the Hebrew); the cut belongs
-      // before them, once re-cutting the last pieces on growth keeps growing text laid out
-      // as the whole text.
-      if (strong != last_strong) return at;
+      // against; where a run against the paragraph ends, before the signs after it.
+      if (strong != last_strong) return last_strong == against && run.neutrals_from > from ? run.neutrals_from : at;
       last_place = at;
     }
     if (strong != Strong::None) last_strong = strong;
+    run.Take(PropertyOf(code_point).bidi_class, at, breaks);
     after_space = IsSpace(code_point);
     depth = std::max(0, depth + EmbeddingStep(code_point));
     before = code_point;
     at += length;
   }
-  if (end - from <= kLongestPiece) return end;
+  if (end - from <= kLongestPiece) {
+    // The paragraph's end: signs after a run against it go its way. At the end of the
+    // text the next character may still join them to the run: Append lays the run out again.
+    if (last_strong == against && depth == 0 && !run.in_run && run.neutrals_from > from) return run.neutrals_from;
+    return end;
+  }
   if (last_place != 0) return last_place;
   // No place in the window: the last character boundary that fits, or the end of a
   // character longer than a piece.
@@ -337,6 +393,15 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end) const {
 
 std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
   return pane::ClusterEnd(text_, from, limit);
+}
+
+bool Model::HasStrong(std::size_t start, std::size_t end) const {
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    if (StrongOf(CodePointAt(text_, at, &length)) != Strong::None) return true;
+    at += length;
+  }
+  return false;
 }
 
 bool Model::RunsAgainst(std::size_t start, std::size_t end, Direction direction) const {

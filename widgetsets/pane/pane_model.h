@@ -199,11 +199,13 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`. It depends only on the text up to a window past `from`, so a paragraph
-  // that grows keeps the cuts it had.
-  std::size_t PieceEnd(std::size_t from, std::size_t end) const;
+  // Where the piece that starts at `from` ends, at most at `end`, in a paragraph of that
+  // direction. It depends only on the text up to a window past `from`, so a paragraph that
+  // grows keeps the cuts it had, but for the one before the signs that end it.
+  std::size_t PieceEnd(std::size_t from, std::size_t end, Direction paragraph) const;
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
   bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
+  bool HasStrong(std::size_t start, std::size_t end) const;
   void FindDirection(Paragraph& paragraph) const;
 
   std::size_t PieceAt(std::size_t offset) const;
