@@ -363,7 +363,9 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction paragra
       // White space between two strong characters: a place to cut. Where the direction
       // changes, the piece ends there, so that no piece mixes a run with what it runs
       // against; where a run against the paragraph ends, before the signs after it.
-      if (strong != last_strong) return last_strong == against && run.neutrals_from > from ? run.neutrals_from : at;
+      if (strong != last_strong) {
+        return last_strong == against && !run.in_run && run.neutrals_from > from ? run.neutrals_from : at;
+      }
       last_place = at;
     }
     if (strong != Strong::None) last_strong = strong;
