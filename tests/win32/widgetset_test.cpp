@@ -162,8 +162,8 @@ TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
   EXPECT_GE(on_grid, 3) << "of " << at.size() - 3 << " ticks after the late one, in the first half of their slots";
 }
 
-// Windows runs loops of its own while a message box or a menu is open (the system menu's
-// loop is the popup menu's) or a window is dragged by its title bar; ticks keep coming
+// Windows runs loops of its own while a message box or a menu is open (the system menu
+// too) or a window is dragged by its title bar; ticks keep coming
 // inside them. Each loop is ended from the second tick inside it,
 // or by a watchdog after a few seconds (whose WM_TIMER those loops deliver too).
 TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
@@ -192,6 +192,9 @@ TEST_F(Win32WidgetSetTest, TicksArriveWhileALoopOfTheSystemRuns) {
          TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, window, nullptr);
          DestroyMenu(menu);
        },
+       [](HWND) { EndMenu(); }},
+      {"the system menu, opened from the keyboard",
+       [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE); },
        [](HWND) { EndMenu(); }},
       {"a title-bar drag",
        [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0); },
