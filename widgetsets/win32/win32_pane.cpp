@@ -59,6 +59,11 @@ Win32Pane::~Win32Pane() {
   // The caret's bitmap stays in use until the caret goes.
   if (has_caret_) DestroyCaret();
   if (caret_bitmap_) DeleteObject(caret_bitmap_);
+  if (back_dc_) {
+    SelectObject(back_dc_, back_first_bitmap_);
+    DeleteDC(back_dc_);
+  }
+  if (back_bitmap_) DeleteObject(back_bitmap_);
 }
 
 // ---- The text ----
@@ -342,9 +347,14 @@ void Win32Pane::Paint() {
   const int height = dirty.bottom - dirty.top;
   if (width > 0 && height > 0) {
     // Drawn off screen and put up at once: no flicker of the background between ticks.
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HDC dc = BackBuffer(screen, width, height);
+    if (dc == nullptr) {
+      EndPaint(hwnd_, &paint);
+      return;
+    }
+    // Whatever the drawing selects (the shaper's faces) goes back after it: the faces may
+    // be deleted before the next paint, and the DC is kept.
+    const int saved = SaveDC(dc);
     SetViewportOrgEx(dc, -dirty.left, -dirty.top, nullptr);
     const Colors colors = AskColors(dc);
     FillRect(dc, &dirty, colors.background);
@@ -370,11 +380,27 @@ void Win32Pane::Paint() {
     SelectClipRgn(dc, nullptr);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     BitBlt(screen, dirty.left, dirty.top, width, height, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    RestoreDC(dc, saved);
   }
   EndPaint(hwnd_, &paint);
+}
+
+HDC Win32Pane::BackBuffer(HDC screen, int width, int height) {
+  if (back_dc_ == nullptr) {
+    back_dc_ = CreateCompatibleDC(screen);
+    if (back_dc_ == nullptr) return nullptr;
+    back_first_bitmap_ = GetCurrentObject(back_dc_, OBJ_BITMAP);
+  }
+  if (back_bitmap_ == nullptr || width > back_size_.cx || height > back_size_.cy) {
+    const SIZE size{std::max<LONG>(width, back_size_.cx), std::max<LONG>(height, back_size_.cy)};
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    if (bitmap == nullptr) return nullptr;
+    SelectObject(back_dc_, bitmap);
+    if (back_bitmap_) DeleteObject(back_bitmap_);
+    back_bitmap_ = bitmap;
+    back_size_ = size;
+  }
+  return back_dc_;
 }
 
 void Win32Pane::Resized() {

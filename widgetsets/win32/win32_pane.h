@@ -138,6 +138,8 @@ class Win32Pane {
   void Press(int x, int y);
   void DragTo(int x, int y);
   void EndDrag();
+  // The kept off-screen DC, its bitmap at least width x height; null if none can be had.
+  HDC BackBuffer(HDC screen, int width, int height);
   void Wheel(int delta, bool sideways);
   void OpenMenu(LPARAM place);
   void Copy() const;
@@ -156,6 +158,12 @@ class Win32Pane {
   RECT waiting_{};   // changed since the last paint, not yet asked to be painted
   bool frame_timer_ = false;
   std::chrono::steady_clock::time_point last_paint_{};
+  // Where a paint is drawn before it is put up at once, kept from paint to paint (making
+  // one took a quarter of a paint under Wine); made again only to grow.
+  HDC back_dc_ = nullptr;
+  HBITMAP back_bitmap_ = nullptr;
+  HGDIOBJ back_first_bitmap_ = nullptr;
+  SIZE back_size_{};
   // Clicks in a row: how many, when and where the last was.
   int clicks_ = 0;
   DWORD last_click_time_ = 0;
