@@ -339,6 +339,10 @@ Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
 void Win32Pane::Paint() {
   PAINTSTRUCT paint;
   last_paint_ = std::chrono::steady_clock::now();
+  // FIXME: BeginPaint and EndPaint hide and show the shown system caret, 1 ms of a
+  // paint's 1.3 ms under Wine and most of what still costs ticks at 1 ms there; a caret
+  // drawn in the paint, with the system caret kept hidden where magnifiers still find
+  // it, would save that.
   HDC screen = BeginPaint(hwnd_, &paint);
   // The caret is hidden from here to EndPaint: where moving it draws nothing.
   if (has_caret_) MoveCaret();
