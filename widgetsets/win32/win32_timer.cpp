@@ -83,8 +83,9 @@ struct Win32Timer::Shared {
   bool raised_clock = false;
   std::thread waiter;
   std::atomic<unsigned> state{0};
-  std::atomic<bool> ending{false};  // set with `stop`, for the waiter between its sleeps
-  bool stopped = false;  // the UI thread's: set when the timer is destroyed
+  // Set when the timer is destroyed, with `stop`: the UI thread's check after a tick, and
+  // the waiter's between its short sleeps under Wine.
+  std::atomic<bool> stopped{false};
 
   void Wait();
   // A due time has come: posts a tick, or owes one while the last has not run yet.
@@ -138,11 +139,11 @@ void Win32Timer::Shared::Wait() {
     const std::int64_t due = start + k * period;
     const std::int64_t now = Now();
     if (now < due && due - now <= slack) {
-      // At most the slack: a short sleep, after which `ending` is looked at.
+      // At most the slack: a short sleep, after which `stopped` is looked at.
       LARGE_INTEGER in;
       in.QuadPart = -(due - now);
       finish(FALSE, &in);
-      if (ending.load()) return;
+      if (stopped.load()) return;
       continue;
     }
     if (now < due) {
@@ -223,8 +224,7 @@ std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::
 }
 
 Win32Timer::~Win32Timer() {
-  shared_->stopped = true;
-  shared_->ending.store(true);
+  shared_->stopped.store(true);
   SetEvent(shared_->stop);
   shared_->waiter.join();
   if (shared_->raised_clock) timeEndPeriod(1);
