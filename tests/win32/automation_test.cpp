@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_uia.h"
@@ -22,7 +23,6 @@ using win32set::uia::IValueProvider;
 using win32set::uia::TextUnit;
 namespace uia = win32set::uia;
 
-class NoListener final : public toolkit::NativeListener {};
 
 // A reference released when it goes.
 template <typename T>
@@ -117,22 +117,14 @@ struct HeardEvents {
   }
 };
 
-class PaneAutomationTest : public testing::Test {
+class PaneAutomationTest : public win32test::MemoWindowTest {
  protected:
   void SetUp() override {
     ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
-    widgets_.Initialize();
-    window_ = widgets_.CreateWindow("TestWindow", listener_);
-    window_->SetBounds({10, 10, 400, 270});
-    window_->Show();
-    auto made = widgets_.CreateMemo("Memo1", *window_);
-    memo_.reset(dynamic_cast<win32set::Win32Memo*>(made.release()));
-    memo_->SetBounds({8, 8, 382, 136});
-    memo_->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime});
+    MemoWindowTest::SetUp();
     memo_->SetWordWrap(false);
   }
 
-  win32set::Win32Pane& Pane() { return memo_->Pane(); }
   void SetText(const std::u16string& text) { Pane().SetText(text); }
 
   // The provider the pane hands out, kept until the test ends.
@@ -172,10 +164,6 @@ class PaneAutomationTest : public testing::Test {
     return TextOf(before.get()).size();
   }
 
-  win32set::Win32WidgetSet widgets_;
-  NoListener listener_;
-  std::unique_ptr<toolkit::NativeWindow> window_;
-  std::unique_ptr<win32set::Win32Memo> memo_;
   Held<IRawElementProviderSimple> element_;
 };
 

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/memo_window.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_widgetset.h"
 #include "widgetsets/win32/win32_window.h"
 
 namespace {
-
-class NoListener final : public toolkit::NativeListener {};
 
 // A key as the user presses it, Shift and Ctrl held as asked.
 void Press(HWND hwnd, WPARAM key, bool shift = false, bool control = false) {
@@ -49,30 +48,12 @@ std::u16string Clipboard(HWND owner) {
   return text;
 }
 
-class Win32PaneTest : public testing::Test {
+class Win32PaneTest : public win32test::MemoWindowTest {
  protected:
-  void SetUp() override {
-    widgets_.Initialize();
-    window_ = widgets_.CreateWindow("TestWindow", listener_);
-    window_->SetBounds({10, 10, 400, 270});
-    window_->Show();
-    auto made = widgets_.CreateMemo("Memo1", *window_);
-    memo_.reset(dynamic_cast<win32set::Win32Memo*>(made.release()));
-    memo_->SetBounds({8, 8, 382, 136});
-    memo_->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime});
-  }
-
-  win32set::Win32Pane& Pane() { return memo_->Pane(); }
-  HWND PaneWindow() { return memo_->Handle(); }
   POINT Middle(std::size_t offset) {
     const RECT box = Pane().CharacterBox(offset);
     return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   }
-
-  win32set::Win32WidgetSet widgets_;
-  NoListener listener_;
-  std::unique_ptr<toolkit::NativeWindow> window_;
-  std::unique_ptr<win32set::Win32Memo> memo_;
 };
 
 // Character boundaries as Uniscribe finds them (fCharStop), as the model keeps them.
