@@ -51,12 +51,6 @@ bool IsSpace(char32_t code_point) {
   return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
 }
 
-// Whether the code point makes one character with the one before it: a mark, a joiner,
-// or a letter that extends what it follows, as U+FF9E does a space.
-bool Joins(char32_t before, char32_t code_point) {
-  return !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(before), static_cast<utf8proc_int32_t>(code_point));
-}
-
 // Follows where the signs and spaces after a run begin, a code point at a time: letters
 // and numbers make the run, a "%" or "$" after a number and marks and format characters
 // go with what they follow, and the rest (spaces, signs) come after it.
@@ -355,11 +349,13 @@ std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction paragra
     std::size_t length = 0;
     const char32_t code_point = CodePointAt(text_, at, &length);
     const Strong strong = StrongOf(code_point);
+    // Whether a character begins here: marks, joiners and letters such as U+FF9E, which
+    // joins the space before it, do not begin one.
     const bool breaks = at == from || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
                                                                       static_cast<utf8proc_int32_t>(code_point),
                                                                       &grapheme_state);
     if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
-        depth == 0 && !Joins(before, code_point)) {
+        depth == 0 && breaks) {
       // White space between two strong characters: a place to cut. Where the direction
       // changes, the piece ends there, so that no piece mixes a run with what it runs
       // against; where a run against the paragraph ends, before the signs after it.
