@@ -762,7 +762,7 @@ bool Model::SetSelection(std::size_t anchor, std::size_t caret) {
   return true;
 }
 
-bool Model::Key(Move move, bool extend) {
+void Model::Key(Move move, bool extend) {
   const bool vertical = move == Move::Up || move == Move::Down || move == Move::PageUp || move == Move::PageDown;
   if (vertical && goal_x_ < 0) goal_x_ = CaretX(caret_);
   const int rows_in_view = std::max(1, static_cast<int>(view_height_ / row_height_));
@@ -814,37 +814,46 @@ bool Model::Key(Move move, bool extend) {
       break;
   }
   if (!vertical) goal_x_ = -1;
-  const bool changed = SetSelection(extend ? anchor_ : target, target);
+  SetSelection(extend ? anchor_ : target, target);
   Show(caret_);
-  return changed;
 }
 
-bool Model::Press(double x, double y, Unit unit, bool extend) {
+void Model::Press(double x, double y, Unit unit, bool extend) {
   const std::size_t offset = OffsetAt(x, y);
   goal_x_ = -1;
   press_unit_ = unit;
   switch (unit) {
     case Unit::Character:
       pressed_ = {offset, offset};
-      return SetSelection(extend ? anchor_ : offset, offset);
+      SetSelection(extend ? anchor_ : offset, offset);
+      break;
     case Unit::Word:
       pressed_ = WordAt(offset);
+      SetSelection(pressed_.first, pressed_.second);
       break;
     case Unit::Line:
       pressed_ = ParagraphAt(offset);
+      SetSelection(pressed_.first, pressed_.second);
       break;
   }
-  return SetSelection(pressed_.first, pressed_.second);
+  Show(caret_);
 }
 
-bool Model::DragTo(double x, double y) {
+void Model::DragTo(double x, double y) {
   const std::size_t offset = OffsetAt(x, y);
   goal_x_ = -1;
-  if (press_unit_ == Unit::Character) return SetSelection(anchor_, offset);
-  const auto reached = press_unit_ == Unit::Word ? WordAt(offset) : ParagraphAt(offset);
-  // The first word or line stays selected; the selection grows by whole units from it.
-  if (offset < pressed_.first) return SetSelection(pressed_.second, reached.first);
-  return SetSelection(pressed_.first, std::max(pressed_.second, reached.second));
+  if (press_unit_ == Unit::Character) {
+    SetSelection(anchor_, offset);
+  } else {
+    const auto reached = press_unit_ == Unit::Word ? WordAt(offset) : ParagraphAt(offset);
+    // The first word or line stays selected; the selection grows by whole units from it.
+    if (offset < pressed_.first) {
+      SetSelection(pressed_.second, reached.first);
+    } else {
+      SetSelection(pressed_.first, std::max(pressed_.second, reached.second));
+    }
+  }
+  Show(caret_);
 }
 
 // ---- The view's scroll ----

@@ -158,12 +158,14 @@ class Model {
   std::u16string_view SelectedText() const;
   // Both snapped to character boundaries; true when anything changed.
   bool SetSelection(std::size_t anchor, std::size_t caret);
-  // A key: moves the caret, with the anchor unless extending; true when anything changed.
-  bool Key(Move move, bool extend);
+  // The user's input (pane_controller.h turns events into these). Each scrolls the least
+  // that shows the caret where it ends.
+  // A key: moves the caret, with the anchor unless extending.
+  void Key(Move move, bool extend);
   // A click of `unit` (one, two or three clicks) at a point, extending the selection
   // from its anchor with Shift; a drag to a point extends by the unit of the click.
-  bool Press(double x, double y, Unit unit, bool extend);
-  bool DragTo(double x, double y);
+  void Press(double x, double y, Unit unit, bool extend);
+  void DragTo(double x, double y);
 
   // ---- The view's scroll ----
   double ScrollX() const { return scroll_x_; }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -34,9 +35,40 @@ QString ToQString(std::u16string_view text) {
 
 void Notify(QAccessibleEvent&& event) { NotifyPaneEvent(event); }
 
+pane::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  pane::Modifiers held;
+  held.shift = (modifiers & Qt::ShiftModifier) != 0;
+  held.control = (modifiers & Qt::ControlModifier) != 0;
+  return held;
+}
+
+pane::Key KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Left: return pane::Key::Left;
+    case Qt::Key_Right: return pane::Key::Right;
+    case Qt::Key_Up: return pane::Key::Up;
+    case Qt::Key_Down: return pane::Key::Down;
+    case Qt::Key_PageUp: return pane::Key::PageUp;
+    case Qt::Key_PageDown: return pane::Key::PageDown;
+    case Qt::Key_Home: return pane::Key::Home;
+    case Qt::Key_End: return pane::Key::End;
+    case Qt::Key_A: return pane::Key::A;
+    case Qt::Key_C: return pane::Key::C;
+    case Qt::Key_Insert: return pane::Key::Insert;
+    case Qt::Key_F10: return pane::Key::F10;
+    case Qt::Key_Menu: return pane::Key::Menu;
+    default: return pane::Key::Other;
+  }
+}
+
+pane::ClickRules ClickRules() {
+  const auto slop = static_cast<double>(QApplication::styleHints()->mouseDoubleClickDistance());
+  return {static_cast<std::uint32_t>(std::max(0, QApplication::doubleClickInterval())), slop, slop};
+}
+
 }  // namespace
 
-QtPane::QtPane(QWidget* parent) : QFrame(parent), shaper_(this), model_(shaper_) {
+QtPane::QtPane(QWidget* parent) : QFrame(parent), shaper_(this), model_(shaper_), controller_(model_) {
   RegisterPaneAccessibility(*this);
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
@@ -74,12 +106,7 @@ void QtPane::Append(QStringView tail) {
   if (PaneEventsWanted()) Notify(QAccessibleTextInsertEvent(this, ToInt(position), tail.toString()));
 }
 
-void QtPane::SetWordWrap(bool wrap) {
-  if (wrap == model_.WordWrap()) return;
-  model_.SetWordWrap(wrap);
-  model_.Show(model_.Caret());
-  update();
-}
+void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
 
 // ---- Where things are ----
 
@@ -88,6 +115,8 @@ QRectF QtPane::View() const { return QRectF(contentsRect()).adjusted(kMargin, kM
 QPointF QtPane::ToWidget(double x, double y) const {
   return View().topLeft() + QPointF(x - model_.ScrollX(), y - model_.ScrollY());
 }
+
+pane::Point QtPane::ToView(QPointF point) const { return {point.x() - View().left(), point.y() - View().top()}; }
 
 QPointF QtPane::ToText(QPointF point) const {
   return point - View().topLeft() + QPointF(model_.ScrollX(), model_.ScrollY());
@@ -125,61 +154,51 @@ std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
 // ---- Caret, selection and scroll ----
 
 void QtPane::SetSelection(qsizetype anchor, qsizetype caret) {
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  model_.SetSelection(Offset(anchor), Offset(caret));
-  Changed(old_anchor, old_caret, model_.ScrollX(), model_.ScrollY());
+  Apply(controller_.SetSelection(Offset(anchor), Offset(caret)));
 }
 
-void QtPane::ShowOffset(qsizetype offset) {
-  if (model_.Show(Offset(offset))) update();
-}
+void QtPane::ShowOffset(qsizetype offset) { Apply(controller_.Show(Offset(offset))); }
 
 QString QtPane::SelectedText() const { return ToQString(model_.SelectedText()); }
 
-void QtPane::Changed(std::size_t old_anchor, std::size_t old_caret, double old_scroll_x, double old_scroll_y) {
-  const bool scrolled = old_scroll_x != model_.ScrollX() || old_scroll_y != model_.ScrollY();
-  const bool moved = old_anchor != model_.Anchor() || old_caret != model_.Caret();
-  if (!moved && !scrolled) return;
-  RestartBlink();
-  if (!scrolled && old_anchor == old_caret && !model_.HasSelection()) {
-    // Only the caret moved: repaint where it was and where it is.
-    UpdateCaret(old_caret);
-    UpdateCaret(model_.Caret());
+void QtPane::Apply(const pane::Response& response) {
+  const pane::Change& change = response.change;
+  if (change.Any()) {
+    RestartBlink();
+    if (change.RepaintsAll()) {
+      update();
+    } else if (change.CaretMoved()) {
+      UpdateCaret(change.old_caret);
+      UpdateCaret(change.caret);
+    }
+    if (PaneEventsWanted()) {
+      if (change.CaretMoved()) Notify(QAccessibleTextCursorEvent(this, ToInt(change.caret)));
+      if (change.HighlightMoved()) {
+        Notify(QAccessibleTextSelectionEvent(this, ToInt(std::min(change.anchor, change.caret)),
+                                             ToInt(std::max(change.anchor, change.caret))));
+      }
+    }
+  }
+  if (response.copy) ToClipboard(*response.copy, QClipboard::Clipboard);
+  if (response.offer_selection) ToClipboard(model_.SelectedText(), QClipboard::Selection);
+  if (controller_.Dragging() && response.drag_on) {
+    if (!drag_scroll_.isActive()) drag_scroll_.start(kDragScrollMs, this);
   } else {
-    update();
+    drag_scroll_.stop();
   }
-  if (!moved || !PaneEventsWanted()) return;
-  if (old_caret != model_.Caret()) Notify(QAccessibleTextCursorEvent(this, ToInt(model_.Caret())));
-  // A selection is reported where one is shown now or was shown before.
-  if (old_anchor != old_caret || model_.HasSelection()) {
-    const std::size_t start = std::min(model_.Anchor(), model_.Caret());
-    const std::size_t end = std::max(model_.Anchor(), model_.Caret());
-    Notify(QAccessibleTextSelectionEvent(this, ToInt(start), ToInt(end)));
-  }
+  if (response.menu) ShowMenu(*response.menu);
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
   update(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
 }
 
-void QtPane::CopyTo(int mode_number) const {
+void QtPane::ToClipboard(std::u16string_view text, int mode_number) const {
   const auto clipboard_mode = static_cast<QClipboard::Mode>(mode_number);
   QClipboard* clipboard = QApplication::clipboard();
-  if (!model_.HasSelection() || clipboard == nullptr) return;
+  if (text.empty() || clipboard == nullptr) return;
   if (clipboard_mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
-  clipboard->setText(SelectedText(), clipboard_mode);
-}
-
-void QtPane::SelectAll() {
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.SetSelection(0, model_.Text().size());
-  model_.Show(model_.Caret());
-  Changed(old_anchor, old_caret, x, y);
-  CopyTo(QClipboard::Selection);
+  clipboard->setText(ToQString(text), clipboard_mode);
 }
 
 void QtPane::RestartBlink() {
@@ -235,141 +254,57 @@ void QtPane::changeEvent(QEvent* event) {
 }
 
 void QtPane::keyPressEvent(QKeyEvent* event) {
-  if (event == QKeySequence::Copy) return CopyTo(QClipboard::Clipboard);
-  if (event == QKeySequence::SelectAll) return SelectAll();
-  if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) || event->key() == Qt::Key_Menu) {
-    return ShowMenu(mapToGlobal(CaretRect(Caret()).bottomLeft().toPoint()));
-  }
-  const bool extend = event->modifiers() & Qt::ShiftModifier;
-  const bool control = event->modifiers() & Qt::ControlModifier;
-  pane::Move move;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      move = control ? pane::Move::WordLeft : pane::Move::Left;
-      break;
-    case Qt::Key_Right:
-      move = control ? pane::Move::WordRight : pane::Move::Right;
-      break;
-    case Qt::Key_Up:
-      move = pane::Move::Up;
-      break;
-    case Qt::Key_Down:
-      move = pane::Move::Down;
-      break;
-    case Qt::Key_PageUp:
-      move = pane::Move::PageUp;
-      break;
-    case Qt::Key_PageDown:
-      move = pane::Move::PageDown;
-      break;
-    case Qt::Key_Home:
-      move = control ? pane::Move::TextStart : pane::Move::RowStart;
-      break;
-    case Qt::Key_End:
-      move = control ? pane::Move::TextEnd : pane::Move::RowEnd;
-      break;
-    default:
-      return QFrame::keyPressEvent(event);
-  }
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.Key(move, extend);
-  Changed(old_anchor, old_caret, x, y);
-  // A selection made with the keys is offered to X11's middle button.
-  if (extend) CopyTo(QClipboard::Selection);
-}
-
-void QtPane::Press(QMouseEvent* event, pane::Unit unit) {
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  const QPointF at = ToText(event->position());
-  model_.Press(at.x(), at.y(), unit, unit == pane::Unit::Character && (event->modifiers() & Qt::ShiftModifier));
-  model_.Show(model_.Caret());
-  selecting_ = true;
-  drag_point_ = event->position();
-  Changed(old_anchor, old_caret, x, y);
-}
-
-void QtPane::DragTo(QPointF point) {
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  const QPointF at = ToText(point);
-  model_.DragTo(at.x(), at.y());
-  model_.Show(model_.Caret());
-  Changed(old_anchor, old_caret, x, y);
+  const pane::Response response = controller_.KeyDown(KeyOf(event->key()), ModifiersOf(event->modifiers()));
+  if (!response.handled) return QFrame::keyPressEvent(event);
+  Apply(response);
 }
 
 void QtPane::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
-  // A third click soon after a double click, near it, takes the whole line.
-  const bool third = since_double_click_.isValid() &&
-                     since_double_click_.elapsed() < QApplication::doubleClickInterval() &&
-                     (event->position() - double_click_point_).manhattanLength() < QApplication::startDragDistance();
-  since_double_click_.invalidate();
-  Press(event, third ? pane::Unit::Line : pane::Unit::Character);
+  Apply(controller_.Press(ToView(event->position()), ModifiersOf(event->modifiers()),
+                          static_cast<std::uint32_t>(event->timestamp()), ClickRules(),
+                          event->type() == QEvent::MouseButtonDblClick));
 }
 
-void QtPane::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QFrame::mouseDoubleClickEvent(event);
-  since_double_click_.start();
-  double_click_point_ = event->position();
-  Press(event, pane::Unit::Word);
-}
+// Qt tells a double click in place of the second press; the controller counts on from it.
+void QtPane::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void QtPane::mouseMoveEvent(QMouseEvent* event) {
-  if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return QFrame::mouseMoveEvent(event);
-  drag_point_ = event->position();
-  DragTo(drag_point_);
-  // Past the edge, the view scrolls on while the button is held.
-  if (View().contains(drag_point_)) {
-    drag_scroll_.stop();
-  } else if (!drag_scroll_.isActive()) {
-    drag_scroll_.start(kDragScrollMs, this);
-  }
+  if (!controller_.Dragging() || !(event->buttons() & Qt::LeftButton)) return QFrame::mouseMoveEvent(event);
+  Apply(controller_.DragTo(ToView(event->position())));
 }
 
 void QtPane::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
-  selecting_ = false;
-  drag_scroll_.stop();
-  // The selection made is offered to X11's middle button once, not on every move.
-  CopyTo(QClipboard::Selection);
+  Apply(controller_.Release());
 }
 
-void QtPane::ShowMenu(QPoint global) {
+void QtPane::ShowMenu(const pane::Menu& offer) {
   QMenu menu(this);
-  QAction* copy = menu.addAction(QStringLiteral("&Copy"), [this] { CopyTo(QClipboard::Clipboard); });
+  QAction* copy = menu.addAction(QStringLiteral("&Copy"), [this] { Apply(controller_.Choose(pane::Command::Copy)); });
   copy->setShortcut(QKeySequence::Copy);
-  copy->setEnabled(model_.HasSelection());
+  copy->setEnabled(offer.can_copy);
   menu.addSeparator();
-  QAction* all = menu.addAction(QStringLiteral("Select All"), [this] { SelectAll(); });
+  QAction* all =
+      menu.addAction(QStringLiteral("Select All"), [this] { Apply(controller_.Choose(pane::Command::SelectAll)); });
   all->setShortcut(QKeySequence::SelectAll);
-  all->setEnabled(!model_.Text().empty());
-  menu.exec(global);
+  all->setEnabled(offer.can_select_all);
+  menu.exec(mapToGlobal((View().topLeft() + QPointF(offer.at.x, offer.at.y)).toPoint()));
 }
 
 void QtPane::contextMenuEvent(QContextMenuEvent* event) {
   // From the keyboard, the menu opens at the caret.
-  const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                        ? event->globalPos()
-                        : mapToGlobal(CaretRect(Caret()).bottomLeft().toPoint());
-  ShowMenu(at);
+  std::optional<pane::Point> at;
+  if (event->reason() == QContextMenuEvent::Mouse) at = ToView(event->pos());
+  Apply(controller_.ContextMenu(at));
 }
 
 void QtPane::wheelEvent(QWheelEvent* event) {
-  QPointF step = event->pixelDelta();
-  if (step.isNull()) {
-    step = QPointF(event->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * model_.RowHeight();
-  }
-  // Shift turns the wheel sideways where the text is wider than the pane.
-  if (!model_.WordWrap() && (event->modifiers() & Qt::ShiftModifier) && step.x() == 0) step = QPointF(step.y(), 0);
-  if (model_.ScrollTo(model_.ScrollX() - step.x(), model_.ScrollY() - step.y())) update();
+  const pane::Modifiers modifiers = ModifiersOf(event->modifiers());
+  const QPoint pixels = event->pixelDelta();
+  const QPointF notches = QPointF(event->angleDelta()) / 120.0;
+  Apply(pixels.isNull() ? controller_.Wheel(notches.x(), notches.y(), modifiers, QApplication::wheelScrollLines())
+                        : controller_.ScrollBy(pixels.x(), pixels.y(), modifiers));
   event->accept();
 }
 
@@ -387,11 +322,8 @@ void QtPane::focusOutEvent(QFocusEvent* event) {
 
 void QtPane::timerEvent(QTimerEvent* event) {
   if (event->timerId() == drag_scroll_.timerId()) {
-    if (selecting_ && (QApplication::mouseButtons() & Qt::LeftButton)) {
-      DragTo(drag_point_);
-    } else {
-      drag_scroll_.stop();
-    }
+    if (!(QApplication::mouseButtons() & Qt::LeftButton)) controller_.CancelDrag();
+    Apply(controller_.DragOn());
     return;
   }
   if (event->timerId() != blink_.timerId()) return QFrame::timerEvent(event);

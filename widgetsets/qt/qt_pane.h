@@ -1,7 +1,8 @@
 // The pane under the Qt memo: a read-only, multi-line text view on the pane's model
 // (widgetsets/pane/pane_model.h), which keeps the text, lays it out in pieces and rows,
 // and holds the caret, the selection and the scroll. This widget paints the pieces in
-// view with the shapes QtShaper made, and turns Qt's input into the model's moves.
+// view with the shapes QtShaper made, and hands Qt's input to the pane's controller
+// (widgetsets/pane/pane_controller.h), carrying out what it answers.
 //
 // What a read-only pane does for a user: focus in the Tab order and a caret in the
 // letters' colour (shown while a selection is too, so the focus stays visible); mouse
@@ -17,7 +18,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointF>
 #include <QRectF>
@@ -25,6 +25,7 @@
 #include <QStringView>
 #include <cstddef>
 
+#include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
 #include "widgetsets/qt/qt_shaper.h"
 
@@ -95,26 +96,22 @@ class QtPane final : public QFrame {
   void FitView();
   void NewFont();
 
-  // After the model's selection or scroll changed: repaints, restarts the blink, and tells
-  // screen readers what changed.
-  void Changed(std::size_t old_anchor, std::size_t old_caret, double old_scroll_x, double old_scroll_y);
-  void Press(QMouseEvent* event, pane::Unit unit);
-  void DragTo(QPointF point);
-  void CopyTo(int clipboard_mode) const;  // a QClipboard::Mode
-  void SelectAll();
-  void ShowMenu(QPoint global);
+  // Between the widget's coordinates and the controller's view.
+  pane::Point ToView(QPointF point) const;
+  // Carries out what the controller answered: repaints, restarts the blink, tells screen
+  // readers what changed, copies, runs the drag's timer, opens the menu.
+  void Apply(const pane::Response& response);
+  void ToClipboard(std::u16string_view text, int clipboard_mode) const;  // a QClipboard::Mode
+  void ShowMenu(const pane::Menu& menu);
   void RestartBlink();
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;
   pane::Model model_;
+  pane::Controller controller_;
   bool caret_shown_ = true;
-  bool selecting_ = false;
-  QPointF drag_point_;  // where a drag last was, for scrolling on past the edge
   QBasicTimer blink_;
   QBasicTimer drag_scroll_;
-  QElapsedTimer since_double_click_;
-  QPointF double_click_point_;
 };
 
 }  // namespace qtset

@@ -28,6 +28,40 @@ constexpr UINT kSelectAllCommand = 2;
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
+pane::Modifiers HeldModifiers() {
+  pane::Modifiers held;
+  held.shift = Held(VK_SHIFT);
+  held.control = Held(VK_CONTROL);
+  return held;
+}
+
+pane::Key KeyOf(WPARAM key) {
+  switch (key) {
+    case VK_LEFT: return pane::Key::Left;
+    case VK_RIGHT: return pane::Key::Right;
+    case VK_UP: return pane::Key::Up;
+    case VK_DOWN: return pane::Key::Down;
+    case VK_PRIOR: return pane::Key::PageUp;
+    case VK_NEXT: return pane::Key::PageDown;
+    case VK_HOME: return pane::Key::Home;
+    case VK_END: return pane::Key::End;
+    case 'A': return pane::Key::A;
+    case 'C': return pane::Key::C;
+    case VK_INSERT: return pane::Key::Insert;
+    case VK_F10: return pane::Key::F10;
+    case VK_APPS: return pane::Key::Menu;
+    default: return pane::Key::Other;
+  }
+}
+
+pane::ClickRules ClickRules() {
+  pane::ClickRules rules;
+  rules.interval_ms = GetDoubleClickTime();
+  rules.slop_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+  rules.slop_y = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  return rules;
+}
+
 int ToPixel(double value) {
   return static_cast<int>(std::clamp(std::floor(value), static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
 }
@@ -50,7 +84,7 @@ void RegisterPaneClass() {
   (void)registered;
 }
 
-Win32Pane::Win32Pane(HWND hwnd) : hwnd_(hwnd), model_(shaper_) {
+Win32Pane::Win32Pane(HWND hwnd) : hwnd_(hwnd), model_(shaper_), controller_(model_) {
   FontChanged(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   Resized();
 }
@@ -97,51 +131,43 @@ void Win32Pane::Append(std::u16string_view tail) {
 
 void Win32Pane::SetWordWrap(bool wrap) {
   if (wrap == model_.WordWrap()) return;
-  const std::size_t anchor = model_.Anchor();
-  const std::size_t caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.SetWordWrap(wrap);
   if (hwnd_) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
     SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(wrap ? style & ~DWORD{ES_AUTOHSCROLL} : style | ES_AUTOHSCROLL));
   }
-  model_.Show(model_.Caret());
-  Refresh(anchor, caret, x, y);
+  Apply(controller_.SetWordWrap(wrap));
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-
 // ---- Caret, selection, scroll ----
 
-void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret) {
-  const std::size_t old_anchor = model_.Anchor();
-  const std::size_t old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.SetSelection(anchor, caret);
-  Refresh(old_anchor, old_caret, x, y);
-}
+void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret) { Apply(controller_.SetSelection(anchor, caret)); }
 
-void Win32Pane::Show(std::size_t offset) {
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.Show(offset);
-  Refresh(model_.Anchor(), model_.Caret(), x, y);
-}
+void Win32Pane::Show(std::size_t offset) { Apply(controller_.Show(offset)); }
 
-void Win32Pane::Refresh(std::size_t old_anchor, std::size_t old_caret, double old_x, double old_y) {
-  const bool scrolled = old_x != model_.ScrollX() || old_y != model_.ScrollY();
-  const bool selection_moved = old_anchor != model_.Anchor() || old_caret != model_.Caret();
-  if (hwnd_ && (scrolled || (selection_moved && (old_anchor != old_caret || model_.HasSelection())))) {
+void Win32Pane::Apply(const pane::Response& response) {
+  const pane::Change& change = response.change;
+  if (hwnd_ && change.RepaintsAll()) {
     // With the next frame: a tick that scrolls the view sideways, once the text is wider
     // than the pane, would otherwise repaint all of it every tick.
     RECT client{};
     GetClientRect(hwnd_, &client);
     InvalidateSoon(client);
   }
+  // Also where only the layout moved the caret's place (a right-to-left line that grew).
   PlaceCaret();
-  if (selection_moved && accessibility_) accessibility_->SelectionChanged();
+  if (change.SelectionMoved() && accessibility_) accessibility_->SelectionChanged();
+  if (response.copy) Copy(*response.copy);
+  const bool drag_on = controller_.Dragging() && response.drag_on;
+  if (hwnd_ && drag_on != drag_timer_) {
+    if (drag_on) {
+      SetTimer(hwnd_, kDragTimer, kDragPeriodMs, nullptr);
+    } else {
+      KillTimer(hwnd_, kDragTimer);
+    }
+    drag_timer_ = drag_on;
+  }
+  if (response.menu) OpenMenu(*response.menu);
 }
 
 RECT Win32Pane::TextArea() const {
@@ -409,10 +435,8 @@ HDC Win32Pane::BackBuffer(HDC screen, int width, int height) {
 
 void Win32Pane::Resized() {
   const RECT area = TextArea();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
   model_.SetView(std::max<LONG>(1, area.right - area.left), std::max<LONG>(1, area.bottom - area.top));
-  Refresh(model_.Anchor(), model_.Caret(), x, y);
+  PlaceCaret();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -426,115 +450,32 @@ void Win32Pane::FontChanged(HFONT font) {
 
 // ---- Input ----
 
-void Win32Pane::Key(WPARAM key) {
-  const bool control = Held(VK_CONTROL);
-  const bool shift = Held(VK_SHIFT);
-  std::optional<pane::Move> move;
-  switch (key) {
-    case VK_LEFT: move = control ? pane::Move::WordLeft : pane::Move::Left; break;
-    case VK_RIGHT: move = control ? pane::Move::WordRight : pane::Move::Right; break;
-    case VK_UP: move = pane::Move::Up; break;
-    case VK_DOWN: move = pane::Move::Down; break;
-    case VK_PRIOR: move = pane::Move::PageUp; break;
-    case VK_NEXT: move = pane::Move::PageDown; break;
-    case VK_HOME: move = control ? pane::Move::TextStart : pane::Move::RowStart; break;
-    case VK_END: move = control ? pane::Move::TextEnd : pane::Move::RowEnd; break;
-    case 'A':
-      if (control) SelectAll();
-      return;
-    case 'C':
-    case VK_INSERT:
-      if (control) Copy();
-      return;
-    case VK_APPS: OpenMenu(-1); return;
-    default: return;
-  }
-  const std::size_t anchor = model_.Anchor();
-  const std::size_t caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  model_.Key(*move, shift);
-  model_.Show(model_.Caret());
-  Refresh(anchor, caret, x, y);
-}
-
-void Win32Pane::Press(int x, int y) {
-  SetFocus(hwnd_);
-  // A click soon after the last, near it, counts on from it: two select a word, three a line.
-  const DWORD now = GetMessageTime();
-  const bool again = clicks_ > 0 && now - last_click_time_ <= GetDoubleClickTime() &&
-                     std::abs(x - last_click_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                     std::abs(y - last_click_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-  clicks_ = again ? clicks_ % 3 + 1 : 1;
-  last_click_time_ = now;
-  last_click_ = {x, y};
-  const pane::Unit unit = clicks_ == 1 ? pane::Unit::Character : clicks_ == 2 ? pane::Unit::Word : pane::Unit::Line;
-  const std::size_t anchor = model_.Anchor();
-  const std::size_t caret = model_.Caret();
-  const double scroll_x = model_.ScrollX();
-  const double scroll_y = model_.ScrollY();
-  const auto [tx, ty] = ToText(x, y);
-  model_.Press(tx, ty, unit, Held(VK_SHIFT));
-  model_.Show(model_.Caret());
-  Refresh(anchor, caret, scroll_x, scroll_y);
-  dragging_ = true;
-  drag_point_ = {x, y};
-  SetCapture(hwnd_);
-}
-
-void Win32Pane::DragTo(int x, int y) {
-  if (!dragging_) return;
-  drag_point_ = {x, y};
-  const std::size_t anchor = model_.Anchor();
-  const std::size_t caret = model_.Caret();
-  const double scroll_x = model_.ScrollX();
-  const double scroll_y = model_.ScrollY();
-  const auto [tx, ty] = ToText(x, y);
-  model_.DragTo(tx, ty);
-  model_.Show(model_.Caret());
-  Refresh(anchor, caret, scroll_x, scroll_y);
-  // Past the edge, the pane scrolls on while the mouse stays there.
-  const RECT area = TextArea();
-  const POINT point{x, y};
-  if (PtInRect(&area, point)) {
-    KillTimer(hwnd_, kDragTimer);
-  } else {
-    SetTimer(hwnd_, kDragTimer, kDragPeriodMs, nullptr);
-  }
-}
+pane::Point Win32Pane::ToView(int x, int y) { return {static_cast<double>(x - kMargin), static_cast<double>(y - kMargin)}; }
 
 void Win32Pane::EndDrag() {
-  dragging_ = false;
-  if (hwnd_) KillTimer(hwnd_, kDragTimer);
+  controller_.CancelDrag();
+  if (hwnd_ && drag_timer_) KillTimer(hwnd_, kDragTimer);
+  drag_timer_ = false;
 }
 
-void Win32Pane::Wheel(int delta, bool sideways) {
+void Win32Pane::Wheel(double notches_x, double notches_y, WPARAM keys) {
   UINT lines = 3;
   SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(std::max(1.0, model_.ViewHeight() / model_.RowHeight()));
-  wheel_rest_ += delta;
-  const int notches = wheel_rest_ / WHEEL_DELTA;
-  wheel_rest_ -= notches * WHEEL_DELTA;
-  if (notches == 0) return;
-  const double step = notches * static_cast<double>(lines) * model_.RowHeight();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  if (sideways) {
-    model_.ScrollTo(x + step, y);
-  } else {
-    model_.ScrollTo(x, y - step);
-  }
-  Refresh(model_.Anchor(), model_.Caret(), x, y);
+  const double rows = lines == WHEEL_PAGESCROLL ? std::max(1.0, std::floor(model_.ViewHeight() / model_.RowHeight()))
+                                                : static_cast<double>(lines);
+  pane::Modifiers modifiers;
+  modifiers.shift = (GET_KEYSTATE_WPARAM(keys) & MK_SHIFT) != 0;
+  modifiers.control = (GET_KEYSTATE_WPARAM(keys) & MK_CONTROL) != 0;
+  Apply(controller_.Wheel(notches_x, notches_y, modifiers, rows));
 }
 
-void Win32Pane::Copy() const {
-  if (!model_.HasSelection() || hwnd_ == nullptr) return;
-  const std::u16string_view selected = model_.SelectedText();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(char16_t));
+void Win32Pane::Copy(std::u16string_view text) const {
+  if (text.empty() || hwnd_ == nullptr) return;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
   if (memory == nullptr) return;
   if (void* bytes = GlobalLock(memory)) {
-    std::memcpy(bytes, selected.data(), selected.size() * sizeof(char16_t));
-    static_cast<char16_t*>(bytes)[selected.size()] = u'\0';
+    std::memcpy(bytes, text.data(), text.size() * sizeof(char16_t));
+    static_cast<char16_t*>(bytes)[text.size()] = u'\0';
     GlobalUnlock(memory);
   }
   if (!OpenClipboard(hwnd_)) {
@@ -547,31 +488,18 @@ void Win32Pane::Copy() const {
   CloseClipboard();
 }
 
-void Win32Pane::SelectAll() {
-  SetSelection(0, model_.Text().size());
-  ShowCaret();
-}
-
-void Win32Pane::OpenMenu(LPARAM place) {
-  POINT at{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
-  if (place == -1) {
-    // From the keyboard: at the caret.
-    const pane::Box box = model_.CaretBox(model_.Caret());
-    at = ToClient(box.left, box.top + box.height);
-    const RECT area = TextArea();
-    at.x = std::clamp<LONG>(at.x, area.left, area.right);
-    at.y = std::clamp<LONG>(at.y, area.top, area.bottom);
-    ClientToScreen(hwnd_, &at);
-  }
+void Win32Pane::OpenMenu(const pane::Menu& offer) {
+  POINT at{ToPixel(kMargin + offer.at.x), ToPixel(kMargin + offer.at.y)};
+  ClientToScreen(hwnd_, &at);
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  AppendMenuW(menu, MF_STRING | (model_.HasSelection() ? 0U : MF_GRAYED), kCopyCommand, L"&Copy\tCtrl+C");
+  AppendMenuW(menu, MF_STRING | (offer.can_copy ? 0U : MF_GRAYED), kCopyCommand, L"&Copy\tCtrl+C");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (model_.Text().empty() ? MF_GRAYED : 0U), kSelectAllCommand, L"Select &All\tCtrl+A");
+  AppendMenuW(menu, MF_STRING | (offer.can_select_all ? 0U : MF_GRAYED), kSelectAllCommand, L"Select &All\tCtrl+A");
   const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
   DestroyMenu(menu);
-  if (chosen == kCopyCommand) Copy();
-  if (chosen == kSelectAllCommand) SelectAll();
+  if (chosen == kCopyCommand) Apply(controller_.Choose(pane::Command::Copy));
+  if (chosen == kSelectAllCommand) Apply(controller_.Choose(pane::Command::SelectAll));
 }
 
 void Win32Pane::SetAccessibility(std::unique_ptr<PaneObserver> accessibility) {
@@ -604,23 +532,30 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       return 0;
     case WM_ENABLE: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_KEYDOWN: Key(wparam); return 0;
+    case WM_KEYDOWN: Apply(controller_.KeyDown(KeyOf(wparam), HeldModifiers())); return 0;
     case WM_KEYUP:
       // The Menu key opened the menu going down: the system's own WM_CONTEXTMENU would be a second.
       if (wparam == VK_APPS) return 0;
       return std::nullopt;
-    case WM_SYSKEYDOWN:
-      if (wparam == VK_F10 && Held(VK_SHIFT)) {
-        OpenMenu(-1);
-        return 0;
-      }
-      return std::nullopt;
+    case WM_SYSKEYDOWN: {
+      // F10 alone opens the window's menu bar; with Shift, the pane's context menu.
+      if (wparam != VK_F10) return std::nullopt;
+      const pane::Response response = controller_.KeyDown(pane::Key::F10, HeldModifiers());
+      if (!response.handled) return std::nullopt;
+      Apply(response);
+      return 0;
+    }
     case WM_CHAR: return 0;  // nothing is typed into the pane
-    case WM_LBUTTONDOWN: Press(x, y); return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd_);
+      Apply(controller_.Press(ToView(x, y), HeldModifiers(), static_cast<std::uint32_t>(GetMessageTime()), ClickRules()));
+      SetCapture(hwnd_);
+      return 0;
     case WM_MOUSEMOVE:
-      if (dragging_ && (wparam & MK_LBUTTON)) DragTo(x, y);
+      if (controller_.Dragging() && (wparam & MK_LBUTTON)) Apply(controller_.DragTo(ToView(x, y)));
       return 0;
     case WM_LBUTTONUP:
+      Apply(controller_.Release());
       EndDrag();
       if (GetCapture() == hwnd_) ReleaseCapture();
       return 0;
@@ -635,17 +570,23 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
         return 0;
       }
       if (wparam != kDragTimer) return std::nullopt;
-      if (dragging_) DragTo(drag_point_.x, drag_point_.y);
+      Apply(controller_.DragOn());
       return 0;
     case WM_RBUTTONDOWN: SetFocus(hwnd_); return 0;
-    case WM_CONTEXTMENU: OpenMenu(lparam); return 0;
-    case WM_MOUSEWHEEL: {
-      // With Shift and no wrap, sideways: up is to the left, as the text starts there.
-      const bool sideways = !model_.WordWrap() && (GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT) != 0;
-      Wheel(sideways ? -GET_WHEEL_DELTA_WPARAM(wparam) : GET_WHEEL_DELTA_WPARAM(wparam), sideways);
+    case WM_CONTEXTMENU: {
+      // -1: from the keyboard, where the menu opens at the caret.
+      std::optional<pane::Point> at;
+      if (lparam != -1) {
+        POINT screen{x, y};
+        ScreenToClient(hwnd_, &screen);
+        at = ToView(screen.x, screen.y);
+      }
+      Apply(controller_.ContextMenu(at));
       return 0;
     }
-    case WM_MOUSEHWHEEL: Wheel(GET_WHEEL_DELTA_WPARAM(wparam), true); return 0;
+    // Up and a tilt to the left go towards the text's start.
+    case WM_MOUSEWHEEL: Wheel(0, GET_WHEEL_DELTA_WPARAM(wparam) / double{WHEEL_DELTA}, wparam); return 0;
+    case WM_MOUSEHWHEEL: Wheel(-GET_WHEEL_DELTA_WPARAM(wparam) / double{WHEEL_DELTA}, 0, wparam); return 0;
     // What an EDIT answers, for tools in other processes.
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(std::min<std::size_t>(model_.Text().size(), INT_MAX));
     case WM_GETTEXT: {

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
 #include "widgetsets/win32/win32_api.h"
 #include "widgetsets/win32/win32_shaper.h"
@@ -125,8 +126,9 @@ class Win32Pane {
   void Paint();
   void Resized();
   void FontChanged(HFONT font);
-  // After the caret, the selection or the scroll may have changed: repaint and tell.
-  void Refresh(std::size_t old_anchor, std::size_t old_caret, double old_x, double old_y);
+  // Carries out what the controller answered: repaints, moves the caret, tells screen
+  // readers, copies, runs the drag's timer, opens the menu.
+  void Apply(const pane::Response& response);
   // The caret's place in the window's client area, from the model.
   RECT CaretRect() const;
   // Asks for the system caret to follow the model's caret, at the next paint.
@@ -134,20 +136,18 @@ class Win32Pane {
   // Puts the system caret at the model's caret now.
   void MoveCaret();
   void MakeCaret();
-  void Key(WPARAM key);
-  void Press(int x, int y);
-  void DragTo(int x, int y);
+  static pane::Point ToView(int x, int y);
   void EndDrag();
   // The kept off-screen DC, its bitmap at least width x height; null if none can be had.
   HDC BackBuffer(HDC screen, int width, int height);
-  void Wheel(int delta, bool sideways);
-  void OpenMenu(LPARAM place);
-  void Copy() const;
-  void SelectAll();
+  void Wheel(double notches_x, double notches_y, WPARAM keys);
+  void OpenMenu(const pane::Menu& offer);
+  void Copy(std::u16string_view text) const;
 
   HWND hwnd_;
   Win32Shaper shaper_;
   pane::Model model_;
+  pane::Controller controller_;
   HFONT font_ = nullptr;
   std::unique_ptr<PaneObserver> accessibility_;
   bool has_caret_ = false;
@@ -164,13 +164,7 @@ class Win32Pane {
   HBITMAP back_bitmap_ = nullptr;
   HGDIOBJ back_first_bitmap_ = nullptr;
   SIZE back_size_{};
-  // Clicks in a row: how many, when and where the last was.
-  int clicks_ = 0;
-  DWORD last_click_time_ = 0;
-  POINT last_click_{};
-  bool dragging_ = false;
-  POINT drag_point_{};
-  int wheel_rest_ = 0;  // a high-resolution wheel's part of a notch
+  bool drag_timer_ = false;
 };
 
 }  // namespace win32set

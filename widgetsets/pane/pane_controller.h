@@ -1,0 +1,133 @@
+// What the user's input does to the pane, without a platform. Each pane turns its
+// platform's events into these calls and carries out what they answer: it repaints what
+// changed, tells screen readers, puts text on the clipboard, opens the context menu,
+// runs the drag's timer. Which key does what, how clicks count, how a drag past the edge
+// scrolls on, what the wheel scrolls and what the menu offers are decided here once, for
+// every pane.
+//
+// Points are in the view: from the top left corner of the area text is drawn in, as the
+// user sees it (the controller adds the scroll). Times are a platform's milliseconds,
+// compared by their difference, so that a clock that wraps around does no harm.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "widgetsets/pane/pane_model.h"
+
+namespace pane {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+};
+
+// The keys the pane answers, by what is printed on them.
+enum class Key : unsigned char { Left, Right, Up, Down, PageUp, PageDown, Home, End, A, C, Insert, F10, Menu, Other };
+
+// What moved: the selection (anchor and caret) and the view, before and after.
+struct Change {
+  std::size_t old_anchor = 0;
+  std::size_t old_caret = 0;
+  std::size_t anchor = 0;
+  std::size_t caret = 0;
+  bool scrolled = false;
+  bool relaid = false;  // laid out again: everything is drawn anew
+
+  bool CaretMoved() const { return old_caret != caret; }
+  bool SelectionMoved() const { return old_anchor != anchor || old_caret != caret; }
+  // A selection is shown now or was before, and it moved: the highlight changed.
+  bool HighlightMoved() const { return SelectionMoved() && (old_anchor != old_caret || anchor != caret); }
+  bool Any() const { return SelectionMoved() || scrolled || relaid; }
+  // What has to be drawn again: all of the view, or only the caret where it was and is.
+  bool RepaintsAll() const { return scrolled || relaid || HighlightMoved(); }
+};
+
+// Where the context menu opens and what it offers.
+struct Menu {
+  Point at;  // in the view
+  bool can_copy = false;
+  bool can_select_all = false;
+};
+
+enum class Command : unsigned char { Copy, SelectAll };
+
+// How near in time and place a click must follow the last to count on from it, as the
+// platform sets it.
+struct ClickRules {
+  std::uint32_t interval_ms = 500;
+  double slop_x = 4;  // how far it may lie either way
+  double slop_y = 4;
+};
+
+// What an input asks of the pane.
+struct Response {
+  bool handled = true;  // false: the key is not the pane's (Tab, letters): the platform's own
+  Change change;
+  // Text for the clipboard: the selection as held (valid until the text next changes).
+  std::optional<std::u16string_view> copy;
+  // The selection is offered to the X11 primary selection, where a platform has one.
+  bool offer_selection = false;
+  std::optional<Menu> menu;
+  // The pointer is held past the edge of the view: call DragOn soon, and on, until it is
+  // not.
+  bool drag_on = false;
+};
+
+class Controller {
+ public:
+  explicit Controller(Model& model) : model_(model) {}
+
+  Response KeyDown(Key key, Modifiers modifiers);
+  // A press of the main button: one click places the caret (Shift extends), a second soon
+  // after near it takes a word, a third the line, a fourth begins again. A platform that
+  // tells double clicks itself says so: that press is a second click at least.
+  Response Press(Point at, Modifiers modifiers, std::uint32_t time_ms, const ClickRules& rules,
+                 bool double_click = false);
+  // The pointer moved with the button held; DragOn drags again to where it last was (the
+  // view has scrolled under it).
+  Response DragTo(Point at);
+  Response DragOn();
+  Response Release();
+  // The drag ends without a release: the platform took the pointer away.
+  void CancelDrag() { dragging_ = false; }
+  bool Dragging() const { return dragging_; }
+  // The wheel: notches (a fraction for a fine wheel) of `lines` rows each, positive
+  // towards the text's start; Shift turns it sideways where the rows do not wrap.
+  Response Wheel(double notches_x, double notches_y, Modifiers modifiers, double lines);
+  // The same in pixels, for a touchpad.
+  Response ScrollBy(double dx, double dy, Modifiers modifiers);
+  // The context menu: at a point of the pointer's, or from the keyboard, at the caret.
+  Response ContextMenu(std::optional<Point> at);
+  Response Choose(Command command);
+
+  // What the program does to the pane.
+  Response SetSelection(std::size_t anchor, std::size_t caret);
+  Response Show(std::size_t offset);
+  Response SelectAll();
+  Response SetWordWrap(bool wrap);
+
+ private:
+  // Runs `act` on the model and answers what it moved.
+  template <typename Act>
+  Response Track(Act&& act);
+  Point ToText(Point at) const { return {at.x + model_.ScrollX(), at.y + model_.ScrollY()}; }
+  bool InView(Point at) const;
+  Response Copy() const;
+
+  Model& model_;
+  bool dragging_ = false;
+  Point drag_point_;
+  int clicks_ = 0;
+  std::uint32_t last_click_time_ = 0;
+  Point last_click_;
+};
+
+}  // namespace pane
