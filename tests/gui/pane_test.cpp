@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,8 @@ class PaneTest : public testing::Test {
   qtset::QtPane* pane_ = nullptr;
 };
 
-// What each way of selecting takes, and that copying gives it exactly as held.
+// Qt's keys, clicks, double clicks and drags reach the pane's controller (whose own tests
+// hold what each selects), and copying gives the selection exactly as held.
 TEST_F(PaneTest, SelectionAndCopyAreExact) {
   const QString text = QStringLiteral("ab\r\ncd\ref\ngh\u2028ij words here");
   pane_->SetText(text);
@@ -56,25 +58,6 @@ TEST_F(PaneTest, SelectionAndCopyAreExact) {
   const Case cases[] = {
       {"Ctrl+A", [&] { Key(Qt::Key_A, Qt::ControlModifier); }, text},
       {"Shift+End from the start", [&] { pane_->SetCaret(0), Key(Qt::Key_End, Qt::ShiftModifier); }, "ab"},
-      {"Shift+Right over CR LF takes the pair",
-       [&] {
-         pane_->SetCaret(2);
-         Key(Qt::Key_Right, Qt::ShiftModifier);
-       },
-       "\r\n"},
-      {"Shift+Down from the start", [&] { pane_->SetCaret(0), Key(Qt::Key_Down, Qt::ShiftModifier); }, "ab\r\n"},
-      {"Shift+Ctrl+End from a lone CR",
-       [&] {
-         pane_->SetCaret(6);
-         Key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
-       },
-       text.mid(6)},
-      {"Shift+Left back over a lone LF",
-       [&] {
-         pane_->SetCaret(10);
-         Key(Qt::Key_Left, Qt::ShiftModifier);
-       },
-       "\n"},
       {"Shift+Ctrl+Home", [&] { pane_->SetCaret(7), Key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier); },
        text.left(7)},
       {"click, then Shift+click",
@@ -106,6 +89,25 @@ TEST_F(PaneTest, SelectionAndCopyAreExact) {
     EXPECT_EQ(QApplication::clipboard()->text(), c.selected);
     EXPECT_EQ(pane_->Text(), text) << "selecting and copying change nothing";
   }
+}
+
+// The wheel scrolls the pane, Shift sideways where rows do not wrap.
+TEST_F(PaneTest, TheWheelReachesTheController) {
+  QString text;
+  for (int row = 0; row < 40; ++row) text += QString(80, QLatin1Char('x')) + QLatin1Char('\n');
+  pane_->SetWordWrap(false);
+  pane_->SetText(text);
+  const QPointF start = pane_->CaretRect(0).topLeft();
+  const auto turn = [&](Qt::KeyboardModifiers modifiers) {
+    QWheelEvent wheel(QPointF(50, 50), pane_->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane_, &wheel);
+  };
+  turn(Qt::NoModifier);
+  EXPECT_LT(pane_->CaretRect(0).top(), start.y()) << "down the text";
+  EXPECT_EQ(pane_->CaretRect(0).left(), start.x());
+  turn(Qt::ShiftModifier);
+  EXPECT_LT(pane_->CaretRect(0).left(), start.x()) << "Shift: sideways";
 }
 
 // Nothing a user types changes the text; the input method is told there is nothing to

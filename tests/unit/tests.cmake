@@ -4,6 +4,7 @@ target_sources(marquill_unit_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_report_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pane_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_string_test.cpp

@@ -148,8 +148,9 @@ TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
   }
 }
 
-// Keys move and select by whole characters and words, copy exactly what is selected,
-// and never change the text.
+// The keys reach the pane's controller (whose own tests hold what each selects): they
+// move and select by whole characters and words, copy exactly what is selected, and
+// never change the text.
 TEST_F(Win32PaneTest, KeysSelectWholeCharactersAndCopyThemExactly) {
   const std::u16string text = u"a\U0001F44D\U0001F3FD b\r\nword two";
   memo_->SetText(toolkit::Narrow(std::wstring(text.begin(), text.end())));
@@ -186,6 +187,24 @@ TEST_F(Win32PaneTest, TwoClicksSelectAWordAndThreeTheLine) {
   Click(PaneWindow(), at);
   EXPECT_EQ(std::min(Pane().Anchor(), Pane().Caret()), 12u);
   EXPECT_GE(std::max(Pane().Anchor(), Pane().Caret()), 29u) << "the whole second line";
+}
+
+// The wheel scrolls the pane down; Shift, or a tilt, sideways where rows do not wrap.
+TEST_F(Win32PaneTest, TheWheelReachesTheController) {
+  memo_->SetWordWrap(false);
+  std::string text;
+  for (int row = 0; row < 40; ++row) text += std::string(120, 'x') + "\r\n";
+  memo_->SetText(text);
+  const RECT start = Pane().CharacterBox(0);
+  const LPARAM at = MAKELPARAM(50, 50);
+  SendMessageW(PaneWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+  EXPECT_LT(Pane().CharacterBox(0).top, start.top) << "down the text";
+  EXPECT_EQ(Pane().CharacterBox(0).left, start.left);
+  SendMessageW(PaneWindow(), WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-WHEEL_DELTA)), at);
+  const LONG shifted = Pane().CharacterBox(0).left;
+  EXPECT_LT(shifted, start.left) << "Shift: sideways";
+  SendMessageW(PaneWindow(), WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+  EXPECT_GT(Pane().CharacterBox(0).left, shifted) << "a tilt to the left goes back";
 }
 
 // Switching word wrap lays the text out again in the same window: nothing is made anew.
