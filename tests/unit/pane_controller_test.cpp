@@ -94,56 +94,22 @@ TEST_F(PaneControllerTest, KeysAndClicksSelectAndCopyExactly) {
        u"b\r\nc"},
       {"a drag", lines, 0,
        [](T& t) {
-                  t.Control().Press(t.At(0), kNone, 1000, kRules);
+         t.Control().Press(t.At(0), kNone, 1000, kRules);
          t.Control().DragTo(t.At(4));
          t.Control().DragTo(t.At(5));
          t.Control().Release();
        },
        u"ab\r\nc"},
-      {"two clicks take a word", paragraphs, 0,
-       [](T& t) {
-                  t.Click(21, 1000);
-         t.Click(21, 1200);
-       },
-       u"words"},
-      {"three clicks take the line, without its line break", paragraphs, 0,
-       [](T& t) {
-                  for (const std::uint32_t time : {1000u, 1200u, 1400u}) t.Click(21, time);
-       },
-       u"second words here"},
-      {"a fourth click places the caret again", paragraphs, 0,
-       [](T& t) {
-                  for (const std::uint32_t time : {1000u, 1200u, 1400u, 1600u}) t.Click(21, time);
-       },
-       u""},
-      {"a second click too late is a first", paragraphs, 0,
-       [](T& t) {
-                  t.Click(21, 1000);
-         t.Click(21, 1501);
-       },
-       u""},
-      {"a second click too far is a first", paragraphs, 0,
-       [](T& t) {
-                  t.Click(20, 1000);
-         t.Click(21, 1100);
-       },
-       u""},
-      {"a second click across the clock's wrap counts", paragraphs, 0,
-       [](T& t) {
-                  t.Click(21, 0xFFFFFF00u);
-         t.Click(21, 0x00000010u);
-       },
-       u"words"},
       {"a double click the platform tells is a second click", paragraphs, 0,
        [](T& t) {
-                  t.Click(21, 1000);
+         t.Click(21, 1000);
          t.Control().Press(t.At(21), kNone, 9000, kRules, true);
          t.Control().Release();
        },
        u"words"},
       {"a drag after two clicks grows by words", paragraphs, 0,
        [](T& t) {
-                  t.Click(21, 1000);
+         t.Click(21, 1000);
          t.Control().Press(t.At(21), kNone, 1100, kRules);
          t.Control().DragTo(t.At(26));
          t.Control().Release();
@@ -158,6 +124,34 @@ TEST_F(PaneControllerTest, KeysAndClicksSelectAndCopyExactly) {
     EXPECT_EQ(Selected(), story.selected);
     EXPECT_EQ(Copied(), story.selected.empty() ? u"(nothing)" : story.selected);
     EXPECT_EQ(model_.Text(), story.text) << "selecting and copying change nothing";
+  }
+}
+
+// How clicks count: near in time and place, on from the last; a fourth begins again.
+TEST_F(PaneControllerTest, ClicksCountOnWhenSoonAndNear) {
+  model_.SetText(u"first line\r\nsecond words here\r\nthird");
+  struct Tap {
+    std::size_t offset;
+    std::uint32_t time;
+  };
+  const struct {
+    const char* story;
+    std::vector<Tap> clicks;
+    std::u16string selected;
+  } cases[] = {
+      {"two clicks take a word", {{21, 1000}, {21, 1200}}, u"words"},
+      {"three take the line, without its line break", {{21, 1000}, {21, 1200}, {21, 1400}}, u"second words here"},
+      {"a fourth places the caret again", {{21, 1000}, {21, 1200}, {21, 1400}, {21, 1600}}, u""},
+      {"a second click too late is a first", {{21, 1000}, {21, 1501}}, u""},
+      {"a second click too far is a first", {{20, 1000}, {21, 1100}}, u""},
+      {"a second click across the clock's wrap counts", {{21, 0xFFFFFF00u}, {21, 0x10u}}, u"words"},
+  };
+  std::uint32_t later = 100000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    Click(0, later += 100000);  // far from any click before
+    for (const auto& [offset, time] : c.clicks) Click(offset, time);
+    EXPECT_EQ(Selected(), c.selected);
   }
 }
 
