@@ -20,7 +20,7 @@
 
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
 // After win32_api.h: it needs <windows.h> before it.
 #include <psapi.h>

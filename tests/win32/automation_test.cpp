@@ -12,7 +12,7 @@
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
 
 namespace {

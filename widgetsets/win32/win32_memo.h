@@ -1,16 +1,16 @@
-// The Win32 memo: our own pane (win32_pane.h), which keeps the content exactly as written
-// (UTF-16, caret in the same units) and lays out only what a write adds. Word wrap is
-// switched in the same window. Screen readers meet the pane through PaneAutomation
-// (UI Automation, win32_pane_automation.h) and PaneAccessibility (MSAA,
-// win32_pane_accessible.h), which the pane hands its WM_GETOBJECT and every change.
+// The Win32 memo: our own pane (pane/win32_pane.h), which keeps the content exactly as
+// written (UTF-16, caret in the same units) and lays out only what a write adds. Word wrap
+// is switched in the same window. Screen readers meet the pane through PaneAutomation (UI
+// Automation, pane/win32_pane_automation.h) and PaneAccessibility (MSAA,
+// pane/win32_pane_accessible.h), which the pane hands its WM_GETOBJECT and every change.
 #pragma once
 
 #include <memory>
 
 #include "widgetsets/win32/win32_control.h"
-#include "widgetsets/win32/win32_pane.h"
-#include "widgetsets/win32/win32_pane_accessible.h"
-#include "widgetsets/win32/win32_pane_automation.h"
+#include "widgetsets/win32/pane/win32_pane.h"
+#include "widgetsets/win32/pane/win32_pane_accessible.h"
+#include "widgetsets/win32/pane/win32_pane_automation.h"
 
 namespace win32set {
 

@@ -15,7 +15,7 @@
 #include "widgetsets/win32/win32_groupbox.h"
 #include "widgetsets/win32/win32_icon.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_pane.h"
+#include "widgetsets/win32/pane/win32_pane.h"
 #include "widgetsets/win32/win32_timer.h"
 #include "widgetsets/win32/win32_window.h"
 

@@ -39,7 +39,7 @@
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
 #include "widgetsets/win32/win32_api.h"
-#include "widgetsets/win32/win32_shaper.h"
+#include "widgetsets/win32/pane/win32_shaper.h"
 
 namespace win32set {
 

@@ -26,8 +26,8 @@
 #include <memory>
 #include <optional>
 
-#include "widgetsets/win32/win32_pane_accessible.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_pane_accessible.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 
 namespace win32set {
 

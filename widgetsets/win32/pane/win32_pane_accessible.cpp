@@ -1,4 +1,4 @@
-#include "widgetsets/win32/win32_pane_accessible.h"
+#include "widgetsets/win32/pane/win32_pane_accessible.h"
 
 #include <oleacc.h>
 
