@@ -2,10 +2,10 @@
 
 #include <oleacc.h>
 
-#include <atomic>
 #include <utility>
 
 #include "toolkit/caption.h"
+#include "widgetsets/win32/win32_com.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
 
@@ -45,38 +45,13 @@ std::wstring Spoken(const std::wstring& caption) { return Widen(toolkit::Without
 
 // The system's standard object wrapped, or (without one) an object of its own, answering
 // what AccessibleAnswers gives and, for the rest, what the standard object says.
-class AccessibleObject final : public IAccessible, public IOleWindow, public IEnumVARIANT {
+class AccessibleObject final : public ComObject<IAccessible, IOleWindow, IEnumVARIANT> {
  public:
   AccessibleObject(HWND hwnd, IAccessible* standard, AccessibleAnswers answers)
       : hwnd_(hwnd), standard_(standard), answers_(std::move(answers)) {
     if (standard_ != nullptr) {
       standard_->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&children_));
     }
-  }
-  AccessibleObject(const AccessibleObject&) = delete;
-  AccessibleObject& operator=(const AccessibleObject&) = delete;
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-    } else if (riid == __uuidof(IOleWindow)) {
-      *out = static_cast<IOleWindow*>(this);
-    } else if (riid == __uuidof(IEnumVARIANT) && children_ != nullptr) {
-      *out = static_cast<IEnumVARIANT*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // IDispatch: the standard object's, where there is one.
@@ -204,9 +179,16 @@ class AccessibleObject final : public IAccessible, public IOleWindow, public IEn
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override { return children_->Clone(out); }
 
  private:
-  ~AccessibleObject() {
+  ~AccessibleObject() override {
     if (children_) children_->Release();
     if (standard_) standard_->Release();
+  }
+
+  void* FindInterface(REFIID riid) override {
+    if (IsOneOf(riid, {__uuidof(IDispatch), __uuidof(IAccessible)})) return static_cast<IAccessible*>(this);
+    if (riid == __uuidof(IOleWindow)) return static_cast<IOleWindow*>(this);
+    if (riid == __uuidof(IEnumVARIANT) && children_ != nullptr) return static_cast<IEnumVARIANT*>(this);
+    return nullptr;
   }
 
   using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
@@ -219,7 +201,6 @@ class AccessibleObject final : public IAccessible, public IOleWindow, public IEn
     return Give(std::nullopt, out);
   }
 
-  std::atomic<ULONG> references_{1};
   HWND hwnd_;
   IAccessible* standard_;
   IEnumVARIANT* children_ = nullptr;

@@ -1,13 +1,13 @@
 #include "widgetsets/win32/pane/win32_pane_automation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "widgetsets/win32/win32_accessible.h"
+#include "widgetsets/win32/win32_com.h"
 
 namespace win32set {
 
@@ -97,39 +97,15 @@ int MoveBy(const AccessiblePane& pane, std::size_t* offset, TextUnit unit, int c
 class TextRange;
 
 // The pane's element: the provider UI Automation is given, with its Text and Value patterns.
-class ElementProvider final : public IRawElementProviderSimple, public uia::ITextProvider2, public uia::IValueProvider {
+class ElementProvider final
+    : public ComObject<IRawElementProviderSimple, uia::ITextProvider2, uia::IValueProvider> {
  public:
   ElementProvider(Link pane, const uia::Functions* functions) : pane_(std::move(pane)), uia_(functions) {}
-  ElementProvider(const ElementProvider&) = delete;
-  ElementProvider& operator=(const ElementProvider&) = delete;
 
   const Link& Pane() const { return pane_; }
   const uia::Functions& Functions() const { return *uia_; }
   // A new range (a reference for the caller).
   ITextRangeProvider* MakeRange(std::size_t start, std::size_t end);
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IRawElementProviderSimple)) {
-      *out = static_cast<IRawElementProviderSimple*>(this);
-    } else if (riid == uia::kTextProviderId || riid == uia::kTextProvider2Id) {
-      *out = static_cast<uia::ITextProvider2*>(this);
-    } else if (riid == uia::kValueProviderId) {
-      *out = static_cast<uia::IValueProvider*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // IRawElementProviderSimple. Served in the pane's process, its calls brought to the UI
   // thread (an apartment of its own) by COM, as they read the pane.
@@ -272,7 +248,14 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   }
 
  private:
-  ~ElementProvider() = default;
+  ~ElementProvider() override = default;
+
+  void* FindInterface(REFIID riid) override {
+    if (riid == __uuidof(IRawElementProviderSimple)) return static_cast<IRawElementProviderSimple*>(this);
+    if (IsOneOf(riid, {uia::kTextProviderId, uia::kTextProvider2Id})) return static_cast<uia::ITextProvider2*>(this);
+    if (riid == uia::kValueProviderId) return static_cast<uia::IValueProvider*>(this);
+    return nullptr;
+  }
 
   HRESULT GiveRange(std::size_t start, std::size_t end, SAFEARRAY** out) {
     ITextRangeProvider* range = MakeRange(start, end);
@@ -281,37 +264,16 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
     return result;
   }
 
-  std::atomic<ULONG> references_{1};
   Link pane_;
   const uia::Functions* uia_;
 };
 
 // A stretch of the pane's text between two offsets.
-class TextRange final : public ITextRangeProvider {
+class TextRange final : public ComObject<ITextRangeProvider> {
  public:
   TextRange(ElementProvider* element, std::size_t start, std::size_t end)
       : element_(element), start_(start), end_(end) {
     element_->AddRef();
-  }
-  TextRange(const TextRange&) = delete;
-  TextRange& operator=(const TextRange&) = delete;
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == uia::kTextRangeProviderId || riid == kOwnRangeId) {
-      *out = static_cast<ITextRangeProvider*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // ITextRangeProvider
@@ -515,7 +477,12 @@ class TextRange final : public ITextRangeProvider {
   }
 
  private:
-  ~TextRange() { element_->Release(); }
+  ~TextRange() override { element_->Release(); }
+
+  void* FindInterface(REFIID riid) override {
+    if (IsOneOf(riid, {uia::kTextRangeProviderId, kOwnRangeId})) return static_cast<ITextRangeProvider*>(this);
+    return nullptr;
+  }
 
   // The pane, with the ends clamped into its text as it is now; null when it has gone.
   AccessiblePane* Pane() {
@@ -552,7 +519,6 @@ class TextRange final : public ITextRangeProvider {
     return other;
   }
 
-  std::atomic<ULONG> references_{1};
   ElementProvider* element_;
   std::size_t start_;
   std::size_t end_;
