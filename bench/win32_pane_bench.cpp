@@ -276,9 +276,9 @@ void BM_PaneTickAutomation(benchmark::State& state) {
   const uia::Functions* modes[] = {nullptr, uia::Uia(), uia::Uia() != nullptr ? &listening : nullptr};
   const auto mode = static_cast<std::size_t>(state.range(3));
   auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
-  memo.Automation().UseFunctions(modes[mode]);
+  memo.Pane().Automation().UseFunctions(modes[mode]);
   BM_PaneTick(state);
-  memo.Automation().UseFunctions(uia::Uia());
+  memo.Pane().Automation().UseFunctions(uia::Uia());
   state.SetLabel(mode == 0 ? "no UI Automation" : mode == 1 ? "as it is" : "a client listens");
 }
 
@@ -302,12 +302,12 @@ void BM_TickEvents(benchmark::State& state) {
   uia::Functions listening = *uia::Uia();
   listening.ClientsAreListening = &AClientListens;
   auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
-  memo.Automation().UseFunctions(&listening);
+  memo.Pane().Automation().UseFunctions(&listening);
   for (auto _ : state) {
-    memo.Automation().TextChanged();
-    memo.Automation().SelectionChanged();
+    memo.Pane().Automation().TextChanged();
+    memo.Pane().Automation().SelectionChanged();
   }
-  memo.Automation().UseFunctions(uia::Uia());
+  memo.Pane().Automation().UseFunctions(uia::Uia());
 }
 
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};

@@ -129,7 +129,7 @@ class PaneAutomationTest : public win32test::MemoWindowTest {
 
   // The provider the pane hands out, kept until the test ends.
   IRawElementProviderSimple* Element() {
-    if (element_.get() == nullptr) *element_.out() = memo_->Automation().Element();
+    if (element_.get() == nullptr) *element_.out() = memo_->Pane().Automation().Element();
     return element_.get();
   }
   // The element's Text pattern (a reference for the caller).
@@ -416,10 +416,10 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
   EXPECT_NE(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).role, ROLE_SYSTEM_TEXT) << "MSAA as before";
   // Without UIAutomationCore.dll: no provider, so UI Automation reads the MSAA proxy.
-  memo_->Automation().UseFunctions(nullptr);
+  memo_->Pane().Automation().UseFunctions(nullptr);
   EXPECT_EQ(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello");
-  memo_->Automation().UseFunctions(uia::Uia());
+  memo_->Pane().Automation().UseFunctions(uia::Uia());
 
   IRawElementProviderSimple* element = Element();
   VARIANT value;
@@ -467,7 +467,7 @@ TEST_F(PaneAutomationTest, EachWriteRaisesTextChangedOnceWhileAClientListens) {
   uia::Functions counting = *uia::Uia();
   counting.ClientsAreListening = &HeardEvents::Listening;
   counting.RaiseAutomationEvent = &HeardEvents::Raise;
-  memo_->Automation().UseFunctions(&counting);
+  memo_->Pane().Automation().UseFunctions(&counting);
   HeardEvents::listening = false;
   HeardEvents::text_changed = 0;
   HeardEvents::selection_changed = 0;

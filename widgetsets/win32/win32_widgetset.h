@@ -23,9 +23,8 @@
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
 //                                     after the dialog's kind for screen readers
 //   accessibility   win32_accessible.h  each window serves its accessible object
-//                   pane/win32_pane_accessible.h  the pane's, behind a small
-//                                       interface (text, caret, selection, reading
-//                                       units, boxes, window)
+//                   pane/win32_pane_accessible.h  the pane's MSAA objects, which the
+//                                       pane serves and reads itself to
 //                   pane/win32_pane_automation.h  the pane's UI Automation provider:
 //                                       Text and Value patterns, TextChanged and
 //                                       TextSelectionChanged (UIAutomationCore.dll

@@ -16,10 +16,13 @@
 // object a client keeps after the pane or its window went answers
 // UIA_E_ELEMENTNOTAVAILABLE.
 //
+// The pane keeps its PaneAutomation, hands it WM_GETOBJECT and tells it of every change;
+// the provider reads the pane through the link the pane shares with all it hands out.
+//
 // Where UIAutomationCore.dll or one of its functions is missing (Windows XP without UI
 // Automation), nothing is served here and UI Automation, where there is one, reads the
-// pane through its MSAA proxy (PaneAccessibility): name, role, states, value and the
-// value-changed event, no Text pattern.
+// pane through its MSAA proxy (win32_pane_accessible.h): name, role, states, value and
+// the value-changed event, no Text pattern.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +36,7 @@ namespace win32set {
 
 class PaneAutomation {
  public:
-  explicit PaneAutomation(AccessiblePane& pane);
+  explicit PaneAutomation(PaneLink pane);
   ~PaneAutomation();
   PaneAutomation(const PaneAutomation&) = delete;
   PaneAutomation& operator=(const PaneAutomation&) = delete;
@@ -58,8 +61,7 @@ class PaneAutomation {
  private:
   void Raise(EVENTID event);
 
-  // Shared with the objects handed out; emptied when the pane goes.
-  std::shared_ptr<AccessiblePane*> pane_;
+  PaneLink pane_;
   const uia::Functions* uia_;
   IRawElementProviderSimple* element_ = nullptr;  // made on first use
 };
