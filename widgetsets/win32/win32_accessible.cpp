@@ -6,8 +6,7 @@
 
 #include "toolkit/caption.h"
 #include "widgetsets/win32/win32_com.h"
-#include "widgetsets/win32/win32_edit.h"
-#include "widgetsets/win32/win32_groupbox.h"
+#include "widgetsets/win32/win32_control.h"
 
 namespace win32set {
 
@@ -40,8 +39,6 @@ HRESULT GiveNothing(VARIANT* out) {
 }
 
 std::wstring TextOf(HWND hwnd) { return Widen(WindowText(hwnd)); }
-
-std::wstring Spoken(const std::wstring& caption) { return Widen(toolkit::WithoutAccessKey(Narrow(caption))); }
 
 // The system's standard object wrapped, or (without one) an object of its own, answering
 // what AccessibleAnswers gives and, for the rest, what the standard object says.
@@ -262,17 +259,11 @@ long WindowStates(HWND hwnd) {
   return state;
 }
 
-std::optional<std::wstring> FrameCaption(HWND field) {
-  HWND area = field ? GetParent(field) : nullptr;
-  HWND frame = area ? GetParent(area) : nullptr;
-  const auto* box = dynamic_cast<const Win32GroupBox*>(Win32Native::FromHandle(frame));
-  if (box == nullptr || box->ClientArea() != area) return std::nullopt;
-  return Spoken(TextOf(frame));
-}
+std::wstring SpokenCaption(HWND hwnd) { return Widen(toolkit::WithoutAccessKey(WindowText(hwnd))); }
 
 AccessibleAnswers PushButtonAnswers() {
   return {.role = ROLE_SYSTEM_PUSHBUTTON,
-          .name = [](HWND hwnd) -> std::optional<std::wstring> { return Spoken(TextOf(hwnd)); },
+          .name = [](HWND hwnd) -> std::optional<std::wstring> { return SpokenCaption(hwnd); },
           .state = [](HWND hwnd) -> long {
             return (GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? STATE_SYSTEM_DEFAULT : 0;
           }};
@@ -280,15 +271,9 @@ AccessibleAnswers PushButtonAnswers() {
 
 AccessibleAnswers CheckBoxAnswers() {
   return {.role = ROLE_SYSTEM_CHECKBUTTON,
-          .name = [](HWND hwnd) -> std::optional<std::wstring> { return Spoken(TextOf(hwnd)); },
+          .name = [](HWND hwnd) -> std::optional<std::wstring> { return SpokenCaption(hwnd); },
           .state = [](HWND hwnd) -> long {
             return SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? STATE_SYSTEM_CHECKED : 0;
-          }};
-}
-
-AccessibleAnswers FieldAnswers() {
-  return {.role = ROLE_SYSTEM_TEXT, .name = &FrameCaption, .value = [](HWND hwnd) -> std::optional<std::wstring> {
-            return TextOf(hwnd);
           }};
 }
 

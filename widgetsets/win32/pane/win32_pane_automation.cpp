@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "widgetsets/win32/pane/win32_pane.h"
-#include "widgetsets/win32/win32_accessible.h"
 #include "widgetsets/win32/win32_com.h"
+#include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
