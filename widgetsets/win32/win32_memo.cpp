@@ -21,8 +21,8 @@ std::u16string Utf16(std::string_view text) {
 
 }  // namespace
 
-Win32Memo::Win32Memo(std::string_view name, HWND parent)
-    : Win32Control(MakePaneWindow(parent), name), pane_(std::make_unique<Win32Pane>(Handle())) {
+Win32Memo::Win32Memo(std::string_view name, HWND parent, const uia::Functions* automation)
+    : Win32Control(MakePaneWindow(parent), name), pane_(std::make_unique<Win32Pane>(Handle(), automation)) {
   // The font the control was given before the pane was there to take it.
   ApplyFont();
 }

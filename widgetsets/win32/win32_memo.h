@@ -13,7 +13,8 @@ namespace win32set {
 
 class Win32Memo final : public Win32Control<toolkit::NativeMemo> {
  public:
-  Win32Memo(std::string_view name, HWND parent);
+  // `automation`: UI Automation's functions for the pane's provider (Win32WidgetSet's).
+  Win32Memo(std::string_view name, HWND parent, const uia::Functions* automation);
   ~Win32Memo() override;
 
   void SetText(const std::string& text) override;

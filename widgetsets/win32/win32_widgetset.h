@@ -49,10 +49,16 @@
 namespace win32set {
 
 class Win32Window;
+namespace uia {
+struct Functions;
+}
 
 class Win32WidgetSet final : public toolkit::WidgetSet {
  public:
+  // The panes' UI Automation providers call UIAutomationCore.dll's functions (uia::Uia()).
   Win32WidgetSet();
+  // ... or these; null, as without UIAutomationCore.dll: the panes serve MSAA alone.
+  explicit Win32WidgetSet(const uia::Functions* automation);
   ~Win32WidgetSet() override;
 
   void Initialize() override;
@@ -88,6 +94,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   HWND MainWindow() const;
   std::vector<HWND> Windows() const;
 
+  const uia::Functions* const automation_;
   bool initialized_ = false;
   bool com_started_ = false;
   bool quit_requested_ = false;

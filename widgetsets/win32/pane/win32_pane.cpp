@@ -84,12 +84,12 @@ void RegisterPaneClass() {
   (void)registered;
 }
 
-Win32Pane::Win32Pane(HWND hwnd)
+Win32Pane::Win32Pane(HWND hwnd, const uia::Functions* automation)
     : hwnd_(hwnd),
       model_(shaper_),
       controller_(model_),
       link_(std::make_shared<Win32Pane*>(this)),
-      automation_(link_) {
+      automation_(link_, automation) {
   FontChanged(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   Resized();
 }

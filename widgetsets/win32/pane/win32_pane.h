@@ -39,10 +39,10 @@
 
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
-#include "widgetsets/win32/win32_api.h"
 #include "widgetsets/win32/pane/win32_pane_accessible.h"
 #include "widgetsets/win32/pane/win32_pane_automation.h"
 #include "widgetsets/win32/pane/win32_shaper.h"
+#include "widgetsets/win32/win32_api.h"
 
 namespace win32set {
 
@@ -52,7 +52,9 @@ void RegisterPaneClass();
 class Win32Pane {
  public:
   // Takes over a window of kPaneClass, whose messages its owner hands to HandleMessage.
-  explicit Win32Pane(HWND hwnd);
+  // Its UI Automation provider calls `automation` (null: it serves none, as without
+  // UIAutomationCore.dll).
+  Win32Pane(HWND hwnd, const uia::Functions* automation);
   ~Win32Pane();
   Win32Pane(const Win32Pane&) = delete;
   Win32Pane& operator=(const Win32Pane&) = delete;
@@ -91,7 +93,6 @@ class Win32Pane {
   // How the letters look: the font's weight (FW_*) and the colour the parent gives them.
   int FontWeight() const;
   COLORREF TextColor() const;
-  PaneAutomation& Automation() { return automation_; }
 
   // A message for the pane's window; std::nullopt leaves it to DefWindowProc.
   std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);

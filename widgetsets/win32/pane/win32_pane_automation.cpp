@@ -530,7 +530,8 @@ ITextRangeProvider* ElementProvider::MakeRange(std::size_t start, std::size_t en
 
 }  // namespace
 
-PaneAutomation::PaneAutomation(PaneLink pane) : pane_(std::move(pane)), uia_(uia::Uia()) {}
+PaneAutomation::PaneAutomation(PaneLink pane, const uia::Functions* functions)
+    : pane_(std::move(pane)), uia_(functions) {}
 
 PaneAutomation::~PaneAutomation() {
   Disconnect();

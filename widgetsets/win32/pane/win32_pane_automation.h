@@ -36,7 +36,9 @@ namespace win32set {
 
 class PaneAutomation {
  public:
-  explicit PaneAutomation(PaneLink pane);
+  // `functions`: UI Automation's, which the provider calls (uia::Uia(), as the widget set
+  // gives them); null, as without UIAutomationCore.dll: nothing is served.
+  PaneAutomation(PaneLink pane, const uia::Functions* functions);
   ~PaneAutomation();
   PaneAutomation(const PaneAutomation&) = delete;
   PaneAutomation& operator=(const PaneAutomation&) = delete;
@@ -51,18 +53,14 @@ class PaneAutomation {
   // answers that the element is gone.
   void Disconnect();
 
+ private:
   // The provider, as UI Automation is given it (a reference for the caller); null where
   // UI Automation is not there or the pane has gone.
   IRawElementProviderSimple* Element();
-  // UI Automation's functions as the provider uses them: a test's, to hear the events;
-  // null, as without UIAutomationCore.dll. A provider already handed out keeps its own.
-  void UseFunctions(const uia::Functions* functions) { uia_ = functions; }
-
- private:
   void Raise(EVENTID event);
 
   PaneLink pane_;
-  const uia::Functions* uia_;
+  const uia::Functions* const uia_;
   IRawElementProviderSimple* element_ = nullptr;  // made on first use
 };
 
