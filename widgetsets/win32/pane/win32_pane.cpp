@@ -17,9 +17,9 @@ constexpr int kMargin = 3;
 // While a drag is past the edge, the pane scrolls on this often.
 constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragPeriodMs = 50;
-// Ticks may come every millisecond, but a screen shows a frame in about 16: what ticks
-// change is painted at most once a frame, gathered meanwhile (under Wine a paint costs
-// about a millisecond, so painting every tick would cost most of the ticks' periods).
+// Ticks may come many times a frame: what they change is painted at most once a frame,
+// gathered meanwhile (under Wine a paint costs about as much as the shortest period
+// between ticks, so painting every tick would take most of that time; docs/figures.md).
 constexpr UINT_PTR kFrameTimer = 2;
 constexpr std::chrono::milliseconds kFrame{16};
 // The context menu's commands.
@@ -378,10 +378,10 @@ Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
 void Win32Pane::Paint() {
   PAINTSTRUCT paint;
   last_paint_ = std::chrono::steady_clock::now();
-  // FIXME: BeginPaint and EndPaint hide and show the shown system caret, 1 ms of a
-  // paint's 1.3 ms under Wine and most of what still costs ticks at 1 ms there; a caret
-  // drawn in the paint, with the system caret kept hidden where magnifiers still find
-  // it, would save that.
+  // FIXME: BeginPaint and EndPaint hide and show the shown system caret, most of what a
+  // paint costs under Wine and most of what still costs the fastest ticks there
+  // (docs/figures.md); a caret drawn in the paint, with the system caret kept hidden
+  // where magnifiers still find it, would save that.
   HDC screen = BeginPaint(hwnd_, &paint);
   // The caret is hidden from here to EndPaint: where moving it draws nothing.
   if (has_caret_) MoveCaret();

@@ -154,7 +154,7 @@ class Win32Pane {
   bool frame_timer_ = false;
   std::chrono::steady_clock::time_point last_paint_{};
   // Where a paint is drawn before it is put up at once, kept from paint to paint (making
-  // one took a quarter of a paint under Wine); made again only to grow.
+  // one is a good part of a paint under Wine); made again only to grow.
   HDC back_dc_ = nullptr;
   HBITMAP back_bitmap_ = nullptr;
   HGDIOBJ back_first_bitmap_ = nullptr;
