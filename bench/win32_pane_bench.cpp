@@ -16,11 +16,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
 // After win32_api.h: it needs <windows.h> before it.
 #include <psapi.h>
@@ -28,6 +29,7 @@
 namespace {
 
 using win32set::Win32Memo;
+namespace uia = win32set::uia;
 
 void HandleWaitingEvents() {
   MSG message;
@@ -122,19 +124,27 @@ struct Bench {
   win32set::Win32WidgetSet widgets;
   NoListener listener;
   std::unique_ptr<toolkit::NativeWindow> window;
-  std::unique_ptr<toolkit::NativeMemo> memo;
+  std::unique_ptr<Win32Memo> memo;
   std::unique_ptr<EditMemo> edit;
 
   Bench() {
     widgets.Initialize();
     window = widgets.CreateWindow("Form1", listener);
     window->SetBounds({100, 100, 400, 270});
-    memo = widgets.CreateMemo("Memo1", *window);
+    MakeMemo(uia::Uia());
+    window->Show();
+    HandleWaitingEvents();
+  }
+
+  // The program's memo, in place of the one before, its pane's provider on these UI
+  // Automation functions (the system's, the bench's, or none).
+  void MakeMemo(const uia::Functions* automation) {
+    memo.reset();
+    memo = std::make_unique<Win32Memo>("Memo1", win32set::ClientAreaOf(*window), automation);
     memo->SetBounds({8, 8, 382, 136});
     memo->SetColor(toolkit::clWindowFrame);
     memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
                    .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    window->Show();
     HandleWaitingEvents();
   }
 };
@@ -264,26 +274,43 @@ void BM_PaneBytesPerUnit(benchmark::State& state) {
 
 BOOL WINAPI AClientListens() { return TRUE; }
 
+// The provider a pane last handed out for WM_GETOBJECT, with a reference; null for none.
+IRawElementProviderSimple* handed_provider = nullptr;
+
+LRESULT WINAPI KeepProvider(HWND hwnd, WPARAM wparam, LPARAM lparam, IRawElementProviderSimple* provider) {
+  if (provider != nullptr) {
+    if (handed_provider != nullptr) handed_provider->Release();
+    provider->AddRef();
+    handed_provider = provider;
+  }
+  return uia::Uia()->ReturnRawElementProvider(hwnd, wparam, lparam, provider);
+}
+
+// UI Automation's functions with a client said to listen, and the provider handed out
+// kept; null without UIAutomationCore.dll.
+const uia::Functions* Listening() {
+  static const uia::Functions listening = [] {
+    uia::Functions functions = uia::Uia() != nullptr ? *uia::Uia() : uia::Functions{};
+    functions.ClientsAreListening = &AClientListens;
+    functions.ReturnRawElementProvider = &KeepProvider;
+    return functions;
+  }();
+  return uia::Uia() != nullptr ? &listening : nullptr;
+}
+
 // The plain tick at 100K units, wrap off, with UI Automation: 0 none, 1 as it is, 2 a
 // client said to listen.
 void BM_PaneTickAutomation(benchmark::State& state) {
-  namespace uia = win32set::uia;
-  static uia::Functions listening = [] {
-    uia::Functions functions = uia::Uia() != nullptr ? *uia::Uia() : uia::Functions{};
-    functions.ClientsAreListening = &AClientListens;
-    return functions;
-  }();
-  const uia::Functions* modes[] = {nullptr, uia::Uia(), uia::Uia() != nullptr ? &listening : nullptr};
+  const uia::Functions* modes[] = {nullptr, uia::Uia(), Listening()};
   const auto mode = static_cast<std::size_t>(state.range(3));
-  auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
-  memo.Automation().UseFunctions(modes[mode]);
+  TheBench().MakeMemo(modes[mode]);
   BM_PaneTick(state);
-  memo.Automation().UseFunctions(uia::Uia());
+  TheBench().MakeMemo(uia::Uia());
   state.SetLabel(mode == 0 ? "no UI Automation" : mode == 1 ? "as it is" : "a client listens");
 }
 
 void BM_ClientsAreListening(benchmark::State& state) {
-  const auto* functions = win32set::uia::Uia();
+  const auto* functions = uia::Uia();
   if (functions == nullptr) {
     state.SkipWithError("no UIAutomationCore.dll");
     return;
@@ -294,20 +321,27 @@ void BM_ClientsAreListening(benchmark::State& state) {
 // The events of one tick alone (TextChanged, TextSelectionChanged) with a client said to
 // listen: what UIAutomationCore.dll takes to raise them.
 void BM_TickEvents(benchmark::State& state) {
-  namespace uia = win32set::uia;
   if (uia::Uia() == nullptr) {
     state.SkipWithError("no UIAutomationCore.dll");
     return;
   }
-  uia::Functions listening = *uia::Uia();
-  listening.ClientsAreListening = &AClientListens;
-  auto& memo = dynamic_cast<Win32Memo&>(*TheBench().memo);
-  memo.Automation().UseFunctions(&listening);
-  for (auto _ : state) {
-    memo.Automation().TextChanged();
-    memo.Automation().SelectionChanged();
+  Bench& bench = TheBench();
+  bench.MakeMemo(Listening());
+  // The pane's provider, as its window hands it to UI Automation.
+  SendMessageW(bench.memo->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
+  IRawElementProviderSimple* element = std::exchange(handed_provider, nullptr);
+  if (element == nullptr) {
+    state.SkipWithError("the pane handed out no provider");
+    return;
   }
-  memo.Automation().UseFunctions(uia::Uia());
+  for (auto _ : state) {
+    if (Listening()->ClientsAreListening()) {
+      Listening()->RaiseAutomationEvent(element, uia::kTextChangedEvent);
+      Listening()->RaiseAutomationEvent(element, uia::kTextSelectionChangedEvent);
+    }
+  }
+  element->Release();
+  bench.MakeMemo(uia::Uia());
 }
 
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};

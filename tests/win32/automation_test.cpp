@@ -2,17 +2,20 @@
 // a client's behalf: Wine 8 serves the provider's properties to other processes
 // (program_test.cpp reads them from there) but has neither the Text pattern nor events for
 // a client, so the patterns, ranges and events are driven here, on the provider the
-// pane's window hands out.
+// pane's window hands out. The widget set is given UI Automation's functions with a
+// test's in front (WatchedAutomation): they keep the provider handed out, count the
+// events and say whether a client listens.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
 
 namespace {
@@ -22,7 +25,6 @@ using win32set::uia::ITextRangeProvider;
 using win32set::uia::IValueProvider;
 using win32set::uia::TextUnit;
 namespace uia = win32set::uia;
-
 
 // A reference released when it goes.
 template <typename T>
@@ -104,11 +106,46 @@ ITextRangeProvider* Find(ITextRangeProvider* range, const wchar_t* text, bool ba
   return found;
 }
 
-// UI Automation's functions with the events counted, and a client said to listen.
-struct HeardEvents {
+// UI Automation's functions as the tests give them to the widget set: the system's, but
+// the last provider handed out for WM_GETOBJECT kept (with a reference), the events
+// counted and not raised, and a client said to listen or not.
+struct WatchedAutomation {
+  static inline IRawElementProviderSimple* handed = nullptr;
   static inline bool listening = false;
   static inline int text_changed = 0;
   static inline int selection_changed = 0;
+
+  // Null without UIAutomationCore.dll.
+  static const uia::Functions* Functions() {
+    static const uia::Functions functions = [] {
+      uia::Functions watched = uia::Uia() != nullptr ? *uia::Uia() : uia::Functions{};
+      watched.ReturnRawElementProvider = &Return;
+      watched.ClientsAreListening = &Listening;
+      watched.RaiseAutomationEvent = &Raise;
+      return watched;
+    }();
+    return uia::Uia() != nullptr ? &functions : nullptr;
+  }
+  static void Reset() {
+    Forget();
+    listening = false;
+    text_changed = 0;
+    selection_changed = 0;
+  }
+  // The provider last handed out, with its reference, or null.
+  static IRawElementProviderSimple* Take() { return std::exchange(handed, nullptr); }
+  static void Forget() {
+    if (IRawElementProviderSimple* kept = Take()) kept->Release();
+  }
+
+  static LRESULT WINAPI Return(HWND hwnd, WPARAM wparam, LPARAM lparam, IRawElementProviderSimple* provider) {
+    if (provider != nullptr) {
+      Forget();
+      provider->AddRef();
+      handed = provider;
+    }
+    return uia::Uia()->ReturnRawElementProvider(hwnd, wparam, lparam, provider);
+  }
   static BOOL WINAPI Listening() { return listening; }
   static HRESULT WINAPI Raise(IRawElementProviderSimple*, EVENTID event) {
     if (event == uia::kTextChangedEvent) ++text_changed;
@@ -119,17 +156,24 @@ struct HeardEvents {
 
 class PaneAutomationTest : public win32test::MemoWindowTest {
  protected:
+  PaneAutomationTest() : MemoWindowTest(WatchedAutomation::Functions()) {}
+
   void SetUp() override {
     ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
+    WatchedAutomation::Reset();
     MemoWindowTest::SetUp();
     memo_->SetWordWrap(false);
   }
+  void TearDown() override { WatchedAutomation::Forget(); }
 
   void SetText(const std::u16string& text) { Pane().SetText(text); }
 
-  // The provider the pane hands out, kept until the test ends.
+  // The provider the pane's window hands UI Automation, kept until the test ends.
   IRawElementProviderSimple* Element() {
-    if (element_.get() == nullptr) *element_.out() = memo_->Automation().Element();
+    if (element_.get() == nullptr) {
+      SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
+      *element_.out() = WatchedAutomation::Take();
+    }
     return element_.get();
   }
   // The element's Text pattern (a reference for the caller).
@@ -415,13 +459,9 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
   SetText(u"Hello");
   EXPECT_NE(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).role, ROLE_SYSTEM_TEXT) << "MSAA as before";
-  // Without UIAutomationCore.dll: no provider, so UI Automation reads the MSAA proxy.
-  memo_->Automation().UseFunctions(nullptr);
-  EXPECT_EQ(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
-  EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello");
-  memo_->Automation().UseFunctions(uia::Uia());
 
   IRawElementProviderSimple* element = Element();
+  ASSERT_NE(element, nullptr);
   VARIANT value;
   ASSERT_EQ(element->GetPropertyValue(uia::kControlTypeProperty, &value), S_OK);
   EXPECT_EQ(value.lVal, uia::kDocumentControlType);
@@ -464,28 +504,39 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
 // One TextChanged for each write and for Clean, and TextSelectionChanged when the user
 // moves the caret, only while a client listens.
 TEST_F(PaneAutomationTest, EachWriteRaisesTextChangedOnceWhileAClientListens) {
-  uia::Functions counting = *uia::Uia();
-  counting.ClientsAreListening = &HeardEvents::Listening;
-  counting.RaiseAutomationEvent = &HeardEvents::Raise;
-  memo_->Automation().UseFunctions(&counting);
-  HeardEvents::listening = false;
-  HeardEvents::text_changed = 0;
-  HeardEvents::selection_changed = 0;
   for (const char* tail : {"a", "b"}) memo_->AppendText(tail);
-  EXPECT_EQ(HeardEvents::text_changed, 0) << "nobody listens";
+  EXPECT_EQ(WatchedAutomation::text_changed, 0) << "nobody listens";
 
-  HeardEvents::listening = true;
+  WatchedAutomation::listening = true;
   for (const char* tail : {"c", "\xC3\xA9", " "}) memo_->AppendText(tail);
-  EXPECT_EQ(HeardEvents::text_changed, 3);
+  EXPECT_EQ(WatchedAutomation::text_changed, 3);
   memo_->SetText("");
-  EXPECT_EQ(HeardEvents::text_changed, 4) << "Clean";
+  EXPECT_EQ(WatchedAutomation::text_changed, 4) << "Clean";
   memo_->SetText("one two");
   memo_->SetCaret(7);
-  const int before = HeardEvents::selection_changed;
+  const int before = WatchedAutomation::selection_changed;
   SendMessageW(memo_->Handle(), WM_KEYDOWN, VK_HOME, 1);
-  EXPECT_EQ(HeardEvents::selection_changed, before + 1) << "Home";
+  EXPECT_EQ(WatchedAutomation::selection_changed, before + 1) << "Home";
   memo_.reset();
-  HeardEvents::listening = false;
+  WatchedAutomation::listening = false;
+}
+
+// Without UIAutomationCore.dll the pane serves no provider, and UI Automation reads it
+// through MSAA's proxy.
+class PaneWithoutAutomationTest : public win32test::MemoWindowTest {
+ protected:
+  PaneWithoutAutomationTest() : MemoWindowTest(nullptr) {}
+};
+
+TEST_F(PaneWithoutAutomationTest, ThePaneServesMsaaAlone) {
+  Pane().SetText(u"Hello");
+  EXPECT_EQ(SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId)), 0);
+  const wintest::AccessibleView pane = wintest::ReadAccessible(memo_->Handle());
+  EXPECT_EQ(pane.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(pane.value, L"Hello");
+  Pane().SetSelection(1, 3);
+  memo_->AppendText(" world");
+  EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello world") << "writes and moves go on with no provider to tell";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // A window of its own holding one memo, as the program's, in this process: what the pane's
-// tests and the UI Automation tests drive.
+// tests and the UI Automation tests drive. The widget set's UI Automation functions are
+// the system's, or those a test gives (its own, to watch the provider; null for none).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_widgetset.h"
 
@@ -13,6 +15,9 @@ namespace win32test {
 
 class MemoWindowTest : public testing::Test {
  protected:
+  explicit MemoWindowTest(const win32set::uia::Functions* automation = win32set::uia::Uia())
+      : widgets_(automation) {}
+
   void SetUp() override {
     widgets_.Initialize();
     window_ = widgets_.CreateWindow("TestWindow", listener_);

@@ -1,6 +1,6 @@
 #include "tests/win32/uia_client.h"
 
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 
 namespace wintest {
 

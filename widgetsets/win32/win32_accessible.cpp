@@ -2,12 +2,11 @@
 
 #include <oleacc.h>
 
-#include <atomic>
 #include <utility>
 
 #include "toolkit/caption.h"
-#include "widgetsets/win32/win32_edit.h"
-#include "widgetsets/win32/win32_groupbox.h"
+#include "widgetsets/win32/win32_com.h"
+#include "widgetsets/win32/win32_control.h"
 
 namespace win32set {
 
@@ -41,42 +40,15 @@ HRESULT GiveNothing(VARIANT* out) {
 
 std::wstring TextOf(HWND hwnd) { return Widen(WindowText(hwnd)); }
 
-std::wstring Spoken(const std::wstring& caption) { return Widen(toolkit::WithoutAccessKey(Narrow(caption))); }
-
 // The system's standard object wrapped, or (without one) an object of its own, answering
 // what AccessibleAnswers gives and, for the rest, what the standard object says.
-class AccessibleObject final : public IAccessible, public IOleWindow, public IEnumVARIANT {
+class AccessibleObject final : public ComObject<IAccessible, IOleWindow, IEnumVARIANT> {
  public:
   AccessibleObject(HWND hwnd, IAccessible* standard, AccessibleAnswers answers)
       : hwnd_(hwnd), standard_(standard), answers_(std::move(answers)) {
     if (standard_ != nullptr) {
       standard_->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&children_));
     }
-  }
-  AccessibleObject(const AccessibleObject&) = delete;
-  AccessibleObject& operator=(const AccessibleObject&) = delete;
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-    } else if (riid == __uuidof(IOleWindow)) {
-      *out = static_cast<IOleWindow*>(this);
-    } else if (riid == __uuidof(IEnumVARIANT) && children_ != nullptr) {
-      *out = static_cast<IEnumVARIANT*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // IDispatch: the standard object's, where there is one.
@@ -204,9 +176,16 @@ class AccessibleObject final : public IAccessible, public IOleWindow, public IEn
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override { return children_->Clone(out); }
 
  private:
-  ~AccessibleObject() {
+  ~AccessibleObject() override {
     if (children_) children_->Release();
     if (standard_) standard_->Release();
+  }
+
+  void* FindInterface(REFIID riid) override {
+    if (IsOneOf(riid, {__uuidof(IDispatch), __uuidof(IAccessible)})) return static_cast<IAccessible*>(this);
+    if (riid == __uuidof(IOleWindow)) return static_cast<IOleWindow*>(this);
+    if (riid == __uuidof(IEnumVARIANT) && children_ != nullptr) return static_cast<IEnumVARIANT*>(this);
+    return nullptr;
   }
 
   using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
@@ -219,7 +198,6 @@ class AccessibleObject final : public IAccessible, public IOleWindow, public IEn
     return Give(std::nullopt, out);
   }
 
-  std::atomic<ULONG> references_{1};
   HWND hwnd_;
   IAccessible* standard_;
   IEnumVARIANT* children_ = nullptr;
@@ -281,17 +259,11 @@ long WindowStates(HWND hwnd) {
   return state;
 }
 
-std::optional<std::wstring> FrameCaption(HWND field) {
-  HWND area = field ? GetParent(field) : nullptr;
-  HWND frame = area ? GetParent(area) : nullptr;
-  const auto* box = dynamic_cast<const Win32GroupBox*>(Win32Native::FromHandle(frame));
-  if (box == nullptr || box->ClientArea() != area) return std::nullopt;
-  return Spoken(TextOf(frame));
-}
+std::wstring SpokenCaption(HWND hwnd) { return Widen(toolkit::WithoutAccessKey(WindowText(hwnd))); }
 
 AccessibleAnswers PushButtonAnswers() {
   return {.role = ROLE_SYSTEM_PUSHBUTTON,
-          .name = [](HWND hwnd) -> std::optional<std::wstring> { return Spoken(TextOf(hwnd)); },
+          .name = [](HWND hwnd) -> std::optional<std::wstring> { return SpokenCaption(hwnd); },
           .state = [](HWND hwnd) -> long {
             return (GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? STATE_SYSTEM_DEFAULT : 0;
           }};
@@ -299,15 +271,9 @@ AccessibleAnswers PushButtonAnswers() {
 
 AccessibleAnswers CheckBoxAnswers() {
   return {.role = ROLE_SYSTEM_CHECKBUTTON,
-          .name = [](HWND hwnd) -> std::optional<std::wstring> { return Spoken(TextOf(hwnd)); },
+          .name = [](HWND hwnd) -> std::optional<std::wstring> { return SpokenCaption(hwnd); },
           .state = [](HWND hwnd) -> long {
             return SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? STATE_SYSTEM_CHECKED : 0;
-          }};
-}
-
-AccessibleAnswers FieldAnswers() {
-  return {.role = ROLE_SYSTEM_TEXT, .name = &FrameCaption, .value = [](HWND hwnd) -> std::optional<std::wstring> {
-            return TextOf(hwnd);
           }};
 }
 

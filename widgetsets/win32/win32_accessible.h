@@ -1,9 +1,9 @@
 // What screen readers meet on Windows. Each window of ours answers WM_GETOBJECT itself
 // with an accessible object (MSAA's IAccessible, which UI Automation also reads through its
 // MSAA proxy): the system's standard object for the window (CreateStdAccessibleObject),
-// wrapped, with the answers only we know put in front of it (a field's name from its
-// group box, a check box's checked state, a button's role, the dialog's message, the
-// error icon's name). Everything else (place, parent, children, hit testing, the default
+// wrapped, with the answers only we know put in front of it (a check box's checked
+// state, a button's role, the dialog's message, the error icon's name; each control may
+// give its own, as an edit field its name from its group box). Everything else (place, parent, children, hit testing, the default
 // action) is the standard object's. This works on every Windows and under Wine alike;
 // the system's property service (IAccPropServices) would name a window too, but Wine
 // does not implement it, and it cannot give roles, states or values.
@@ -47,16 +47,13 @@ void ServeClientObjectFor(HWND hwnd, AccessibleAnswers answers);
 // The answers for our kinds of control.
 AccessibleAnswers PushButtonAnswers();
 AccessibleAnswers CheckBoxAnswers();
-// A field named by the caption of the group box it lies in (none elsewhere).
-AccessibleAnswers FieldAnswers();
 // A dialog named by its caption, its message read as its description.
 AccessibleAnswers DialogAnswers(std::wstring message);
 AccessibleAnswers StaticTextAnswers();
 AccessibleAnswers GraphicAnswers(std::wstring name);
 
-// The caption of the group box a field lies in, as it is read aloud (no "&"); none where
-// it lies in no group box.
-std::optional<std::wstring> FrameCaption(HWND field);
+// A window's caption as it is read aloud (no "&").
+std::wstring SpokenCaption(HWND hwnd);
 // STATE_SYSTEM_* that every window has: focusable, focused, unavailable, invisible.
 long WindowStates(HWND hwnd);
 

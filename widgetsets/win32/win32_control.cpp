@@ -234,4 +234,14 @@ void PlaceChild(HWND hwnd, const toolkit::Rect& bounds) {
                clamp(bounds.height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+std::string WindowText(HWND hwnd) {
+  if (hwnd == nullptr) return {};
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return Narrow(text);
+}
+
 }  // namespace win32set

@@ -140,6 +140,8 @@ class Win32Control : public Interface, public Win32Native {
 void EnableControl(Win32Native& control, bool enabled);
 // Places a child window; sizes beyond what Win32 takes are clamped.
 void PlaceChild(HWND hwnd, const toolkit::Rect& bounds);
+// A window's whole text as UTF-8.
+std::string WindowText(HWND hwnd);
 
 template <typename Interface>
 void Win32Control<Interface>::SetBounds(const toolkit::Rect& bounds) {

@@ -1,20 +1,22 @@
 #include "widgetsets/win32/win32_edit.h"
 
-#include <algorithm>
+#include <oleacc.h>
 
 #include "widgetsets/win32/win32_accessible.h"
+#include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
-std::string WindowText(HWND hwnd) {
-  if (hwnd == nullptr) return {};
-  const int length = GetWindowTextLengthW(hwnd);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return Narrow(text);
+namespace {
+
+// A text field named by the caption of the group box it lies in (none elsewhere).
+AccessibleAnswers FieldAnswers() {
+  return {.role = ROLE_SYSTEM_TEXT, .name = &FrameCaption, .value = [](HWND hwnd) -> std::optional<std::wstring> {
+            return Widen(WindowText(hwnd));
+          }};
 }
+
+}  // namespace
 
 Win32Edit::Win32Edit(std::string_view name, HWND parent)
     : Win32Control(CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,

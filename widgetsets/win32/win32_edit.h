@@ -1,6 +1,7 @@
 // The Win32 one-line edit field: an EDIT window that scrolls sideways and holds any
-// length. In a group box it is named for screen readers by the box's caption, read when
-// asked (win32_accessible.h), so it follows every new caption.
+// length. For screen readers it is a text field whose value is its text; in a group box
+// it is named by the box's caption (FrameCaption, win32_groupbox.h), read when asked, so
+// it follows every new caption.
 #pragma once
 
 #include "widgetsets/win32/win32_control.h"
@@ -20,8 +21,5 @@ class Win32Edit final : public Win32Control<toolkit::NativeEdit> {
  private:
   std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
-
-// A window's whole text as UTF-8.
-std::string WindowText(HWND hwnd);
 
 }  // namespace win32set

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "widgetsets/win32/win32_accessible.h"
 #include "widgetsets/win32/win32_edit.h"
 
 namespace win32set {
@@ -56,5 +57,13 @@ std::optional<LRESULT> Win32GroupBox::HandleMessage(UINT message, WPARAM wparam,
 }
 
 HWND Win32GroupBox::ClientArea() const { return client_->Handle(); }
+
+std::optional<std::wstring> FrameCaption(HWND control) {
+  HWND area = control ? GetParent(control) : nullptr;
+  HWND frame = area ? GetParent(area) : nullptr;
+  const auto* box = dynamic_cast<const Win32GroupBox*>(Win32Native::FromHandle(frame));
+  if (box == nullptr || box->ClientArea() != area) return std::nullopt;
+  return SpokenCaption(frame);
+}
 
 }  // namespace win32set

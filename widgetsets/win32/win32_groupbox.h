@@ -1,10 +1,12 @@
 // The Win32 group box: a BUTTON window with BS_GROUPBOX draws the frame and caption,
 // and a window of our own inside it, below the caption, is the client area that holds
 // the controls and hears their notifications (a BS_GROUPBOX passes none on). Its caption
-// names the edit fields inside it for screen readers (win32_edit.h).
+// names the edit fields and the pane inside it for screen readers (FrameCaption).
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "widgetsets/win32/win32_control.h"
 
@@ -32,5 +34,9 @@ class Win32GroupBox final : public Win32Control<toolkit::NativeGroupBox>, public
 
   std::unique_ptr<Win32ClientArea> client_;
 };
+
+// The caption of the group box a control lies in, as it is read aloud (no "&"); none
+// where it lies in no group box.
+std::optional<std::wstring> FrameCaption(HWND control);
 
 }  // namespace win32set

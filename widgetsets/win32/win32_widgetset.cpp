@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "toolkit/exceptions.h"
+#include "widgetsets/win32/pane/win32_pane.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_button.h"
 #include "widgetsets/win32/win32_checkbox.h"
 #include "widgetsets/win32/win32_dialog.h"
@@ -15,7 +17,6 @@
 #include "widgetsets/win32/win32_groupbox.h"
 #include "widgetsets/win32/win32_icon.h"
 #include "widgetsets/win32/win32_memo.h"
-#include "widgetsets/win32/win32_pane.h"
 #include "widgetsets/win32/win32_timer.h"
 #include "widgetsets/win32/win32_window.h"
 
@@ -65,7 +66,9 @@ toolkit::WidgetSetFactory Factory() {
   return [] { return std::make_unique<Win32WidgetSet>(); };
 }
 
-Win32WidgetSet::Win32WidgetSet() = default;
+Win32WidgetSet::Win32WidgetSet() : Win32WidgetSet(uia::Uia()) {}
+
+Win32WidgetSet::Win32WidgetSet(const uia::Functions* automation) : automation_(automation) {}
 
 Win32WidgetSet::~Win32WidgetSet() {
   if (big_icon_) DestroyIcon(big_icon_);
@@ -146,7 +149,7 @@ std::unique_ptr<Control> Made(std::unique_ptr<Control> control) {
 
 std::unique_ptr<toolkit::NativeMemo> Win32WidgetSet::CreateMemo(std::string_view name, toolkit::NativeControl& parent) {
   RequireStarted();
-  return Made(std::make_unique<Win32Memo>(name, RequireParent(parent)));
+  return Made(std::make_unique<Win32Memo>(name, RequireParent(parent), automation_));
 }
 
 std::unique_ptr<toolkit::NativeEdit> Win32WidgetSet::CreateEdit(std::string_view name, toolkit::NativeControl& parent) {

@@ -9,9 +9,9 @@
 //   NativeControl   win32_control.h   name (the window property), place, state, colours, font
 //   NativeWindow    win32_window.h    a top-level window of our class; fixed or sizeable
 //                                     frame, caption, Tab order; the close box asks the toolkit
-//   NativeMemo      win32_memo.h      our own pane (win32_pane.h): a window class of
+//   NativeMemo      win32_memo.h      our own pane (pane/win32_pane.h): a window class of
 //                                     ours on the pane model, shaped with Uniscribe
-//                                     (win32_shaper.h)
+//                                     (pane/win32_shaper.h)
 //   NativeEdit      win32_edit.h      a one-line EDIT of any length, named for screen
 //                                     readers by the group box around it
 //   NativeButton    win32_button.h    a BUTTON
@@ -22,14 +22,13 @@
 //                                     message-only window
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
 //                                     after the dialog's kind for screen readers
-//   accessibility   win32_accessible.h       each window serves its accessible object
-//                   win32_pane_accessible.h  the pane's, behind a small interface
-//                                            (text, caret, selection, reading units,
-//                                            boxes, window)
-//                   win32_pane_automation.h  the pane's UI Automation provider: Text
-//                                            and Value patterns, TextChanged and
-//                                            TextSelectionChanged (UIAutomationCore.dll
-//                                            loaded at run time, win32_uia.h)
+//   accessibility   win32_accessible.h  each window serves its accessible object
+//                   pane/win32_pane_accessible.h  the pane's MSAA objects, which the
+//                                       pane serves and reads itself to
+//                   pane/win32_pane_automation.h  the pane's UI Automation provider:
+//                                       Text and Value patterns, TextChanged and
+//                                       TextSelectionChanged (UIAutomationCore.dll
+//                                       loaded at run time, pane/win32_uia.h)
 // and Factory, which the entry point hands to the program.
 //
 // The main window itself carries the taskbar entry: there is no separate application
@@ -50,10 +49,16 @@
 namespace win32set {
 
 class Win32Window;
+namespace uia {
+struct Functions;
+}
 
 class Win32WidgetSet final : public toolkit::WidgetSet {
  public:
+  // The panes' UI Automation providers call UIAutomationCore.dll's functions (uia::Uia()).
   Win32WidgetSet();
+  // ... or these; null, as without UIAutomationCore.dll: the panes serve MSAA alone.
+  explicit Win32WidgetSet(const uia::Functions* automation);
   ~Win32WidgetSet() override;
 
   void Initialize() override;
@@ -89,6 +94,7 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
   HWND MainWindow() const;
   std::vector<HWND> Windows() const;
 
+  const uia::Functions* const automation_;
   bool initialized_ = false;
   bool com_started_ = false;
   bool quit_requested_ = false;

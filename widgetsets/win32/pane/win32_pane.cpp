@@ -1,4 +1,4 @@
-#include "widgetsets/win32/win32_pane.h"
+#include "widgetsets/win32/pane/win32_pane.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,9 +17,9 @@ constexpr int kMargin = 3;
 // While a drag is past the edge, the pane scrolls on this often.
 constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragPeriodMs = 50;
-// Ticks may come every millisecond, but a screen shows a frame in about 16: what ticks
-// change is painted at most once a frame, gathered meanwhile (under Wine a paint costs
-// about a millisecond, so painting every tick would cost most of the ticks' periods).
+// Ticks may come many times a frame: what they change is painted at most once a frame,
+// gathered meanwhile (under Wine a paint costs about as much as the shortest period
+// between ticks, so painting every tick would take most of that time; docs/figures.md).
 constexpr UINT_PTR kFrameTimer = 2;
 constexpr std::chrono::milliseconds kFrame{16};
 // The context menu's commands.
@@ -84,12 +84,21 @@ void RegisterPaneClass() {
   (void)registered;
 }
 
-Win32Pane::Win32Pane(HWND hwnd) : hwnd_(hwnd), model_(shaper_), controller_(model_) {
+Win32Pane::Win32Pane(HWND hwnd, const uia::Functions* automation)
+    : hwnd_(hwnd),
+      model_(shaper_),
+      controller_(model_),
+      link_(std::make_shared<Win32Pane*>(this)),
+      automation_(link_, automation) {
   FontChanged(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   Resized();
 }
 
 Win32Pane::~Win32Pane() {
+  // UI Automation's clients let go while the window is still there; every object a client
+  // keeps reads the pane as gone.
+  automation_.Disconnect();
+  *link_ = nullptr;
   // The caret's bitmap stays in use until the caret goes.
   if (has_caret_) DestroyCaret();
   if (caret_bitmap_) DeleteObject(caret_bitmap_);
@@ -107,12 +116,11 @@ void Win32Pane::SetText(std::u16string text) {
   model_.ScrollTo(model_.ScrollX(), model_.ScrollY());
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   PlaceCaret();
-  if (accessibility_) accessibility_->TextReplaced();
+  TextChanged();
 }
 
 void Win32Pane::Append(std::u16string_view tail) {
   if (tail.empty()) return;
-  const std::size_t at = model_.Text().size();
   const pane::Damage damage = model_.Append(tail);
   if (hwnd_) {
     // The rows laid out again, the one above them, which marks may reach into, and the
@@ -126,7 +134,12 @@ void Win32Pane::Append(std::u16string_view tail) {
                  std::clamp<LONG>(to.y, 0, area.bottom + kMargin)};
     if (changed.top < changed.bottom) InvalidateSoon(changed);
   }
-  if (accessibility_) accessibility_->TextInserted(at, tail.size());
+  TextChanged();
+}
+
+void Win32Pane::TextChanged() {
+  RaisePaneValueChanged(hwnd_);
+  automation_.TextChanged();
 }
 
 void Win32Pane::SetWordWrap(bool wrap) {
@@ -156,7 +169,7 @@ void Win32Pane::Apply(const pane::Response& response) {
   }
   // Also where only the layout moved the caret's place (a right-to-left line that grew).
   PlaceCaret();
-  if (change.SelectionMoved() && accessibility_) accessibility_->SelectionChanged();
+  if (change.SelectionMoved()) automation_.SelectionChanged();
   if (response.copy) Copy(*response.copy);
   const bool drag_on = controller_.Dragging() && response.drag_on;
   if (hwnd_ && drag_on != drag_timer_) {
@@ -365,10 +378,10 @@ Win32Pane::Colors Win32Pane::AskColors(HDC dc) const {
 void Win32Pane::Paint() {
   PAINTSTRUCT paint;
   last_paint_ = std::chrono::steady_clock::now();
-  // FIXME: BeginPaint and EndPaint hide and show the shown system caret, 1 ms of a
-  // paint's 1.3 ms under Wine and most of what still costs ticks at 1 ms there; a caret
-  // drawn in the paint, with the system caret kept hidden where magnifiers still find
-  // it, would save that.
+  // FIXME: BeginPaint and EndPaint hide and show the shown system caret, most of what a
+  // paint costs under Wine and most of what still costs the fastest ticks there
+  // (docs/figures.md); a caret drawn in the paint, with the system caret kept hidden
+  // where magnifiers still find it, would save that.
   HDC screen = BeginPaint(hwnd_, &paint);
   // The caret is hidden from here to EndPaint: where moving it draws nothing.
   if (has_caret_) MoveCaret();
@@ -502,10 +515,6 @@ void Win32Pane::OpenMenu(const pane::Menu& offer) {
   if (chosen == kSelectAllCommand) Apply(controller_.Choose(pane::Command::SelectAll));
 }
 
-void Win32Pane::SetAccessibility(std::unique_ptr<PaneObserver> accessibility) {
-  accessibility_ = std::move(accessibility);
-}
-
 // ---- The window's messages ----
 
 std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -623,10 +632,10 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       return 0;
     }
     case WM_GETOBJECT:
-      if (accessibility_) return accessibility_->GetObject(wparam, lparam);
-      return std::nullopt;
+      if (std::optional<LRESULT> served = automation_.Serve(wparam, lparam)) return served;
+      return ServePaneObject(link_, wparam, lparam);
     case WM_DESTROY:
-      if (accessibility_) accessibility_->WindowDestroyed();
+      automation_.Disconnect();
       EndDrag();
       if (has_caret_) DestroyCaret();
       has_caret_ = false;

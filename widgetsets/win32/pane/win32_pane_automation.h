@@ -16,24 +16,29 @@
 // object a client keeps after the pane or its window went answers
 // UIA_E_ELEMENTNOTAVAILABLE.
 //
+// The pane keeps its PaneAutomation, hands it WM_GETOBJECT and tells it of every change;
+// the provider reads the pane through the link the pane shares with all it hands out.
+//
 // Where UIAutomationCore.dll or one of its functions is missing (Windows XP without UI
 // Automation), nothing is served here and UI Automation, where there is one, reads the
-// pane through its MSAA proxy (PaneAccessibility): name, role, states, value and the
-// value-changed event, no Text pattern.
+// pane through its MSAA proxy (win32_pane_accessible.h): name, role, states, value and
+// the value-changed event, no Text pattern.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 
-#include "widgetsets/win32/win32_pane_accessible.h"
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_pane_accessible.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 
 namespace win32set {
 
 class PaneAutomation {
  public:
-  explicit PaneAutomation(AccessiblePane& pane);
+  // `functions`: UI Automation's, which the provider calls (uia::Uia(), as the widget set
+  // gives them); null, as without UIAutomationCore.dll: nothing is served.
+  PaneAutomation(PaneLink pane, const uia::Functions* functions);
   ~PaneAutomation();
   PaneAutomation(const PaneAutomation&) = delete;
   PaneAutomation& operator=(const PaneAutomation&) = delete;
@@ -48,19 +53,14 @@ class PaneAutomation {
   // answers that the element is gone.
   void Disconnect();
 
+ private:
   // The provider, as UI Automation is given it (a reference for the caller); null where
   // UI Automation is not there or the pane has gone.
   IRawElementProviderSimple* Element();
-  // UI Automation's functions as the provider uses them: a test's, to hear the events;
-  // null, as without UIAutomationCore.dll. A provider already handed out keeps its own.
-  void UseFunctions(const uia::Functions* functions) { uia_ = functions; }
-
- private:
   void Raise(EVENTID event);
 
-  // Shared with the objects handed out; emptied when the pane goes.
-  std::shared_ptr<AccessiblePane*> pane_;
-  const uia::Functions* uia_;
+  PaneLink pane_;
+  const uia::Functions* const uia_;
   IRawElementProviderSimple* element_ = nullptr;  // made on first use
 };
 

@@ -1,4 +1,4 @@
-#include "widgetsets/win32/win32_shaper.h"
+#include "widgetsets/win32/pane/win32_shaper.h"
 
 #include <utf8proc.h>
 

@@ -1,19 +1,19 @@
-#include "widgetsets/win32/win32_pane_automation.h"
+#include "widgetsets/win32/pane/win32_pane_automation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "widgetsets/win32/win32_accessible.h"
+#include "widgetsets/win32/pane/win32_pane.h"
+#include "widgetsets/win32/win32_com.h"
+#include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
 namespace {
 
-using Link = std::shared_ptr<AccessiblePane*>;
 using uia::ITextRangeProvider;
 using uia::TextPatternRangeEndpoint;
 using uia::TextUnit;
@@ -22,9 +22,9 @@ using uia::TextUnit;
 constexpr GUID kOwnRangeId = {0x7d1c93a4, 0x5b0e, 0x4f61, {0x9a, 0x27, 0x3e, 0x84, 0xc1, 0x52, 0x6b, 0xd0}};
 
 // The pane, while it and its window are there.
-AccessiblePane* Reach(const Link& link) {
-  AccessiblePane* pane = *link;
-  return pane != nullptr && pane->PaneWindow() != nullptr ? pane : nullptr;
+Win32Pane* Reach(const PaneLink& link) {
+  Win32Pane* pane = *link;
+  return pane != nullptr && pane->Handle() != nullptr ? pane : nullptr;
 }
 
 HRESULT GiveText(std::u16string_view text, BSTR* out) {
@@ -62,21 +62,21 @@ std::wstring ComponentName(HWND hwnd) {
 
 // The unit at an offset: the pane's reading units; the text has one look and no pages,
 // so a format run and a page are the whole text, as the document is.
-std::pair<std::size_t, std::size_t> UnitAt(const AccessiblePane& pane, std::size_t offset, TextUnit unit) {
+std::pair<std::size_t, std::size_t> UnitAt(const Win32Pane& pane, std::size_t offset, TextUnit unit) {
   switch (unit) {
     case uia::TextUnit_Character: return pane.UnitAt(offset, pane::ReadingUnit::Character);
     case uia::TextUnit_Word: return pane.UnitAt(offset, pane::ReadingUnit::Word);
     case uia::TextUnit_Line: return pane.UnitAt(offset, pane::ReadingUnit::Row);
     case uia::TextUnit_Paragraph: return pane.UnitAt(offset, pane::ReadingUnit::Paragraph);
-    default: return {0, pane.PaneText().size()};
+    default: return {0, pane.Text().size()};
   }
 }
 
 // Moves an offset by `count` units (back where negative) and says how many it moved. From
 // inside a unit, the first step back reaches its start. A step onto the end of the text
 // counts only where `end_counts` (a caret may stand there; a unit does not start there).
-int MoveBy(const AccessiblePane& pane, std::size_t* offset, TextUnit unit, int count, bool end_counts) {
-  const std::size_t size = pane.PaneText().size();
+int MoveBy(const Win32Pane& pane, std::size_t* offset, TextUnit unit, int count, bool end_counts) {
+  const std::size_t size = pane.Text().size();
   int moved = 0;
   while (moved < count && *offset < size) {
     const std::size_t next = UnitAt(pane, *offset, unit).second;
@@ -97,39 +97,15 @@ int MoveBy(const AccessiblePane& pane, std::size_t* offset, TextUnit unit, int c
 class TextRange;
 
 // The pane's element: the provider UI Automation is given, with its Text and Value patterns.
-class ElementProvider final : public IRawElementProviderSimple, public uia::ITextProvider2, public uia::IValueProvider {
+class ElementProvider final
+    : public ComObject<IRawElementProviderSimple, uia::ITextProvider2, uia::IValueProvider> {
  public:
-  ElementProvider(Link pane, const uia::Functions* functions) : pane_(std::move(pane)), uia_(functions) {}
-  ElementProvider(const ElementProvider&) = delete;
-  ElementProvider& operator=(const ElementProvider&) = delete;
+  ElementProvider(PaneLink pane, const uia::Functions* functions) : pane_(std::move(pane)), uia_(functions) {}
 
-  const Link& Pane() const { return pane_; }
+  const PaneLink& Pane() const { return pane_; }
   const uia::Functions& Functions() const { return *uia_; }
   // A new range (a reference for the caller).
   ITextRangeProvider* MakeRange(std::size_t start, std::size_t end);
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IRawElementProviderSimple)) {
-      *out = static_cast<IRawElementProviderSimple*>(this);
-    } else if (riid == uia::kTextProviderId || riid == uia::kTextProvider2Id) {
-      *out = static_cast<uia::ITextProvider2*>(this);
-    } else if (riid == uia::kValueProviderId) {
-      *out = static_cast<uia::IValueProvider*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // IRawElementProviderSimple. Served in the pane's process, its calls brought to the UI
   // thread (an apartment of its own) by COM, as they read the pane.
@@ -155,7 +131,7 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID property, VARIANT* out) override {
     if (out == nullptr) return E_POINTER;
     VariantInit(out);
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     switch (property) {
       case uia::kControlTypeProperty:
@@ -167,13 +143,13 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
         return S_OK;
       case uia::kNameProperty: {
         // Always ours: the window's own name would be its text (WM_GETTEXT), read twice.
-        const std::wstring name = FrameCaption(pane->PaneWindow()).value_or(L"");
+        const std::wstring name = FrameCaption(pane->Handle()).value_or(L"");
         out->vt = VT_BSTR;
         out->bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
         return out->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
       }
       case uia::kAutomationIdProperty: {
-        const std::wstring name = ComponentName(pane->PaneWindow());
+        const std::wstring name = ComponentName(pane->Handle());
         if (name.empty()) return S_OK;
         out->vt = VT_BSTR;
         out->bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
@@ -186,25 +162,25 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    return uia_->HostProviderFromHwnd(pane->PaneWindow(), out);
+    return uia_->HostProviderFromHwnd(pane->Handle(), out);
   }
 
   // ITextProvider
   HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    const std::size_t anchor = pane->PaneAnchor();
-    const std::size_t caret = pane->PaneCaret();
+    const std::size_t anchor = pane->Anchor();
+    const std::size_t caret = pane->Caret();
     return GiveRange(std::min(anchor, caret), std::max(anchor, caret), out);
   }
   HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     const auto [start, end] = pane->VisibleText();
     return GiveRange(start, end, out);
@@ -216,10 +192,10 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE RangeFromPoint(uia::UiaPoint point, ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
-    ScreenToClient(pane->PaneWindow(), &at);
+    ScreenToClient(pane->Handle(), &at);
     const std::size_t offset = pane->OffsetAt(at);
     *out = MakeRange(offset, offset);
     return S_OK;
@@ -227,9 +203,9 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE get_DocumentRange(ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    *out = MakeRange(0, pane->PaneText().size());
+    *out = MakeRange(0, pane->Text().size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(uia::SupportedTextSelection* out) override {
@@ -247,10 +223,10 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
     if (is_active == nullptr || out == nullptr) return E_POINTER;
     *is_active = FALSE;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    *is_active = GetFocus() == pane->PaneWindow();
-    *out = MakeRange(pane->PaneCaret(), pane->PaneCaret());
+    *is_active = GetFocus() == pane->Handle();
+    *out = MakeRange(pane->Caret(), pane->Caret());
     return S_OK;
   }
 
@@ -261,9 +237,9 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   HRESULT STDMETHODCALLTYPE get_Value(BSTR* out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Reach(pane_);
+    Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    return GiveText(pane->PaneText(), out);
+    return GiveText(pane->Text(), out);
   }
   HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* out) override {
     if (out == nullptr) return E_POINTER;
@@ -272,7 +248,14 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
   }
 
  private:
-  ~ElementProvider() = default;
+  ~ElementProvider() override = default;
+
+  void* FindInterface(REFIID riid) override {
+    if (riid == __uuidof(IRawElementProviderSimple)) return static_cast<IRawElementProviderSimple*>(this);
+    if (IsOneOf(riid, {uia::kTextProviderId, uia::kTextProvider2Id})) return static_cast<uia::ITextProvider2*>(this);
+    if (riid == uia::kValueProviderId) return static_cast<uia::IValueProvider*>(this);
+    return nullptr;
+  }
 
   HRESULT GiveRange(std::size_t start, std::size_t end, SAFEARRAY** out) {
     ITextRangeProvider* range = MakeRange(start, end);
@@ -281,37 +264,16 @@ class ElementProvider final : public IRawElementProviderSimple, public uia::ITex
     return result;
   }
 
-  std::atomic<ULONG> references_{1};
-  Link pane_;
+  PaneLink pane_;
   const uia::Functions* uia_;
 };
 
 // A stretch of the pane's text between two offsets.
-class TextRange final : public ITextRangeProvider {
+class TextRange final : public ComObject<ITextRangeProvider> {
  public:
   TextRange(ElementProvider* element, std::size_t start, std::size_t end)
       : element_(element), start_(start), end_(end) {
     element_->AddRef();
-  }
-  TextRange(const TextRange&) = delete;
-  TextRange& operator=(const TextRange&) = delete;
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (riid == __uuidof(IUnknown) || riid == uia::kTextRangeProviderId || riid == kOwnRangeId) {
-      *out = static_cast<ITextRangeProvider*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // ITextRangeProvider
@@ -348,7 +310,7 @@ class TextRange final : public ITextRangeProvider {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(TextUnit unit) override {
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::tie(start_, end_) = UnitAt(*pane, start_, unit);
     return S_OK;
@@ -357,7 +319,7 @@ class TextRange final : public ITextRangeProvider {
                                           ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     // All of the text looks alike: the whole range has the value, or none of it.
     VARIANT ours;
@@ -371,10 +333,10 @@ class TextRange final : public ITextRangeProvider {
   HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignore_case, ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (text == nullptr || SysStringLen(text) == 0) return E_INVALIDARG;
-    std::u16string haystack(pane->PaneText().substr(start_, end_ - start_));
+    std::u16string haystack(pane->Text().substr(start_, end_ - start_));
     std::u16string needle(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
     if (ignore_case) {
       // Letter for letter, so that offsets stay where they were.
@@ -389,7 +351,7 @@ class TextRange final : public ITextRangeProvider {
   HRESULT STDMETHODCALLTYPE GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* out) override {
     if (out == nullptr) return E_POINTER;
     VariantInit(out);
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     switch (attribute) {
       case uia::kIsReadOnlyAttribute: GiveBool(true, out); return S_OK;
@@ -408,7 +370,7 @@ class TextRange final : public ITextRangeProvider {
   HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::vector<RECT> boxes = pane->TextBoxes(start_, end_);
     // Left, top, width and height of each, on the screen.
@@ -416,7 +378,7 @@ class TextRange final : public ITextRangeProvider {
     if (*out == nullptr) return E_OUTOFMEMORY;
     LONG index = 0;
     for (RECT& box : boxes) {
-      MapWindowPoints(pane->PaneWindow(), nullptr, reinterpret_cast<POINT*>(&box), 2);
+      MapWindowPoints(pane->Handle(), nullptr, reinterpret_cast<POINT*>(&box), 2);
       for (const LONG value : {box.left, box.top, box.right - box.left, box.bottom - box.top}) {
         double number = value;
         SafeArrayPutElement(*out, &index, &number);
@@ -436,10 +398,10 @@ class TextRange final : public ITextRangeProvider {
   HRESULT STDMETHODCALLTYPE GetText(int max_length, BSTR* out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (max_length < -1) return E_INVALIDARG;
-    std::u16string_view text = pane->PaneText().substr(start_, end_ - start_);
+    std::u16string_view text = std::u16string_view(pane->Text()).substr(start_, end_ - start_);
     if (max_length >= 0 && text.size() > static_cast<std::size_t>(max_length)) {
       std::size_t length = static_cast<std::size_t>(max_length);
       // Never half a surrogate pair.
@@ -451,7 +413,7 @@ class TextRange final : public ITextRangeProvider {
   HRESULT STDMETHODCALLTYPE Move(TextUnit unit, int count, int* moved) override {
     if (moved == nullptr) return E_POINTER;
     *moved = 0;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (start_ == end_) {
       *moved = MoveBy(*pane, &start_, unit, count, true);
@@ -468,7 +430,7 @@ class TextRange final : public ITextRangeProvider {
                                                int* moved) override {
     if (moved == nullptr) return E_POINTER;
     *moved = 0;
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::size_t at = Endpoint(endpoint);
     *moved = MoveBy(*pane, &at, unit, count, true);
@@ -486,9 +448,9 @@ class TextRange final : public ITextRangeProvider {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Select() override {
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
-    pane->SelectText(start_, end_);
+    pane->SetSelection(start_, end_);
     return S_OK;
   }
   // One selection only.
@@ -499,12 +461,12 @@ class TextRange final : public ITextRangeProvider {
     return Pane() != nullptr ? uia::kInvalidOperation : uia::kElementNotAvailable;
   }
   HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL align_to_top) override {
-    AccessiblePane* pane = Pane();
+    Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     // The end shown first, then the start, which wins where both do not fit; or the
     // other way round.
-    pane->ShowText(align_to_top ? end_ : start_);
-    pane->ShowText(align_to_top ? start_ : end_);
+    pane->Show(align_to_top ? end_ : start_);
+    pane->Show(align_to_top ? start_ : end_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetChildren(SAFEARRAY** out) override {
@@ -515,13 +477,18 @@ class TextRange final : public ITextRangeProvider {
   }
 
  private:
-  ~TextRange() { element_->Release(); }
+  ~TextRange() override { element_->Release(); }
+
+  void* FindInterface(REFIID riid) override {
+    if (IsOneOf(riid, {uia::kTextRangeProviderId, kOwnRangeId})) return static_cast<ITextRangeProvider*>(this);
+    return nullptr;
+  }
 
   // The pane, with the ends clamped into its text as it is now; null when it has gone.
-  AccessiblePane* Pane() {
-    AccessiblePane* pane = Reach(element_->Pane());
+  Win32Pane* Pane() {
+    Win32Pane* pane = Reach(element_->Pane());
     if (pane != nullptr) {
-      const std::size_t size = pane->PaneText().size();
+      const std::size_t size = pane->Text().size();
       start_ = std::min(start_, size);
       end_ = std::min(end_, size);
     }
@@ -552,7 +519,6 @@ class TextRange final : public ITextRangeProvider {
     return other;
   }
 
-  std::atomic<ULONG> references_{1};
   ElementProvider* element_;
   std::size_t start_;
   std::size_t end_;
@@ -564,8 +530,8 @@ ITextRangeProvider* ElementProvider::MakeRange(std::size_t start, std::size_t en
 
 }  // namespace
 
-PaneAutomation::PaneAutomation(AccessiblePane& pane)
-    : pane_(std::make_shared<AccessiblePane*>(&pane)), uia_(uia::Uia()) {}
+PaneAutomation::PaneAutomation(PaneLink pane, const uia::Functions* functions)
+    : pane_(std::move(pane)), uia_(functions) {}
 
 PaneAutomation::~PaneAutomation() {
   Disconnect();
@@ -582,7 +548,7 @@ std::optional<LRESULT> PaneAutomation::Serve(WPARAM wparam, LPARAM lparam) {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(uia::kRootObjectId)) return std::nullopt;
   IRawElementProviderSimple* element = Element();
   if (element == nullptr) return std::nullopt;
-  const LRESULT result = uia_->ReturnRawElementProvider((*pane_)->PaneWindow(), wparam, lparam, element);
+  const LRESULT result = uia_->ReturnRawElementProvider((*pane_)->Handle(), wparam, lparam, element);
   element->Release();
   return result;
 }
@@ -604,13 +570,12 @@ void PaneAutomation::Disconnect() {
   if (element_ != nullptr) {
     // As UI Automation asks of a window that goes: no provider for it any more, and
     // clients let go of the one they hold.
-    HWND hwnd = *pane_ != nullptr ? (*pane_)->PaneWindow() : nullptr;
+    HWND hwnd = *pane_ != nullptr ? (*pane_)->Handle() : nullptr;
     if (uia_ != nullptr && hwnd != nullptr) uia_->ReturnRawElementProvider(hwnd, 0, 0, nullptr);
     if (uia_ != nullptr && uia_->DisconnectProvider != nullptr) uia_->DisconnectProvider(element_);
     element_->Release();
     element_ = nullptr;
   }
-  *pane_ = nullptr;
 }
 
 }  // namespace win32set

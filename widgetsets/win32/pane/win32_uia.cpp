@@ -1,4 +1,4 @@
-#include "widgetsets/win32/win32_uia.h"
+#include "widgetsets/win32/pane/win32_uia.h"
 
 #include <string>
 

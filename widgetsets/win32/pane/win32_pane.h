@@ -21,10 +21,11 @@
 // Ticks may come every millisecond: what they change (the rows laid out again) is painted
 // at most once a frame, and the caret moves in that paint, where it is hidden anyway.
 //
-// Screen readers: WM_GETOBJECT goes to the PaneObserver given to the pane, if any,
-// which reads the pane through its public calls (text, caret, selection, reading units,
-// the boxes of characters and ranges, the rows in view, the window) and hears of every
-// change and of the window's end.
+// Screen readers: the pane answers WM_GETOBJECT itself, with its MSAA objects
+// (win32_pane_accessible.h) and its UI Automation provider (win32_pane_automation.h),
+// which read it through its public calls (text, caret, selection, reading units, the
+// boxes of characters and ranges, the rows in view, the window); it raises their events
+// after every change, and lets UI Automation's clients go when it or its window goes.
 #pragma once
 
 #include <cstddef>
@@ -38,31 +39,22 @@
 
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
+#include "widgetsets/win32/pane/win32_pane_accessible.h"
+#include "widgetsets/win32/pane/win32_pane_automation.h"
+#include "widgetsets/win32/pane/win32_shaper.h"
 #include "widgetsets/win32/win32_api.h"
-#include "widgetsets/win32/win32_shaper.h"
 
 namespace win32set {
 
 // Registers the pane's window class; again does nothing.
 void RegisterPaneClass();
 
-// A screen reader's view of the pane, plugged in from outside.
-class PaneObserver {
- public:
-  virtual ~PaneObserver() = default;
-  // WM_GETOBJECT: std::nullopt leaves it to the system's default object.
-  virtual std::optional<LRESULT> GetObject(WPARAM wparam, LPARAM lparam) = 0;
-  virtual void TextInserted(std::size_t /*at*/, std::size_t /*length*/) {}
-  virtual void TextReplaced() {}
-  virtual void SelectionChanged() {}
-  // WM_DESTROY: the window goes, with the pane or before it.
-  virtual void WindowDestroyed() {}
-};
-
 class Win32Pane {
  public:
   // Takes over a window of kPaneClass, whose messages its owner hands to HandleMessage.
-  explicit Win32Pane(HWND hwnd);
+  // Its UI Automation provider calls `automation` (null: it serves none, as without
+  // UIAutomationCore.dll).
+  Win32Pane(HWND hwnd, const uia::Functions* automation);
   ~Win32Pane();
   Win32Pane(const Win32Pane&) = delete;
   Win32Pane& operator=(const Win32Pane&) = delete;
@@ -101,7 +93,6 @@ class Win32Pane {
   // How the letters look: the font's weight (FW_*) and the colour the parent gives them.
   int FontWeight() const;
   COLORREF TextColor() const;
-  void SetAccessibility(std::unique_ptr<PaneObserver> accessibility);
 
   // A message for the pane's window; std::nullopt leaves it to DefWindowProc.
   std::optional<LRESULT> HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -125,6 +116,8 @@ class Win32Pane {
   void InvalidateWaiting();
   void Paint();
   void Resized();
+  // After a write: screen readers read the text again.
+  void TextChanged();
   void FontChanged(HFONT font);
   // Carries out what the controller answered: repaints, moves the caret, tells screen
   // readers, copies, runs the drag's timer, opens the menu.
@@ -149,7 +142,9 @@ class Win32Pane {
   pane::Model model_;
   pane::Controller controller_;
   HFONT font_ = nullptr;
-  std::unique_ptr<PaneObserver> accessibility_;
+  // Shared with every object screen readers are handed; emptied when the pane goes.
+  PaneLink link_;
+  PaneAutomation automation_;
   bool has_caret_ = false;
   HBITMAP caret_bitmap_ = nullptr;
   int caret_width_ = 1;
@@ -159,7 +154,7 @@ class Win32Pane {
   bool frame_timer_ = false;
   std::chrono::steady_clock::time_point last_paint_{};
   // Where a paint is drawn before it is put up at once, kept from paint to paint (making
-  // one took a quarter of a paint under Wine); made again only to grow.
+  // one is a good part of a paint under Wine); made again only to grow.
   HDC back_dc_ = nullptr;
   HBITMAP back_bitmap_ = nullptr;
   HGDIOBJ back_first_bitmap_ = nullptr;
