@@ -120,10 +120,12 @@ class NativeGroupBox : public NativeControl {
 
 // The longest timer period, in milliseconds, that every widget set takes: a signed 32-bit
 // count, the most that every platform's timer accepts as it is (Wine would clamp a longer
-// one instead of refusing it). The toolkit asks for none longer, nor for a period of 0.
+// one instead of refusing it).
 inline constexpr std::uint32_t kLongestTimerPeriod = 0x7FFFFFFF;
 
-// A running system timer. Every widget set keeps its ticks to the same rules:
+// A running system timer, of a period from 1 to kLongestTimerPeriod: the toolkit refuses
+// any other itself and never asks a widget set for it. Every widget set keeps its ticks
+// to the same rules:
 // - The grid: the k-th tick is due at the moment the timer was made plus k periods. A
 //   late tick does not move the ones after it; however many periods pass while the
 //   program is busy, they make one tick, as soon as it is back in its loop, never a burst.
@@ -177,7 +179,7 @@ class WidgetSet {
   virtual std::unique_ptr<NativeCheckBox> CreateCheckBox(std::string_view name, NativeControl& parent,
                                                          NativeListener& listener) = 0;
   virtual std::unique_ptr<NativeGroupBox> CreateGroupBox(std::string_view name, NativeControl& parent) = 0;
-  // A period from 1 to kLongestTimerPeriod. Null when the system has no timer to give.
+  // Null when the system has no timer to give; the periods asked for are NativeTimer's.
   virtual std::unique_ptr<NativeTimer> CreateTimer(std::uint32_t period_ms, TimerListener& listener) = 0;
 
   // Runs the event loop until Quit().
