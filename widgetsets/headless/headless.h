@@ -11,8 +11,8 @@
 //   NativeTimer     by the rules of toolkit::NativeTimer, each tick exactly at its due
 //                   time on the virtual clock; it fails only when told to (FailTimers)
 //   NativeButton, NativeCheckBox, NativeGroupBox
-// Time is virtual: it advances only in Wait(), and every tick falls exactly at its due
-// time. The same script gives the same results on every machine.
+// Time is virtual: it advances only in Wait() and Stall(), and every tick falls exactly
+// at its due time. The same script gives the same results on every machine.
 #pragma once
 
 #include <cstdint>
