@@ -266,12 +266,14 @@ void Soak::PrintVerdicts() {
   const double per_character = added > 0 ? grown / added : 0;
   const double per_held = static_cast<double>(last.resident - resident_at_begin_) /
                           static_cast<double>(std::max<std::uint64_t>(last.characters, 1));
+  const bool flat = per_character <= 8.0;
+  if (!flat) failed_verdicts_.push_back("memory grows");
   std::printf("memory: resident %.1f MiB before any text, %.1f MiB at minute %.0f, %.1f MiB at the end with %llu "
               "characters held: %.2f bytes a character added since minute %.0f, %.2f a character held  -> %s\n",
               static_cast<double>(resident_at_begin_) / 1048576.0, static_cast<double>(reference.resident) / 1048576.0,
               reference.minutes, static_cast<double>(last.resident) / 1048576.0,
               static_cast<unsigned long long>(last.characters), per_character, reference.minutes, per_held,
-              per_character <= 8.0 ? "flat (at most 8)" : "GROWS");
+              flat ? "flat (at most 8)" : "GROWS");
 
   // The first and last ten minutes (a third of the run when it is shorter), leaving out
   // the sample before any text.
@@ -297,6 +299,7 @@ void Soak::PrintVerdicts() {
   const auto first = summary(1);
   const auto end = summary(samples_.size() - window);
   const bool same_lateness = end.median <= first.median * 1.5 + 100 && end.into_p99 <= first.into_p99 * 1.5 + 100;
+  if (!same_lateness) failed_verdicts_.push_back("lateness later at the end");
   std::printf("lateness, first %zu against last %zu minutes: k-th tick late by a median of %.0f / %.0f us, p99 into "
               "its period %.0f / %.0f us, periods missed %.1f / %.1f per 1000 ticks  -> %s\n",
               window, window, first.median, end.median, first.into_p99, end.into_p99, first.missed_per_1000,
@@ -312,8 +315,10 @@ void Soak::PrintVerdicts() {
   };
   const long long at_first = most(1);
   const long long at_end = most(samples_.size() - window);
+  const bool steady = at_end <= at_first;
+  if (!steady) failed_verdicts_.push_back(std::string(platform_.handles_name) + " grow");
   std::printf("%s: at most %lld in the first %zu minutes, at most %lld in the last %zu  -> %s\n",
-              platform_.handles_name, at_first, window, at_end, window, at_end <= at_first ? "no growth" : "GROW");
+              platform_.handles_name, at_first, window, at_end, window, steady ? "no growth" : "GROW");
 }
 
 void Soak::Finish() {
@@ -322,6 +327,7 @@ void Soak::Finish() {
   if (!PaneHoldsEverythingTyped()) lost_ = true;
   PrintVerdicts();
   std::printf("%s\n", lost_ ? "FAILED: text was lost" : "nothing lost");
+  for (const std::string& verdict : failed_verdicts_) std::printf("FAILED: %s\n", verdict.c_str());
   std::fflush(stdout);
   std::fclose(csv_);
   csv_ = nullptr;

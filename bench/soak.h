@@ -6,7 +6,8 @@
 // that minute's ticks came. At the end the pane's text, read from the platform's own
 // control, is compared with everything typed, character for character, and the verdicts
 // are printed: nothing lost, memory flat after the text's own growth, lateness the same
-// at the end as at the beginning, no descriptor or handle growth.
+// at the end as at the beginning, no descriptor or handle growth. Any that fails fails
+// the soak's exit code.
 //
 // Shared by the soak programs of the widget sets: each runs the program on its widget set
 // and calls Poll from inside the program's event loop every few milliseconds, with a
@@ -66,8 +67,8 @@ class Soak {
   // minute that has passed, or ends the soak.
   void Poll();
   bool Finished() const { return finished_; }
-  // 0 when nothing was lost; 1 otherwise.
-  int ExitCode() const { return lost_ ? 1 : 0; }
+  // 0 when nothing was lost and every verdict passed; 1 otherwise.
+  int ExitCode() const { return lost_ || !failed_verdicts_.empty() ? 1 : 0; }
 
  private:
   struct Sample {
@@ -98,6 +99,7 @@ class Soak {
   bool begun_ = false;
   bool finished_ = false;
   bool lost_ = false;
+  std::vector<std::string> failed_verdicts_;
   Clock::time_point began_;
   Clock::time_point last_sample_;
   long long resident_at_begin_ = 0;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,11 @@ class Recorder final : public toolkit::TimerListener {
 
  private:
   void OnTick() override { Tick(); }
+  // No figures to give without ticks.
+  void OnFailed() override {
+    std::fputs("the system timer failed\n", stderr);
+    std::exit(1);
+  }
   std::chrono::milliseconds period_;
   bool busy_;
 };

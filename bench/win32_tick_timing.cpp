@@ -86,6 +86,7 @@ class RecordingListener final : public toolkit::TimerListener {
     inner_.Ticked();
     recording.took.push_back(Milliseconds(Clock::now() - begun));
   }
+  void OnFailed() override { inner_.Failed(); }
   toolkit::TimerListener& inner_;
 };
 
@@ -235,6 +236,11 @@ class NotingListener final : public toolkit::TimerListener {
     const Clock::time_point now = Clock::now();
     recording.ticks.push_back(now);
     recording.took.push_back(0);
+  }
+  // No figures to give without ticks.
+  void OnFailed() override {
+    std::fputs("the system timer failed\n", stderr);
+    std::exit(1);
   }
 };
 

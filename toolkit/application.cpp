@@ -78,4 +78,8 @@ void TimerListener::Ticked() {
   App().Deliver([this] { OnTick(); });
 }
 
+void TimerListener::Failed() {
+  App().Deliver([this] { OnFailed(); });
+}
+
 }  // namespace toolkit

@@ -49,17 +49,26 @@ void TTimer::SetOnTimer(NotifyEvent handler) {
 void TTimer::UpdateTimer() {
   system_timer_.reset();
   if (!enabled_ || interval_ == 0 || !on_timer_ || Loading() || Destroying()) return;
+  // A longer period is refused here, for every widget set alike.
+  if (interval_ > kLongestTimerPeriod) NoTimer();
   system_timer_ = App().Widgets().CreateTimer(interval_, *this);
-  if (!system_timer_) {
-    // Off again, so that the next switch-on is a real change and fails the same way
-    // instead of leaving a timer that claims to run and never ticks.
-    enabled_ = false;
-    throw EOutOfResources("No timers available");
-  }
+  if (!system_timer_) NoTimer();
+}
+
+void TTimer::NoTimer() {
+  // Off again, so that the next switch-on is a real change and fails the same way
+  // instead of leaving a timer that claims to run and never ticks.
+  enabled_ = false;
+  throw EOutOfResources("No timers available");
 }
 
 void TTimer::OnTick() {
   if (enabled_ && interval_ > 0 && on_timer_) on_timer_(this);
+}
+
+void TTimer::OnFailed() {
+  system_timer_.reset();
+  NoTimer();
 }
 
 }  // namespace toolkit

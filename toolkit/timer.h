@@ -20,8 +20,10 @@ class TTimer : public Component, private TimerListener {
   const ClassInfo& Class() const override { return Info(); }
 
   std::uint32_t Interval() const { return interval_; }
-  // Raise EOutOfResources "No timers available" when the system has no timer to give;
-  // Enabled is then off again, and a stored Interval stays.
+  // Raise EOutOfResources "No timers available" when the system has no timer to give,
+  // which is also so for an interval above kLongestTimerPeriod; Enabled is then off
+  // again, and a stored Interval stays. A system timer that fails while it runs ends
+  // the same way, the error raised from the event loop as its tick would be.
   void SetInterval(std::uint32_t interval);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -34,7 +36,9 @@ class TTimer : public Component, private TimerListener {
 
  private:
   void UpdateTimer();
+  [[noreturn]] void NoTimer();
   void OnTick() override;
+  void OnFailed() override;
 
   std::uint32_t interval_ = 1000;
   bool enabled_ = true;

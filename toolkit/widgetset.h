@@ -36,15 +36,18 @@ class NativeListener {
   virtual void OnCloseRequested() {}
 };
 
-// A system timer's tick, delivered as one pass of the event loop inside its catch.
-// The rules of its ticks are NativeTimer's.
+// What a system timer tells its component: a tick, or that it can tick no more. Each is
+// delivered as one pass of the event loop inside its catch; when they come is
+// NativeTimer's rule.
 class TimerListener {
  public:
   void Ticked();
+  void Failed();
 
  protected:
   ~TimerListener() = default;
   virtual void OnTick() = 0;
+  virtual void OnFailed() = 0;
 };
 
 class NativeControl {
@@ -120,7 +123,9 @@ class NativeGroupBox : public NativeControl {
 // one instead of refusing it).
 inline constexpr std::uint32_t kLongestTimerPeriod = 0x7FFFFFFF;
 
-// A running system timer. Every widget set keeps its ticks to the same rules:
+// A running system timer, of a period from 1 to kLongestTimerPeriod: the toolkit refuses
+// any other itself and never asks a widget set for it. Every widget set keeps its ticks
+// to the same rules:
 // - The grid: the k-th tick is due at the moment the timer was made plus k periods. A
 //   late tick does not move the ones after it; however many periods pass while the
 //   program is busy, they make one tick, as soon as it is back in its loop, never a burst.
@@ -135,6 +140,9 @@ inline constexpr std::uint32_t kLongestTimerPeriod = 0x7FFFFFFF;
 //   Ticked), never from another thread.
 // - Destroying the timer stops it at once, also from inside its own tick: no tick of it
 //   arrives afterwards, not even one already waiting in the loop.
+// - A timer whose system wait fails for good says so once (TimerListener::Failed) and
+//   ticks no more. That comes like a tick: from the event loop of the thread that made
+//   the timer, never while a tick of the timer runs, and not after its destruction.
 class NativeTimer {
  public:
   virtual ~NativeTimer() = default;
@@ -171,8 +179,7 @@ class WidgetSet {
   virtual std::unique_ptr<NativeCheckBox> CreateCheckBox(std::string_view name, NativeControl& parent,
                                                          NativeListener& listener) = 0;
   virtual std::unique_ptr<NativeGroupBox> CreateGroupBox(std::string_view name, NativeControl& parent) = 0;
-  // Null for a period of 0 or above kLongestTimerPeriod, and when the system has no timer
-  // to give.
+  // Null when the system has no timer to give; the periods asked for are NativeTimer's.
   virtual std::unique_ptr<NativeTimer> CreateTimer(std::uint32_t period_ms, TimerListener& listener) = 0;
 
   // Runs the event loop until Quit().

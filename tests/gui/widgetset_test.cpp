@@ -10,16 +10,22 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "res/icon.h"
 #include "tests/gui/modal_dialog.h"
+#include "tests/timers/timer_contract.h"
 #include "toolkit/application.h"
 #include "toolkit/dialog.h"
 #include "toolkit/modules.h"
@@ -32,6 +38,8 @@
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
+
+using timers::TimerContract;
 
 constexpr int kWaitMs = 5000;
 
@@ -156,112 +164,70 @@ TEST_F(QtWidgetSetTest, MemoCaretKeepsItsOffsetThroughWrites) {
   EXPECT_EQ(memo->Caret(), 0u);
 }
 
-class TickCounter final : public toolkit::TimerListener {
+// The system timer's contract (tests/timers/timer_contract.h) on this widget set: on the
+// timerfd, and on the grid kept by Qt's own timer that systems without a timerfd get.
+// The timerfd's read is made to fail as a broken descriptor would: a directory is put in
+// its place, which polls readable and cannot be read.
+class QtTimers final : public timers::Platform {
  public:
-  int ticks = 0;
-  std::function<void()> on_tick;
+  explicit QtTimers(bool on_qt_timer) : on_qt_timer_(on_qt_timer) {
+    toolkit::SetCommandLine({"marquill_gui_tests"});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(qtset::Factory())});
+    toolkit::App().Initialize();
+  }
+  ~QtTimers() override { toolkit::Modules::EndAll(); }
+
+  std::unique_ptr<toolkit::NativeTimer> Start(std::uint32_t period_ms, toolkit::TimerListener& listener) override {
+    if (on_qt_timer_) return qtset::QtTimer::StartOnQtTimer(period_ms, listener, host_);
+    const std::set<int> before = TimerFds();
+    std::unique_ptr<toolkit::NativeTimer> timer = toolkit::App().Widgets().CreateTimer(period_ms, listener);
+    std::set<int> made = TimerFds();
+    for (const int fd : before) made.erase(fd);
+    if (timer && made.size() == 1) fds_[timer.get()] = *made.begin();
+    return timer;
+  }
+  bool Break(toolkit::NativeTimer& timer) override {
+    const auto found = fds_.find(&timer);
+    if (found == fds_.end()) return false;
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool replaced = directory >= 0 && ::dup2(directory, found->second) == found->second;
+    if (directory >= 0) ::close(directory);
+    fds_.erase(found);
+    return replaced;
+  }
+  std::chrono::nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) override {
+    return QTest::qWaitFor(done, static_cast<int>(patience.count()));
+  }
+  void Busy(std::chrono::milliseconds how_long) override {
+    const auto until = std::chrono::steady_clock::now() + how_long;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
 
  private:
-  void OnTick() override {
-    ++ticks;
-    if (on_tick) on_tick();
-  }
-};
-
-using TimerStart = std::function<std::unique_ptr<toolkit::NativeTimer>(std::uint32_t, toolkit::TimerListener&)>;
-
-// The widget set's timers, and the grid kept by Qt's own timer that systems without a
-// timerfd get: each timer test runs on both.
-class QtTimerTest : public QtWidgetSetTest, public testing::WithParamInterface<bool> {
- protected:
-  std::unique_ptr<toolkit::NativeTimer> StartTimer(std::uint32_t period_ms, toolkit::TimerListener& listener) {
-    if (!GetParam()) return Widgets().CreateTimer(period_ms, listener);
-    return qtset::QtTimer::StartOnQtTimer(period_ms, listener, host_);
-  }
-
- private:
-  QObject host_;
-};
-
-INSTANTIATE_TEST_SUITE_P(Sources, QtTimerTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "QtTimer" : "SystemTimer");
-});
-
-TEST_F(QtWidgetSetTest, TimersRefuseImpossiblePeriods) {
-  TickCounter refused;
-  for (const std::uint32_t period : {0u, toolkit::kLongestTimerPeriod + 1, 0xFFFFFFFFu}) {
-    EXPECT_EQ(Widgets().CreateTimer(period, refused), nullptr) << period;
-  }
-  EXPECT_NE(Widgets().CreateTimer(toolkit::kLongestTimerPeriod, refused), nullptr);
-}
-
-TEST_P(QtTimerTest, TicksUntilDestroyed) {
-  // Destroyed from inside its own tick, as the toolkit does when a run ends.
-  TickCounter once;
-  std::unique_ptr<toolkit::NativeTimer> first = StartTimer(1, once);
-  once.on_tick = [&] { first.reset(); };
-  // Destroyed from outside, between ticks.
-  TickCounter repeating;
-  std::unique_ptr<toolkit::NativeTimer> second = StartTimer(1, repeating);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return once.ticks >= 1 && repeating.ticks >= 3; }, kWaitMs));
-  second.reset();
-  const int repeated = repeating.ticks;
-  QTest::qWait(30);
-  EXPECT_EQ(once.ticks, 1);
-  EXPECT_EQ(repeating.ticks, repeated);
-}
-
-// A tick that runs a loop of its own (as the error dialog does) is not ticked into from
-// inside it, while other timers go on ticking there; once it returns, its timer ticks again.
-TEST_P(QtTimerTest, ATickIsNotTickedIntoFromALoopInsideIt) {
-  TickCounter other;
-  std::unique_ptr<toolkit::NativeTimer> other_timer = StartTimer(2, other);
-  TickCounter looping;
-  bool inner_loop_saw_other_ticks = false;
-  looping.on_tick = [&] {
-    if (looping.ticks != 1) return;
-    const int before = other.ticks;
-    // Long enough for many periods of both timers to fall due inside.
-    inner_loop_saw_other_ticks = QTest::qWaitFor([&] { return other.ticks >= before + 5; }, kWaitMs);
-    EXPECT_EQ(looping.ticks, 1) << "ticked into from inside its own tick";
-  };
-  std::unique_ptr<toolkit::NativeTimer> looping_timer = StartTimer(1, looping);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return looping.ticks >= 3; }, kWaitMs));
-  EXPECT_TRUE(inner_loop_saw_other_ticks);
-}
-
-// Ticks keep to a fixed grid: a tick held up by a busy loop for two and a half periods
-// comes late once, as one tick for the periods missed, and the ticks after it fall on
-// the grid of the timer's start again, not two and a half periods after the late one.
-TEST_P(QtTimerTest, ALateTickDoesNotShiftTheTicksAfterIt) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kPeriod = std::chrono::milliseconds(100);
-  std::vector<Clock::duration> at;
-  TickCounter counter;
-  const Clock::time_point start = Clock::now();
-  counter.on_tick = [&] {
-    at.push_back(Clock::now() - start);
-    if (at.size() == 2) {
-      const Clock::time_point busy_until = Clock::now() + kPeriod * 5 / 2;
-      while (Clock::now() < busy_until) {
+  // This process's timerfds.
+  static std::set<int> TimerFds() {
+    std::set<int> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == "anon_inode:[timerfd]") {
+        fds.insert(std::stoi(entry.path().filename().string()));
       }
     }
-  };
-  std::unique_ptr<toolkit::NativeTimer> timer = StartTimer(kPeriod.count(), counter);
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 6; }, kWaitMs));
-  timer.reset();
-  // The grid slot each tick fell in, and how far into it: a tick is never early, and one
-  // that was not held up lands near the start of its slot.
-  std::vector<long long> slots;
-  for (std::size_t k = 0; k < at.size(); ++k) {
-    slots.push_back(at[k] / kPeriod);
-    if (k == 2) continue;  // the one that waited for the busy loop
-    EXPECT_LT(at[k] % kPeriod, kPeriod / 2) << "tick " << k << " off the grid";
+    return fds;
   }
-  EXPECT_EQ(slots[2], slots[1] + 2) << "the late tick comes once the busy loop ends";
-  for (std::size_t k = 3; k < slots.size(); ++k) EXPECT_EQ(slots[k], slots[k - 1] + 1) << "one tick a period, no burst";
-}
+
+  const bool on_qt_timer_;
+  QObject host_;
+  std::map<const toolkit::NativeTimer*, int> fds_;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Qt, TimerContract,
+    testing::Values(timers::PlatformMaker{"SystemTimer", [] { return std::make_unique<QtTimers>(false); }},
+                    timers::PlatformMaker{"QtTimer", [] { return std::make_unique<QtTimers>(true); }}),
+    timers::MakerName);
 
 // A group box's children sit in its client area, 2 px in and 16 px down; Qt's deletion
 // of children with their parent and the toolkit's own deletion never meet, in any order.

@@ -88,7 +88,8 @@ TEST_F(TimerTest, NoSystemTimerWithoutIntervalOrHandler) {
   EXPECT_EQ(ticks_, Ticks{"silent@110"});
 }
 
-TEST_F(TimerTest, PeriodsTheSystemRefusesFailAgainOnEverySwitchOn) {
+// Refused by the toolkit itself, for every widget set: the headless one would take them.
+TEST_F(TimerTest, PeriodsAboveTheLongestFailAgainOnEverySwitchOn) {
   TTimer& longest = NewTimer("longest", 2147483647);
   longest.SetEnabled(true);
   EXPECT_TRUE(longest.Running());
@@ -186,6 +187,29 @@ TEST_F(TimerTest, ATickIsNotTickedIntoFromTheDialogItOpens) {
   Widgets().Wait(5);
   EXPECT_EQ(ticks_, Ticks{"failing@60"});
   EXPECT_EQ(Widgets().Now(), 60u);
+}
+
+// A system timer that fails while it runs ends as one the system would not give: "No
+// timers available" from the event loop, through the error report, Enabled off, and no
+// tick after; the next switch-on starts a new system timer.
+TEST_F(TimerTest, ASystemTimerThatFailsEndsWithNoTimersAvailable) {
+  errors::ErrorReport report;
+  toolkit::App().SetReport(&report);
+  toolkit::App().Initialize();
+  TTimer& timer = NewTimer("t", 10);
+  timer.SetEnabled(true);
+  Widgets().Wait(25);
+  Widgets().FailTimers();
+  user_.steps = {"OK"};
+  Widgets().Wait(100);
+  EXPECT_EQ(user_.dialogs, std::vector<std::string>{errors::DialogText(errors::DialogMessage("No timers available"))});
+  EXPECT_EQ(ticks_, (Ticks{"t@10", "t@20"}));
+  EXPECT_FALSE(timer.Enabled());
+  EXPECT_FALSE(timer.Running());
+
+  timer.SetEnabled(true);
+  Widgets().Wait(10);
+  EXPECT_EQ(ticks_, (Ticks{"t@10", "t@20", "t@135"}));
 }
 
 }  // namespace

@@ -22,15 +22,20 @@ using namespace std::chrono_literals;
 using wintest::RunningProgram;
 using wintest::WaitUntil;
 
-// The program the build made; a Unix path (the build's own) is the same file on Wine's Z: drive.
-std::wstring ProgramPath() {
-  const char* configured = std::getenv("MARQUILL_EXE");
-  std::wstring path = win32set::Widen(configured != nullptr && *configured != '\0' ? configured : MARQUILL_EXE);
+// A Unix path (the build's own) is the same file on Wine's Z: drive.
+std::wstring OnWineDrive(const char* built) {
+  std::wstring path = win32set::Widen(built);
   if (path.starts_with(L'/')) {
     std::replace(path.begin(), path.end(), L'/', L'\\');
     path = L"Z:" + path;
   }
   return path;
+}
+
+// The program the build made.
+std::wstring ProgramPath() {
+  const char* configured = std::getenv("MARQUILL_EXE");
+  return OnWineDrive(configured != nullptr && *configured != '\0' ? configured : MARQUILL_EXE);
 }
 
 WPARAM VirtualKey(stories::Key key) {
@@ -100,11 +105,9 @@ class ProgramProbe final : public stories::Probe {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-class ProgramStory : public testing::TestWithParam<stories::Story> {};
-
-TEST_P(ProgramStory, IsToldAsWritten) {
-  const stories::Story& story = GetParam();
-  RunningProgram program(ProgramPath());
+// Tells the story on the program and sees it end with the story's exit code.
+void Tell(const stories::Story& story, const std::wstring& exe) {
+  RunningProgram program(exe);
   ProgramProbe probe(program);
   stories::StoryRun run(story, probe);
   std::string said;
@@ -118,10 +121,34 @@ TEST_P(ProgramStory, IsToldAsWritten) {
   EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(story.exit_code));
 }
 
+class ProgramStory : public testing::TestWithParam<stories::Story> {};
+
+TEST_P(ProgramStory, IsToldAsWritten) { Tell(GetParam(), ProgramPath()); }
+
 INSTANTIATE_TEST_SUITE_P(Stories, ProgramStory, testing::ValuesIn(stories::StoriesFor(stories::kWin32)),
                          [](const testing::TestParamInfo<stories::Story>& info) {
                            return stories::TestName(info.param.title);
                          });
+
+// A timer whose thread can wait no more ends the run as a timer the system would not give
+// ends a Start: the dialog says "No timers available", the pane keeps what was typed so
+// far and grows no more, and Stop, still on, gives the inputs back.
+TEST(Program, ATimerThatCanWaitNoMoreEndsTheRunWithNoTimersAvailable) {
+  using namespace stories;
+  const std::string text = "Testing Testing Testing";
+  const Story story{
+      .title = "a timer that can wait no more",
+      .steps = {Type("Edit1", text), Type("Edit2", "20"), Click("Start"),
+                Expect({.pane_part_of = text,
+                        .dialog = DialogSight{.caption = "Marquill",
+                                              .lines = std::vector<std::string>{
+                                                  "No timers available.", "",
+                                                  "Press OK to ignore and risk data corruption.",
+                                                  "Press Cancel to kill the program."}}}),
+                Answer("&OK"), Expect({.enabled = Running(), .no_dialog = true}), Steady(300), Click("Stop"),
+                Expect({.pane_part_of = text, .enabled = Idle()}), Close()}};
+  Tell(story, OnWineDrive(MARQUILL_FAILING_TIMER_EXE));
+}
 
 // Where and how the window stands; its texts and controls are a shared story.
 TEST(Program, StartsCentredInAFixedFrame) {

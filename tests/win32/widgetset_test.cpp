@@ -2,9 +2,11 @@
 // application object: what the program's stories cannot show from outside.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "res/icon.h"
+#include "tests/timers/timer_contract.h"
 #include "toolkit/application.h"
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
@@ -29,6 +32,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using timers::TimerContract;
 
 class CountingListener final : public toolkit::NativeListener {
  public:
@@ -50,6 +54,7 @@ class CountingTimerListener final : public toolkit::TimerListener {
     ++ticks;
     if (on_tick) on_tick();
   }
+  void OnFailed() override { ADD_FAILURE() << "the timer failed"; }
 };
 
 // Handles this thread's messages until `done` holds or the wait runs out.
@@ -100,67 +105,56 @@ class Win32WidgetSetTest : public testing::Test {
   std::unique_ptr<toolkit::NativeWindow> window_;
 };
 
-TEST_F(Win32WidgetSetTest, TimersRefuseWhatTheSystemWouldNotTakeAsItIs) {
-  CountingTimerListener listener;
-  EXPECT_EQ(Widgets().CreateTimer(0, listener), nullptr);
-  // SetTimer takes a signed period on some systems and clamps it on others (Wine).
-  EXPECT_EQ(Widgets().CreateTimer(0x80000000u, listener), nullptr);
-  EXPECT_EQ(Widgets().CreateTimer(0xFFFFFFFFu, listener), nullptr);
-  EXPECT_NE(Widgets().CreateTimer(0x7FFFFFFFu, listener), nullptr);
-  EXPECT_EQ(listener.ticks, 0);
-}
+// The system timer's contract (tests/timers/timer_contract.h) on this widget set, its
+// timers made as the widget set makes them but with the waiting thread's system calls
+// passed through one that a test can make refuse to set the waitable timer.
+class BreakableCalls final : public win32set::WaitCalls {
+ public:
+  bool Set(HANDLE timer, LONGLONG due) override { return !broken && win32set::SystemWaitCalls().Set(timer, due); }
+  DWORD WaitForAny(DWORD count, const HANDLE* handles) override {
+    return win32set::SystemWaitCalls().WaitForAny(count, handles);
+  }
+  std::atomic<bool> broken{false};
+};
 
-TEST_F(Win32WidgetSetTest, ATimerTicksUntilItIsDestroyedAlsoFromInsideItsTick) {
-  // Destroyed from inside its own first tick.
-  CountingTimerListener once;
-  std::unique_ptr<toolkit::NativeTimer> first = Widgets().CreateTimer(1, once);
-  once.on_tick = [&] { first.reset(); };
-  // Destroyed from outside, between ticks.
-  CountingTimerListener repeating;
-  auto second = Widgets().CreateTimer(1, repeating);
-  ASSERT_NE(second, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return once.ticks >= 1 && repeating.ticks >= 3; }));
-  second.reset();
-  const int repeated = repeating.ticks;
-  PumpUntil([] { return false; }, 100ms);
-  EXPECT_EQ(once.ticks, 1);
-  EXPECT_EQ(repeating.ticks, repeated) << "no tick of a destroyed timer is passed on";
-}
+class Win32Timers final : public timers::Platform {
+ public:
+  Win32Timers() {
+    toolkit::SetCommandLine({"marquill_win32_tests"});
+    toolkit::Modules::StartAll({toolkit::ToolkitModule(win32set::Factory())});
+    toolkit::App().Initialize();
+  }
+  ~Win32Timers() override { toolkit::Modules::EndAll(); }
 
-// Ticks keep to a fixed grid: a tick held up by a busy handler for 2.6 periods comes
-// late once, as one tick for the periods missed, and the ticks after it fall on the grid
-// of the timer's start again, not 2.6 periods after the late one (where a timer that
-// restarts its period would put them, 0.6 of a period into their slots). Checked by
-// grid slots, so that a loaded machine's hiccup (a gap) fails nothing: never two ticks in
-// one slot, and most ticks after the late one in the first half of their slots.
-TEST_F(Win32WidgetSetTest, ALateTickDoesNotShiftTheTicksAfterIt) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kPeriod = 100ms;
-  std::vector<Clock::duration> at;
-  CountingTimerListener listener;
-  PumpUntil([] { return false; }, 50ms);  // nothing of the window's own left to paint
-  const Clock::time_point start = Clock::now();
-  listener.on_tick = [&] {
-    at.push_back(Clock::now() - start);
-    if (at.size() == 2) {
-      const Clock::time_point busy_until = Clock::now() + kPeriod * 26 / 10;
-      while (Clock::now() < busy_until) {
-      }
+  std::unique_ptr<toolkit::NativeTimer> Start(std::uint32_t period_ms, toolkit::TimerListener& listener) override {
+    auto calls = std::make_unique<BreakableCalls>();
+    std::unique_ptr<toolkit::NativeTimer> timer = win32set::Win32Timer::Start(period_ms, listener, *calls);
+    if (timer) calls_[timer.get()] = std::move(calls);
+    return timer;
+  }
+  bool Break(toolkit::NativeTimer& timer) override {
+    calls_.at(&timer)->broken = true;
+    return true;
+  }
+  std::chrono::nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) override {
+    return PumpUntil(done, patience);
+  }
+  void Busy(std::chrono::milliseconds how_long) override {
+    const auto until = std::chrono::steady_clock::now() + how_long;
+    while (std::chrono::steady_clock::now() < until) {
     }
-  };
-  auto timer = Widgets().CreateTimer(kPeriod.count(), listener);
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return at.size() >= 8; }));
-  timer.reset();
-  std::vector<long long> slots;
-  for (const Clock::duration tick : at) slots.push_back(tick / kPeriod);
-  EXPECT_GE(slots[0], 1) << "no tick before its due time";
-  EXPECT_GE(slots[2], slots[1] + 2) << "the late tick comes once the busy handler ends";
-  for (std::size_t k = 1; k < slots.size(); ++k) EXPECT_GT(slots[k], slots[k - 1]) << "one tick a slot, no burst";
-  int on_grid = 0;
-  for (std::size_t k = 3; k < at.size(); ++k) on_grid += at[k] % kPeriod < kPeriod / 2 ? 1 : 0;
-  EXPECT_GE(on_grid, 3) << "of " << at.size() - 3 << " ticks after the late one, in the first half of their slots";
-}
+  }
+
+ private:
+  // Kept for the test's whole length: a timer's thread calls them until the timer is gone.
+  std::map<const toolkit::NativeTimer*, std::unique_ptr<BreakableCalls>> calls_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, TimerContract,
+                         testing::Values(timers::PlatformMaker{"WaitableTimer",
+                                                               [] { return std::make_unique<Win32Timers>(); }}),
+                         timers::MakerName);
 
 // Windows runs loops of its own while a message box or a menu is open (the system menu
 // too) or a window is dragged by its title bar; ticks keep coming

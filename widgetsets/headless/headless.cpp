@@ -11,8 +11,6 @@ namespace headless {
 
 namespace {
 
-// The system takes a period as a signed 32-bit number of milliseconds.
-
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
@@ -188,7 +186,6 @@ std::unique_ptr<toolkit::NativeGroupBox> HeadlessWidgetSet::CreateGroupBox(std::
 
 std::unique_ptr<toolkit::NativeTimer> HeadlessWidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                      toolkit::TimerListener& listener) {
-  if (period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
   return std::make_unique<Timer>(*this, period_ms, listener);
 }
 
@@ -298,7 +295,7 @@ void HeadlessWidgetSet::Wait(std::uint64_t ms) {
     Timer* next = nullptr;
     for (Timer* timer : timers_) {
       // A timer whose tick is running (this Wait is inside it, in a dialog's loop) waits.
-      if (!timer->ticking_ && timer->due_ <= target &&
+      if (!timer->ticking_ && !timer->failed_ && timer->due_ <= target &&
           (next == nullptr || timer->due_ < next->due_ ||
            (timer->due_ == next->due_ && timer->sequence_ < next->sequence_))) {
         next = timer;
@@ -310,6 +307,11 @@ void HeadlessWidgetSet::Wait(std::uint64_t ms) {
     now_ = std::max(now_, next->due_);
     const std::uint64_t missed = (now_ - next->due_) / next->period_;
     next->due_ = SaturatingAdd(next->due_, SaturatingMultiply(missed + 1, next->period_));
+    if (next->failing_) {
+      next->failed_ = true;
+      next->listener_.Failed();
+      continue;
+    }
     const std::uint64_t ticking = next->sequence_;
     next->ticking_ = true;
     // The tick may destroy the timer, or end the program: the timer is looked up again after.
@@ -320,6 +322,12 @@ void HeadlessWidgetSet::Wait(std::uint64_t ms) {
   }
   // A tick may have waited longer still, from inside a dialog's loop: time never goes back.
   now_ = std::max(now_, target);
+}
+
+void HeadlessWidgetSet::Stall(std::uint64_t ms) { now_ = SaturatingAdd(now_, ms); }
+
+void HeadlessWidgetSet::FailTimers() {
+  for (Timer* timer : timers_) timer->failing_ = true;
 }
 
 std::optional<std::string> HeadlessWidgetSet::FocusName() const {

@@ -8,10 +8,11 @@
 //   NativeWindow    caption, style, Tab sequence, focus, outer position
 //   NativeMemo      UTF-16 content, caret in UTF-16 units, word wrap; it takes no input
 //   NativeEdit      any bytes, valid UTF-8 or not, NULs included
-//   NativeTimer     exact due times on the virtual clock, on the grid, no re-entry
+//   NativeTimer     by the rules of toolkit::NativeTimer, each tick exactly at its due
+//                   time on the virtual clock; it fails only when told to (FailTimers)
 //   NativeButton, NativeCheckBox, NativeGroupBox
-// Time is virtual: it advances only in Wait(), and every tick falls exactly at its due
-// time. The same script gives the same results on every machine.
+// Time is virtual: it advances only in Wait() and Stall(), and every tick falls exactly
+// at its due time. The same script gives the same results on every machine.
 #pragma once
 
 #include <cstdint>
@@ -87,9 +88,15 @@ class HeadlessWidgetSet : public toolkit::WidgetSet {
   void PressKey(toolkit::Key key);
   // The close box: of the dialog while it is up, else of the main window.
   void Close();
-  // Lets the milliseconds pass, delivering every tick that falls due in order; a timer
-  // whose own tick runs under this Wait ticks once it has returned.
+  // Lets the milliseconds pass, delivering every tick that falls due, in the order of
+  // their due times; at the same time the older timer goes first.
   void Wait(std::uint64_t ms);
+  // The program is busy for the milliseconds, as a slow handler keeps it: time passes and
+  // nothing is delivered.
+  void Stall(std::uint64_t ms);
+  // The system takes back every timer running now, as a real one's wait may fail: at its
+  // next due time each tells its listener so instead of ticking.
+  void FailTimers();
 
   // What the user sees.
   std::uint64_t Now() const { return now_; }
@@ -278,6 +285,8 @@ class Timer final : public toolkit::NativeTimer {
   std::uint64_t sequence_;
   toolkit::TimerListener& listener_;
   bool ticking_ = false;
+  bool failing_ = false;  // told to fail at its next due time
+  bool failed_ = false;   // has told its listener, and is over
 };
 
 }  // namespace headless

@@ -9,16 +9,15 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <ctime>
 #define MARQUILL_HAS_TIMERFD 1
 #endif
 
 namespace qtset {
 
-// Either source delivers a tick the same way: not while its own tick runs (a tick that
-// opens a loop of its own, the error dialog, is not ticked into from inside it; what falls
-// due meanwhile comes as one tick once it is back), and never once the toolkit has dropped
-// the timer, maybe from inside its own tick.
+// What both sources do alike: paused while their tick runs, and stopped for good once the
+// toolkit has dropped the timer, maybe from inside its own tick.
 class QtTimer::Source {
  public:
   virtual ~Source() = default;
@@ -38,6 +37,11 @@ class QtTimer::Source {
     Pause();
     listener_.Ticked();
     if (!stopped_) Resume();
+  }
+  // Tells the listener, once, that no tick will come any more.
+  void Fail() {
+    Pause();
+    listener_.Failed();
   }
   virtual void Pause() = 0;
   virtual void Resume() = 0;
@@ -60,8 +64,13 @@ class TimerFdSource final : public QSocketNotifier, public QtTimer::Source {
     QObject::connect(this, &QSocketNotifier::activated, this, [this, fd]() noexcept {
       // However many periods have passed since the last tick, they make one tick.
       std::uint64_t expirations = 0;
-      if (::read(fd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0) return;
-      Tick();
+      const ssize_t got = ::read(fd, &expirations, sizeof expirations);
+      if (got == sizeof expirations) {
+        if (expirations > 0) Tick();
+      } else if (got >= 0 || (errno != EAGAIN && errno != EINTR)) {
+        // Not a wake with nothing to read yet, nor an interruption: the read is refused.
+        Fail();
+      }
     });
   }
   ~TimerFdSource() override {

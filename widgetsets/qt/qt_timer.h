@@ -1,14 +1,12 @@
-// The Qt system timer: ticks on a fixed grid, by the rules of toolkit::NativeTimer. The
-// k-th tick of a timer is due at the moment it was made plus k periods; a late tick does
-// not move the ones after it, ticks missed while the program was busy come as one tick,
-// not as a burst, and a tick that runs a loop of its own is not ticked into from inside it.
+// The Qt system timer, by the rules of toolkit::NativeTimer.
 //
 // Where the system has a timerfd (Linux), it keeps the grid: an absolute first expiry and
 // the period as its interval, watched by a socket notifier on Qt's loop, which wakes the
-// process within the kernel's timer slack (about 50 µs) of the due time. Elsewhere a
+// process within the kernel's timer slack of the due time; the notifier is off while a
+// tick runs. A timerfd that cannot be read any more is the timer's failure. Elsewhere a
 // precise single-shot QTimer is set again after every tick for the next point of the
-// grid, which it reaches within about a millisecond. (A repeating precise QTimer would
-// not do: it moves its schedule whenever a tick is more than a period late.)
+// grid. (A repeating precise QTimer would not do: it moves its schedule whenever a tick
+// is more than a period late.)
 #pragma once
 
 #include <QObject>

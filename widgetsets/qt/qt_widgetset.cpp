@@ -390,7 +390,7 @@ std::unique_ptr<toolkit::NativeGroupBox> QtWidgetSet::CreateGroupBox(std::string
 
 std::unique_ptr<toolkit::NativeTimer> QtWidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                toolkit::TimerListener& listener) {
-  if (!host_ || period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
+  if (!host_) return nullptr;
   return QtTimer::Start(period_ms, listener, *host_);
 }
 

@@ -21,7 +21,7 @@
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area
 //   NativeTimer     qt_timer.h     a timerfd on Qt's loop, or Qt's own timer where there
-//                                  is none: ticks on a fixed grid, no re-entry
+//                                  is none
 //   MessageDialog   qt_dialog.h    a modal QDialog with a close box only; to a screen
 //                                  reader a modal alert with a named icon and a message
 //                                  read as text
@@ -70,7 +70,6 @@ class QtWidgetSet final : public toolkit::WidgetSet {
                                                           toolkit::NativeListener& listener) override;
   std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
                                                           toolkit::NativeControl& parent) override;
-  // Null for a period of 0 or above toolkit::kLongestTimerPeriod.
   std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
                                                     toolkit::TimerListener& listener) override;
   void RunLoop() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -16,13 +17,17 @@ namespace {
 constexpr DWORD kHighResolutionTimer = 0x00000002;
 constexpr wchar_t kTickWindowClass[] = L"Marquill.Ticks";
 constexpr UINT kTickMessage = WM_APP + 1;
-// Below this period, a plain waitable timer needs the system's clock raised to 1 ms.
+// Below this period, a plain waitable timer needs the system's clock raised (see the header).
 constexpr std::uint32_t kSystemClockTickMs = 16;
+// How long a thread that can wait no more waits before it posts again, when the queue
+// was full.
+constexpr auto kPostAgainAfter = std::chrono::milliseconds(10);
 
 // What the waiting thread and the UI thread tell each other about one timer's ticks.
 enum TickState : unsigned {
   kPosted = 1,  // a tick message is on its way, or its tick runs: nothing more is posted
   kOwed = 2,    // a due time passed meanwhile: one tick more once this one is done
+  kFailed = 4,  // the waiting thread could wait no more: the failure is told instead of a tick
 };
 
 // Now, in the 100 ns units waitable timers take, on the performance counter.
@@ -38,12 +43,9 @@ std::int64_t Now() {
   return counter.QuadPart / frequency * 10'000'000 + counter.QuadPart % frequency * 10'000'000 / frequency;
 }
 
-// Wine's waitable timers wake on whole milliseconds of the wait: a wait of 0.3 ms ends
-// after 1.2 ms, one of 1.0 ms after 1.2 ms. Its NtDelayExecution sleeps in the process
-// itself and ends within about 0.1 ms. Under Wine, the waiter therefore sets its timer
-// this much before the due time and sleeps the rest. On Windows a sleep keeps the system
-// clock's tick, so there the high-resolution timer alone is the precise wait.
-constexpr std::int64_t kWineTimerSlack = 15'000;  // 1.5 ms, in 100 ns units
+// How long before the due time the waiter's timer is set under Wine, in 100 ns units; the
+// header says why.
+constexpr std::int64_t kWineTimerSlack = 15'000;
 
 using DelayExecution = LONG(NTAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
 
@@ -65,7 +67,24 @@ HANDLE MakeWaitableTimer(bool& high_resolution) {
   return timer;
 }
 
+class SystemCalls final : public WaitCalls {
+ public:
+  bool Set(HANDLE timer, LONGLONG due) override {
+    LARGE_INTEGER when;
+    when.QuadPart = due;
+    return SetWaitableTimer(timer, &when, 0, nullptr, nullptr, FALSE) != 0;
+  }
+  DWORD WaitForAny(DWORD count, const HANDLE* handles) override {
+    return WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+  }
+};
+
 }  // namespace
+
+WaitCalls& SystemWaitCalls() {
+  static SystemCalls calls;
+  return calls;
+}
 
 struct Win32Timer::Shared {
   ~Shared() {
@@ -76,6 +95,7 @@ struct Win32Timer::Shared {
   UINT_PTR id = 0;
   HWND window = nullptr;  // the tick window of the UI thread that made the timer
   toolkit::TimerListener* listener = nullptr;
+  WaitCalls* calls = nullptr;
   std::int64_t start = 0;   // 100 ns units
   std::int64_t period = 0;  // 100 ns units
   HANDLE waitable = nullptr;
@@ -86,12 +106,15 @@ struct Win32Timer::Shared {
   // Set when the timer is destroyed, with `stop`: the UI thread's check after a tick, and
   // the waiter's between its short sleeps under Wine.
   std::atomic<bool> stopped{false};
+  bool failure_told = false;  // on the UI thread
 
   void Wait();
   // A due time has come: posts a tick, or owes one while the last has not run yet.
   void Offer();
+  // The wait cannot go on: tells the UI thread, now or once the tick it runs is done.
+  void Fail();
   // On the UI thread: runs the tick, then posts the one owed, if any and nothing of the
-  // user's waits.
+  // user's waits; or tells the listener that the timer failed.
   void Deliver();
 };
 
@@ -148,12 +171,12 @@ void Win32Timer::Shared::Wait() {
     }
     if (now < due) {
       // Relative: the performance counter keeps the grid, not the wall clock, which may be set.
-      LARGE_INTEGER in;
-      in.QuadPart = -(due - slack - now);
-      if (!SetWaitableTimer(waitable, &in, 0, nullptr, nullptr, FALSE)) return;
+      if (!calls->Set(waitable, -(due - slack - now))) return Fail();
       const HANDLE handles[] = {stop, waitable};
-      if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
-      continue;  // woken a little early, it waits out the rest
+      const DWORD woken = calls->WaitForAny(2, handles);
+      if (woken == WAIT_OBJECT_0) return;
+      if (woken != WAIT_OBJECT_0 + 1) return Fail();
+      continue;  // woken before the due time, it waits out the rest
     }
     Offer();
     // The next due time after now: however many have passed, they made this one tick.
@@ -174,19 +197,38 @@ void Win32Timer::Shared::Offer() {
   }
 }
 
+void Win32Timer::Shared::Fail() {
+  // While a message is on its way or its tick runs, Deliver finds the failure after it.
+  if ((state.fetch_or(kFailed) & kPosted) != 0) return;
+  while (!PostMessageW(window, kTickMessage, id, 0)) {
+    if (stopped.load()) return;
+    std::this_thread::sleep_for(kPostAgainAfter);
+  }
+}
+
 void Win32Timer::Shared::Deliver() {
-  listener->Ticked();
-  if (stopped) return;
+  if (failure_told) return;
+  if ((state.load() & kFailed) == 0) {
+    listener->Ticked();
+    if (stopped) return;
+  }
   // Posted messages come before input and paint: an owed tick waits for the next due
   // time when either waits, so that a tick slower than the period never starves them.
-  const bool user_waits = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
+  bool may_post = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0;
   unsigned seen = state.load();
   for (;;) {
-    const bool again = (seen & kOwed) != 0 && !user_waits;
-    if (state.compare_exchange_weak(seen, again ? kPosted : 0u)) {
-      if (again && !PostMessageW(window, kTickMessage, id, 0)) state.store(0);
+    if ((seen & kFailed) != 0) {
+      // Nothing is posted any more: the waiting thread has ended, or is ending.
+      failure_told = true;
+      listener->Failed();
       return;
     }
+    const bool again = (seen & kOwed) != 0 && may_post;
+    if (!state.compare_exchange_weak(seen, again ? kPosted : 0u)) continue;
+    if (!again || PostMessageW(window, kTickMessage, id, 0)) return;
+    // A full queue: the owed tick waits for the next due time, unless the wait failed meanwhile.
+    may_post = false;
+    seen = state.load();
   }
 }
 
@@ -199,8 +241,8 @@ bool Win32Timer::HighResolution() {
   return high;
 }
 
-std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::TimerListener& listener) {
-  if (period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
+std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::TimerListener& listener,
+                                               WaitCalls& calls) {
   static UINT_PTR last_id = 0;
   auto shared = std::make_shared<Shared>();
   shared->window = TickWindow();
@@ -210,6 +252,7 @@ std::unique_ptr<Win32Timer> Win32Timer::Start(std::uint32_t period_ms, toolkit::
   if (shared->window == nullptr || shared->waitable == nullptr || shared->stop == nullptr) return nullptr;
   shared->id = ++last_id;
   shared->listener = &listener;
+  shared->calls = &calls;
   shared->period = std::int64_t{period_ms} * 10'000;
   if (!high_resolution && period_ms < kSystemClockTickMs) shared->raised_clock = timeBeginPeriod(1) == TIMERR_NOERROR;
   shared->start = Now();

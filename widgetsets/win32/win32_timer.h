@@ -1,27 +1,26 @@
-// The Win32 timer: ticks on a fixed grid. The k-th tick of a timer is due at the moment
-// it was made plus k periods; a late tick does not move the ones after it, and periods
-// missed while the program was busy come as one tick, not as a burst.
+// The Win32 timer, by the rules of toolkit::NativeTimer.
 //
 // A thread of the timer's own waits on a waitable timer, set for each due time of the
 // grid (on the performance counter), and posts one tick message at a time to a
 // message-only window of the UI thread; the tick itself always runs there. A posted
 // message is delivered by any message loop, so ticks keep coming inside the loops
 // Windows runs itself (a title-bar drag, the system menu) and in our dialog's. While a
-// tick runs, nothing more is posted: a tick that opens a loop of its own (the error
-// dialog) is not ticked into again from inside it, and what fell due meanwhile comes as
-// one tick once it is back, unless the user's input or a repaint waits: then that goes
-// first and the tick comes at the next due time, so slow ticks never starve the window.
+// tick runs, nothing more is posted: the tick owed meanwhile is posted once it has
+// returned, or waits for the next due time while the user's input or a repaint waits. A
+// thread that can wait no more (the waitable timer cannot be set, or the wait fails)
+// posts that instead, and the UI thread tells the listener that the timer failed.
 //
 // Windows 10 1803 and later give a high-resolution waitable timer
-// (CREATE_WAITABLE_TIMER_HIGH_RESOLUTION), which wakes within about a millisecond of the
-// due time. Older systems refuse the flag and get a plain waitable timer, which wakes on
-// the system's clock tick: for periods below 16 ms, the clock is raised to 1 ms
-// (timeBeginPeriod) while such a timer runs, as media players do there;
-// otherwise the ticks come up to 15.6 ms late, on the same grid all the same.
+// (CREATE_WAITABLE_TIMER_HIGH_RESOLUTION). Older systems refuse the flag and get a plain
+// waitable timer, which wakes on the system's clock tick: for periods below 16 ms, the
+// clock is raised to 1 ms (timeBeginPeriod) while such a timer runs, as media players do
+// there; otherwise the ticks come up to a clock tick late, on the same grid all the same.
 //
-// Under Wine, waitable timers wake on whole milliseconds of the wait (about 0.9 ms late
-// on average); there the waiter wakes 1.5 ms early and sleeps the rest with
-// NtDelayExecution, which Wine times to about 0.1 ms.
+// Under Wine, waitable timers wake late, on whole milliseconds of the wait, while its
+// NtDelayExecution sleeps in the process itself and ends close to its time: there the
+// waiter sets its timer a little before the due time (kWineTimerSlack) and sleeps the
+// rest. On Windows a sleep keeps to the system clock's tick, so there the high-resolution
+// timer alone is the precise wait. What was measured is in docs/figures.md.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +31,28 @@
 
 namespace win32set {
 
+// The system calls the waiting thread makes, in an interface of their own so that a
+// test can make them fail. They are called on the waiting thread.
+class WaitCalls {
+ public:
+  // SetWaitableTimer, once, `due` as it takes it, with no completion routine.
+  virtual bool Set(HANDLE timer, LONGLONG due) = 0;
+  // WaitForMultipleObjects for any one of them, without a time limit.
+  virtual DWORD WaitForAny(DWORD count, const HANDLE* handles) = 0;
+
+ protected:
+  ~WaitCalls() = default;
+};
+
+// The system's own.
+WaitCalls& SystemWaitCalls();
+
 class Win32Timer final : public toolkit::NativeTimer {
  public:
-  // Null for a period of 0 or above toolkit::kLongestTimerPeriod, and when the system
-  // gives no timer (no waitable timer, thread or window to be had).
-  static std::unique_ptr<Win32Timer> Start(std::uint32_t period_ms, toolkit::TimerListener& listener);
-  // Stops at once, also from inside its own tick: no tick of this timer is delivered afterwards.
+  // Null when the system gives no timer (no waitable timer, thread or window to be had).
+  // `calls` outlive the timer.
+  static std::unique_ptr<Win32Timer> Start(std::uint32_t period_ms, toolkit::TimerListener& listener,
+                                           WaitCalls& calls = SystemWaitCalls());
   ~Win32Timer() override;
   Win32Timer(const Win32Timer&) = delete;
   Win32Timer& operator=(const Win32Timer&) = delete;

@@ -181,7 +181,6 @@ std::unique_ptr<toolkit::NativeGroupBox> Win32WidgetSet::CreateGroupBox(std::str
 
 std::unique_ptr<toolkit::NativeTimer> Win32WidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                   toolkit::TimerListener& listener) {
-  if (period_ms == 0 || period_ms > toolkit::kLongestTimerPeriod) return nullptr;
   return Win32Timer::Start(period_ms, listener);
 }
 

@@ -17,9 +17,8 @@
 //   NativeButton    win32_button.h    a BUTTON
 //   NativeCheckBox  win32_checkbox.h  a BUTTON with BS_AUTOCHECKBOX
 //   NativeGroupBox  win32_groupbox.h  a BS_GROUPBOX frame around a client area of ours
-//   NativeTimer     win32_timer.h     ticks on a fixed grid: a waiting thread on a
-//                                     high-resolution waitable timer posts them to a
-//                                     message-only window
+//   NativeTimer     win32_timer.h     a waiting thread on a high-resolution waitable
+//                                     timer posts the ticks to a message-only window
 //   MessageDialog   win32_dialog.h    a window of our class with the error icon, named
 //                                     after the dialog's kind for screen readers
 //   accessibility   win32_accessible.h  each window serves its accessible object
@@ -74,7 +73,6 @@ class Win32WidgetSet final : public toolkit::WidgetSet {
                                                           toolkit::NativeListener& listener) override;
   std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
                                                           toolkit::NativeControl& parent) override;
-  // Null for a period of 0 or above toolkit::kLongestTimerPeriod, or when the system has no timer.
   std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
                                                     toolkit::TimerListener& listener) override;
   void RunLoop() override;
