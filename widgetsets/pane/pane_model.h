@@ -9,7 +9,8 @@
 // (extended grapheme clusters, the rule that makes one character per tick): never inside
 // a cluster or a surrogate pair, and never between "\r" and "\n".
 //
-// Layout. Each paragraph is cut into pieces of a bounded size, each shaped on its own:
+// Layout. Each paragraph is cut into pieces of a bounded size (cutting.h), each shaped on
+// its own:
 // - a piece ends after white space that lies between two strong characters (letters of a
 //   left-to-right or right-to-left script), so no joined word and no cluster is cut;
 //   where the direction changes at such a place, the piece ends there (the white space
@@ -201,13 +202,7 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`, in a paragraph of that
-  // direction. It depends only on the text up to a window past `from`, so a paragraph that
-  // grows keeps the cuts it had, but for the one before the signs that end it.
-  std::size_t PieceEnd(std::size_t from, std::size_t end, Direction paragraph) const;
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
-  bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
-  bool HasStrong(std::size_t start, std::size_t end) const;
   void FindDirection(Paragraph& paragraph) const;
 
   std::size_t PieceAt(std::size_t offset) const;
