@@ -199,6 +199,69 @@ TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
   }
 }
 
+// ---- The shapes the model keeps ----
+
+// Paints the view as a pane does, each piece from its shape: how many it had to make.
+std::size_t ShapesMadeToPaint(const Model& model, const FakeShaper& shaper) {
+  const std::size_t before = shaper.shapes_made;
+  model.ForEachPieceIn({model.ScrollX(), model.ScrollY(), model.ViewWidth(), model.ViewHeight()},
+                       [&](const pane::PlacedPiece& piece) { model.Shaped(piece); });
+  return shaper.shapes_made - before;
+}
+
+// Text typed on far beyond the view, many more pieces than shapes are kept: the view
+// is painted again without shaping anything, whether it follows the end (repainted as
+// the text grows) or stays at the start (not repainted meanwhile), and the shapes kept
+// stay bounded.
+TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
+  const std::u16string chunk = Repeat(u"Testing typing ", 4);
+  for (const bool follow : {true, false}) {
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(std::string(follow ? "the view following the end" : "the view at the start") +
+                   (wrap ? ", wrapped" : ", unwrapped"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetWordWrap(wrap);
+      model.SetView(3000, 200);  // a few pieces wide
+      model.SetText(chunk);
+      ShapesMadeToPaint(model, shaper);
+      std::size_t most_kept = 0;
+      std::size_t made_to_paint = 0;
+      for (std::size_t tick = 0; tick < 2 * Model::kShapesKept * 128 / chunk.size(); ++tick) {
+        model.Append(chunk);
+        if (follow) {
+          model.Show(model.Text().size());
+          made_to_paint += ShapesMadeToPaint(model, shaper);
+        }
+        most_kept = std::max(most_kept, shaper.shapes_alive);
+      }
+      made_to_paint += ShapesMadeToPaint(model, shaper);
+      EXPECT_EQ(made_to_paint, 0u);
+      EXPECT_LE(most_kept, Model::kShapesKept);
+      EXPECT_GT(model.Text().size(), 2 * Model::kShapesKept * 100) << "more pieces than shapes kept";
+    }
+  }
+}
+
+// A piece laid out again is drawn from its new shape, and a text replaced lets go of the
+// shapes of every piece it had.
+TEST(PaneModel, AShapeGoesWithItsPiece) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(false);
+  model.SetView(400, 200);
+  model.SetText(Repeat(u"Testing typing ", 100));
+  ASSERT_GT(shaper.shapes_alive, 1u);
+  model.SetText(u"abc");
+  EXPECT_EQ(shaper.shapes_alive, 1u);
+  EXPECT_EQ(model.CaretBox(3).left, 3 * FakeShaper::kWidth);
+  model.Append(u"d");
+  EXPECT_EQ(shaper.shapes_alive, 1u);
+  EXPECT_EQ(model.CaretBox(4).left, 4 * FakeShaper::kWidth) << "the caret placed in the shape of \"abc\"";
+  model.SetText(u"");
+  EXPECT_EQ(shaper.shapes_alive, 0u);
+}
+
 // ---- Right-to-left runs, in order across pieces ----
 
 TEST(PaneModel, ARunAgainstTheParagraphReadsInOrderAcrossPieces) {

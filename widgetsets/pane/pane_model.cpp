@@ -70,6 +70,7 @@ void Model::SetView(double width, double height) {
 
 void Model::LayOutAgain() {
   row_height_ = std::max(1.0, shaper_.RowHeight());
+  shapes_.clear();
   pieces_.clear();
   rows_.clear();
   groups_.clear();
@@ -108,7 +109,7 @@ void Model::LayOutFrom(std::size_t first) {
   } else {
     paragraphs_.push_back({0, size, 0, 0, Direction::LeftToRight, false});
   }
-  shaper_.Forget(first);
+  shapes_.erase(shapes_.lower_bound(first), shapes_.end());
   pieces_.resize(first);
   while (!rows_.empty() && rows_.back() >= first) rows_.pop_back();
   while (!groups_.empty() && groups_.back().first >= first) groups_.pop_back();
@@ -153,27 +154,28 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   const Direction direction = paragraphs_[paragraph].direction;
   if (from == end) {
     // An empty paragraph still has a row, and a place for the caret.
-    if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, 0);
+    if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, nullptr);
     return;
   }
   // A piece of a run against the paragraph is shaped in the run's direction: the spaces
   // between its words lie inside the run, as they do in the whole line.
-  const auto shaped = [&](std::size_t start, std::size_t stop) {
+  const auto shaped_direction = [&](std::size_t start, std::size_t stop) {
     return RunsAgainst(text_, start, stop, direction) ? Opposite(direction) : direction;
+  };
+  const auto shape = [&](std::size_t start, std::size_t stop) {
+    return shaper_.Shape(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop));
   };
   while (from < end) {
     std::size_t cut = PieceEnd(text_, from, end, direction);
-    const std::size_t index = pieces_.size();
-    double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-    if (wrap_ && advance + width > view_width_) {
+    std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
+    if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
       // empty row, a word wider than the pane is broken anywhere.
       const bool empty_row = advance == 0;
       const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
-                                                view_width_ - advance, shaped(from, cut), empty_row);
+                                                view_width_ - advance, shaped_direction(from, cut), empty_row);
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from && !empty_row) {
-        shaper_.Forget(index);
         ++row;
         advance = 0;
         continue;  // the piece begins the next row
@@ -182,16 +184,15 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       if (fit_end == from) fit_end = ClusterEnd(from, cut);
       if (fit_end < cut) {
         cut = fit_end;
-        shaper_.Forget(index);
-        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-        AddPiece(paragraph, from, cut, row, advance, width);
+        AddPiece(paragraph, from, cut, row, advance, shape(from, cut));
         from = cut;
         ++row;
         advance = 0;
         continue;
       }
     }
-    AddPiece(paragraph, from, cut, row, advance, width);
+    const double width = shaped->Width();
+    AddPiece(paragraph, from, cut, row, advance, std::move(shaped));
     advance += width;
     from = cut;
   }
@@ -202,10 +203,13 @@ std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
 }
 
 void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                     double width) {
+                     std::unique_ptr<ShapedPiece> shaped) {
   const std::size_t index = pieces_.size();
   const bool against = RunsAgainst(text_, start, end, paragraphs_[paragraph].direction);
+  const double width = shaped ? shaped->Width() : 0;
   pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
+  // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
+  if (shaped) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
   if (!against || index == 0) return;
   Piece& before = pieces_[index - 1];
@@ -232,6 +236,42 @@ std::u16string_view Model::TextOf(std::size_t piece) const {
 
 std::u16string_view Model::PieceText(const PlacedPiece& piece) const {
   return std::u16string_view(text_).substr(piece.start, piece.end - piece.start);
+}
+
+// ---- Shapes ----
+
+const ShapedPiece& Model::Shaped(const PlacedPiece& piece) const { return ShapeOf(piece.index); }
+
+const ShapedPiece& Model::ShapeOf(std::size_t piece) const {
+  if (const auto kept = shapes_.find(piece); kept != shapes_.end()) {
+    kept->second.used = ++uses_;
+    return *kept->second.shaped;
+  }
+  Keep(piece, shaper_.Shape(TextOf(piece), ShapedDirection(piece)));
+  return *shapes_.find(piece)->second.shaped;
+}
+
+void Model::Keep(std::size_t piece, std::unique_ptr<ShapedPiece> shaped) const {
+  if (shapes_.size() >= kShapesKept) {
+    // Half go at once, so that choosing them costs little a shape: of those in view, the
+    // least recently used go last.
+    constexpr std::uint64_t kInView = std::uint64_t{1} << 62;
+    std::vector<std::pair<std::uint64_t, std::size_t>> worth;
+    worth.reserve(shapes_.size());
+    for (const auto& [index, shape] : shapes_) worth.emplace_back(shape.used + (InView(index) ? kInView : 0), index);
+    const auto keep = worth.begin() + static_cast<std::ptrdiff_t>(kShapesKept / 2);
+    std::nth_element(worth.begin(), keep, worth.end(), std::greater<>());
+    for (auto it = keep; it != worth.end(); ++it) shapes_.erase(it->second);
+  }
+  shapes_[piece] = {std::move(shaped), ++uses_};
+}
+
+bool Model::InView(std::size_t index) const {
+  const Piece& piece = pieces_[index];
+  const double top = piece.row * row_height_;
+  if (top + row_height_ < scroll_y_ - row_height_ || top > scroll_y_ + view_height_ + row_height_) return false;
+  const double left = PieceLeft(index);
+  return left <= scroll_x_ + view_width_ && left + piece.width >= scroll_x_;
 }
 
 std::size_t Model::PieceAt(std::size_t offset) const {
@@ -357,8 +397,7 @@ double Model::CaretX(std::size_t offset) const {
   const std::size_t index = PieceAt(offset);
   const Piece& piece = pieces_[index];
   const std::size_t within = std::clamp(offset, piece.start, piece.end) - piece.start;
-  return PieceLeft(index) +
-         shaper_.CaretX(index, TextOf(index), ShapedDirection(index), within);
+  return PieceLeft(index) + shaper_.CaretX(ShapeOf(index), within);
 }
 
 Box Model::CaretBox(std::size_t offset) const {
@@ -374,7 +413,7 @@ Box Model::CharacterBox(std::size_t offset) const {
   if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
   const std::size_t end = std::min(NextCharacter(offset), piece.end);
   const auto [low, high] =
-      shaper_.CharacterSpan(index, TextOf(index), ShapedDirection(index), offset - piece.start, end - piece.start);
+      shaper_.CharacterSpan(ShapeOf(index), offset - piece.start, end - piece.start);
   return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
@@ -408,7 +447,7 @@ std::size_t Model::OffsetAt(double x, double y) const {
   const std::size_t index = PieceInRowAt(row, x);
   const Piece& piece = pieces_[index];
   const std::size_t within =
-      shaper_.OffsetAt(index, TextOf(index), ShapedDirection(index), x - PieceLeft(index));
+      shaper_.OffsetAt(ShapeOf(index), x - PieceLeft(index));
   const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
   // The nearer of the two boundaries around it.
   const std::size_t before = Boundary(offset);
