@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -497,21 +499,25 @@ TEST(PaneModel, TheViewFollowsTheCaretAndStaysInsideTheText) {
 }
 
 TEST(PaneModel, AThreeMillionCharacterLineKeepsItsPiecesEdgeToEdge) {
-  FakeShaper shaper;
+  // A character a third of a unit wide: no binary fraction holds it, so that positions
+  // summed in single precision would drift apart from the pieces' edges, by more than a
+  // pixel at the line's end.
+  constexpr double kThird = 1.0 / 3;
+  FakeShaper shaper(kThird);
   Model model(shaper);
   model.SetWordWrap(false);
   model.SetView(400, 100);
-  // Widths that no binary fraction holds exactly would drift in single precision.
-  model.SetText(Repeat(u"ab c\u0301", 750000));
+  model.SetText(Repeat(u"ab c\u0301", 750000));  // 3M characters that take room
   double right = 0;
+  double widest_gap = 0;  // between a piece's right edge and the next one's left
   std::size_t count = 0;
   model.ForEachPieceIn({-1, 0, 1e12, 20}, [&](const pane::PlacedPiece& piece) {
-    if (count++ > 0) {
-      ASSERT_EQ(piece.left, right);
-    }
+    if (count++ > 0) widest_gap = std::max(widest_gap, std::abs(piece.left - right));
     right = piece.left + piece.width;
   });
-  EXPECT_EQ(right, 3000000 * FakeShaper::kWidth);
+  EXPECT_GT(count, 20000u);
+  EXPECT_LT(widest_gap, 1e-6);
+  EXPECT_NEAR(right, 3000000 * kThird, 1e-3);
 }
 
 }  // namespace
