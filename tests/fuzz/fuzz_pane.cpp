@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 #include "widgetsets/pane/pane_model.h"
 
 namespace {

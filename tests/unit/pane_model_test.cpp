@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 #include "widgetsets/pane/pane_model.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // What the pane's model asks of a platform's text engine. Each widget set implements it
-// with its own shaping (Qt: QTextLayout; Win32: Uniscribe); the fake shaper gives fixed
-// widths, so that the model can be tested and fuzzed without a display.
+// with its own shaping (Qt: QTextLayout; Win32: Uniscribe); the fake shaper
+// (tests/support/) gives fixed widths, so that the model can be tested and fuzzed without
+// a display.
 //
 // The model cuts the text into pieces and hands each piece to the shaper on its own, with
 // the direction it is shaped in (its paragraph's, or its run's where it runs against

@@ -1,4 +1,4 @@
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 
 #include <utf8proc.h>
 
