@@ -245,15 +245,17 @@ TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
   }
 }
 
-// A piece laid out again is drawn from its new shape, and a text replaced lets go of the
-// shapes of every piece it had.
+// A piece laid out again is drawn from its new shape, a text replaced lets go of the
+// shapes of every piece it had, and a text laid out whole keeps those in view only.
 TEST(PaneModel, AShapeGoesWithItsPiece) {
   FakeShaper shaper;
   Model model(shaper);
-  model.SetWordWrap(false);
+  model.SetWordWrap(true);
   model.SetView(400, 200);
-  model.SetText(Repeat(u"Testing typing ", 100));
-  ASSERT_GT(shaper.shapes_alive, 1u);
+  model.SetText(Repeat(u"Testing typing ", 1000));
+  EXPECT_LE(shaper.shapes_alive, 11u) << "more than a piece a row in view, and a row below";
+  EXPECT_EQ(ShapesMadeToPaint(model, shaper), 0u);
+  model.SetWordWrap(false);
   model.SetText(u"abc");
   EXPECT_EQ(shaper.shapes_alive, 1u);
   EXPECT_EQ(model.CaretBox(3).left, 3 * FakeShaper::kWidth);

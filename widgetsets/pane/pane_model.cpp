@@ -77,6 +77,9 @@ void Model::LayOutAgain() {
   paragraphs_.clear();
   widest_closed_ = 0;
   LayOutFrom(0);
+  // Of the shapes made on the way, only those in view are worth keeping: a long text
+  // would otherwise leave the most kept, of pieces seldom shown again.
+  std::erase_if(shapes_, [this](const auto& shape) { return !InView(shape.first); });
 }
 
 void Model::LayOutFrom(std::size_t first) {
@@ -269,7 +272,7 @@ void Model::Keep(std::size_t piece, std::unique_ptr<ShapedPiece> shaped) const {
 bool Model::InView(std::size_t index) const {
   const Piece& piece = pieces_[index];
   const double top = piece.row * row_height_;
-  if (top + row_height_ < scroll_y_ - row_height_ || top > scroll_y_ + view_height_ + row_height_) return false;
+  if (top + row_height_ <= scroll_y_ - row_height_ || top >= scroll_y_ + view_height_ + row_height_) return false;
   const double left = PieceLeft(index);
   return left <= scroll_x_ + view_width_ && left + piece.width >= scroll_x_;
 }

@@ -137,8 +137,9 @@ class Model {
   const ShapedPiece& Shaped(const PlacedPiece& piece) const;
 
   // The most shapes the model keeps, however much text it holds: those of the pieces in
-  // view first (a row more above and below), then those used last. A pane repaints the
-  // view from them without shaping again; the rest are shaped again when asked for.
+  // view first (a row more above and below), then those used last; once all the text is
+  // laid out again, those in view only. A pane repaints the view from them without
+  // shaping again; the rest are shaped again when asked for.
   static constexpr std::size_t kShapesKept = 512;
 
   // A caret before the offset: its x, its row's top and height, 1 wide.
