@@ -3,10 +3,11 @@
 // writes, right-to-left runs, very long lines), replacements, word wrap switches, view
 // sizes, keys, clicks, drags, selections and scrolls. After every step the model holds
 // exactly what was written, caret and anchor are character boundaries within the text,
-// the selection is the text between them, and the pieces cover the text in order. At the
-// end its rows, and the stretches of text drawn in them, are those of a model given the
-// whole text at once. With FUZZ_PANE_ROWS=1
-// in the environment, both layouts are printed, to see where they part.
+// the selection is the text between them, and the text rebuilt from the pieces drawn,
+// row by row with the line breaks between paragraphs, is the text written. At the end its
+// rows, and the stretches of text drawn in them, are those of a model given the whole
+// text at once. With FUZZ_PANE_ROWS=1 in the environment, both layouts are printed, to
+// see where they part.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -16,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 #include "widgetsets/pane/pane_model.h"
 
 namespace {
@@ -101,6 +102,43 @@ std::string Layout(const pane::Model& model) {
   return out;
 }
 
+// The text again, from the pieces drawn in order, row by row. Between paragraphs comes
+// their line break; pieces of nothing to draw are passed over (they stand at one place,
+// drawn as one), so the text between two pieces drawn, but for that line break, must
+// take no room. A high surrogate that ends the text waits outside the layout.
+std::u16string Rebuilt(const pane::Model& model, const std::u16string& written) {
+  pane::FakeShaper ruler;
+  const auto takes_no_room = [&](std::size_t from, std::size_t to) {
+    return from == to ||
+           ruler.Shape(std::u16string_view(written).substr(from, to - from), pane::Direction::LeftToRight)->Width() == 0;
+  };
+  const auto is_line_break = [](char16_t unit) {
+    return unit == u'\r' || unit == u'\n' || unit == 0x2028 || unit == 0x2029;
+  };
+  std::u16string rebuilt;
+  std::size_t reached = 0;
+  double top = 0;
+  model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+    Require(piece.start >= reached && piece.start <= piece.end && piece.end <= written.size(),
+            "pieces overlap, come out of order, or lie outside the text");
+    std::size_t from = reached;
+    if (piece.top != top && from < piece.start && is_line_break(written[from])) {
+      const std::size_t length = written[from] == u'\r' && from + 1 < piece.start && written[from + 1] == u'\n' ? 2 : 1;
+      rebuilt += written.substr(from, length);
+      from += length;
+    }
+    Require(takes_no_room(from, piece.start), "text that no piece draws");
+    rebuilt += written.substr(from, piece.start - from);
+    rebuilt += model.PieceText(piece);
+    reached = piece.end;
+    top = piece.top;
+  });
+  const bool waiting = reached + 1 == written.size() && written.back() >= 0xD800 && written.back() <= 0xDBFF;
+  Require(reached == written.size() || waiting, "the pieces end before the text");
+  if (waiting) rebuilt += written.back();
+  return rebuilt;
+}
+
 void Check(const pane::Model& model, const std::u16string& written) {
   Require(model.Text() == written, "the model does not hold what was written");
   const std::size_t size = written.size();
@@ -111,15 +149,10 @@ void Check(const pane::Model& model, const std::u16string& written) {
   Require(model.SelectedText() == std::u16string_view(written).substr(from, std::max(model.Anchor(), model.Caret()) - from),
           "the selection is not the text between anchor and caret");
   Require(model.RowCount() >= 1, "no row");
-  std::size_t pieces = 0;
-  std::size_t covered = 0;
   model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
-    Require(piece.start <= piece.end && piece.end <= size, "a piece outside the text");
     Require(model.Boundary(piece.start) == piece.start, "a piece starts inside a character");
-    covered += piece.end - piece.start;
-    ++pieces;
   });
-  Require(pieces >= 1 && covered <= size, "the pieces do not cover the text once");
+  Require(Rebuilt(model, written) == written, "the pieces and line breaks do not make the text written");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
 

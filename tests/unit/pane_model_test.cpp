@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 #include "widgetsets/pane/pane_model.h"
 
 namespace {
@@ -197,6 +199,71 @@ TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
       EXPECT_LE(most, 3 * 128 + 3 * character.size());
     }
   }
+}
+
+// ---- The shapes the model keeps ----
+
+// Paints the view as a pane does, each piece from its shape: how many it had to make.
+std::size_t ShapesMadeToPaint(const Model& model, const FakeShaper& shaper) {
+  const std::size_t before = shaper.shapes_made;
+  model.ForEachPieceIn({model.ScrollX(), model.ScrollY(), model.ViewWidth(), model.ViewHeight()},
+                       [&](const pane::PlacedPiece& piece) { model.Shaped(piece); });
+  return shaper.shapes_made - before;
+}
+
+// Text typed on far beyond the view, many more pieces than shapes are kept: the view
+// is painted again without shaping anything, whether it follows the end (repainted as
+// the text grows) or stays at the start (not repainted meanwhile), and the shapes kept
+// stay bounded.
+TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
+  const std::u16string chunk = Repeat(u"Testing typing ", 4);
+  for (const bool follow : {true, false}) {
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(std::string(follow ? "the view following the end" : "the view at the start") +
+                   (wrap ? ", wrapped" : ", unwrapped"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetWordWrap(wrap);
+      model.SetView(3000, 200);  // a few pieces wide
+      model.SetText(chunk);
+      ShapesMadeToPaint(model, shaper);
+      std::size_t most_kept = 0;
+      std::size_t made_to_paint = 0;
+      for (std::size_t tick = 0; tick < 2 * Model::kShapesKept * 128 / chunk.size(); ++tick) {
+        model.Append(chunk);
+        if (follow) {
+          model.Show(model.Text().size());
+          made_to_paint += ShapesMadeToPaint(model, shaper);
+        }
+        most_kept = std::max(most_kept, shaper.shapes_alive);
+      }
+      made_to_paint += ShapesMadeToPaint(model, shaper);
+      EXPECT_EQ(made_to_paint, 0u);
+      EXPECT_LE(most_kept, Model::kShapesKept);
+      EXPECT_GT(model.Text().size(), 2 * Model::kShapesKept * 100) << "more pieces than shapes kept";
+    }
+  }
+}
+
+// A piece laid out again is drawn from its new shape, a text replaced lets go of the
+// shapes of every piece it had, and a text laid out whole keeps those in view only.
+TEST(PaneModel, AShapeGoesWithItsPiece) {
+  FakeShaper shaper;
+  Model model(shaper);
+  model.SetWordWrap(true);
+  model.SetView(400, 200);
+  model.SetText(Repeat(u"Testing typing ", 1000));
+  EXPECT_LE(shaper.shapes_alive, 11u) << "more than a piece a row in view, and a row below";
+  EXPECT_EQ(ShapesMadeToPaint(model, shaper), 0u);
+  model.SetWordWrap(false);
+  model.SetText(u"abc");
+  EXPECT_EQ(shaper.shapes_alive, 1u);
+  EXPECT_EQ(model.CaretBox(3).left, 3 * FakeShaper::kWidth);
+  model.Append(u"d");
+  EXPECT_EQ(shaper.shapes_alive, 1u);
+  EXPECT_EQ(model.CaretBox(4).left, 4 * FakeShaper::kWidth) << "the caret placed in the shape of \"abc\"";
+  model.SetText(u"");
+  EXPECT_EQ(shaper.shapes_alive, 0u);
 }
 
 // ---- Right-to-left runs, in order across pieces ----
@@ -434,21 +501,25 @@ TEST(PaneModel, TheViewFollowsTheCaretAndStaysInsideTheText) {
 }
 
 TEST(PaneModel, AThreeMillionCharacterLineKeepsItsPiecesEdgeToEdge) {
-  FakeShaper shaper;
+  // A character a third of a unit wide: no binary fraction holds it, so that positions
+  // summed in single precision would drift apart from the pieces' edges, by more than a
+  // pixel at the line's end.
+  constexpr double kThird = 1.0 / 3;
+  FakeShaper shaper(kThird);
   Model model(shaper);
   model.SetWordWrap(false);
   model.SetView(400, 100);
-  // Widths that no binary fraction holds exactly would drift in single precision.
-  model.SetText(Repeat(u"ab c\u0301", 750000));
+  model.SetText(Repeat(u"ab c\u0301", 750000));  // 3M characters that take room
   double right = 0;
+  double widest_gap = 0;  // between a piece's right edge and the next one's left
   std::size_t count = 0;
   model.ForEachPieceIn({-1, 0, 1e12, 20}, [&](const pane::PlacedPiece& piece) {
-    if (count++ > 0) {
-      ASSERT_EQ(piece.left, right);
-    }
+    if (count++ > 0) widest_gap = std::max(widest_gap, std::abs(piece.left - right));
     right = piece.left + piece.width;
   });
-  EXPECT_EQ(right, 3000000 * FakeShaper::kWidth);
+  EXPECT_GT(count, 20000u);
+  EXPECT_LT(widest_gap, 1e-6);
+  EXPECT_NEAR(right, 3000000 * kThird, 1e-3);
 }
 
 }  // namespace

@@ -35,4 +35,28 @@ std::size_t ClusterEnd(std::u16string_view text, std::size_t from, std::size_t l
   return at;
 }
 
+WordClass WordClassAt(std::u16string_view text, std::size_t at) {
+  std::size_t length = 0;
+  const char32_t code_point = CodePointAt(text, at, &length);
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_PC:
+      return WordClass::Word;
+    case UTF8PROC_CATEGORY_ZS:
+      return WordClass::Space;
+    default:
+      return code_point == u'\t' ? WordClass::Space : WordClass::Other;
+  }
+}
+
 }  // namespace pane

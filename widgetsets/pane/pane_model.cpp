@@ -1,138 +1,12 @@
 #include "widgetsets/pane/pane_model.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "widgetsets/pane/characters.h"
+#include "widgetsets/pane/cutting.h"
 
 namespace pane {
-
-namespace {
-
-// A piece holds at most this many UTF-16 units, unless one character is longer: small
-// enough that shaping the last piece again on every tick costs little, large enough that
-// a cut inside a word (where a window has no better place) is rare.
-constexpr std::size_t kLongestPiece = 128;
-
-bool IsLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
-
-const utf8proc_property_t& PropertyOf(char32_t code_point) {
-  return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code_point));
-}
-
-// Which way a strong character writes; none for every other.
-enum class Strong : unsigned char { None, LeftToRight, RightToLeft };
-
-Strong StrongOf(char32_t code_point) {
-  switch (PropertyOf(code_point).bidi_class) {
-    case UTF8PROC_BIDI_CLASS_L:
-      return Strong::LeftToRight;
-    case UTF8PROC_BIDI_CLASS_R:
-    case UTF8PROC_BIDI_CLASS_AL:
-      return Strong::RightToLeft;
-    default:
-      return Strong::None;
-  }
-}
-
-Direction Opposite(Direction direction) {
-  return direction == Direction::LeftToRight ? Direction::RightToLeft : Direction::LeftToRight;
-}
-
-Strong StrongOf(Direction direction) {
-  return direction == Direction::LeftToRight ? Strong::LeftToRight : Strong::RightToLeft;
-}
-
-bool IsSpace(char32_t code_point) {
-  const auto bidi = PropertyOf(code_point).bidi_class;
-  return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
-}
-
-// Follows where the signs and spaces after a run begin, a code point at a time: letters
-// and numbers make the run, a "%" or "$" after a number and marks and format characters
-// go with what they follow, and the rest (spaces, signs) come after it.
-struct RunEnd {
-  bool in_run = false;
-  bool after_number = false;
-  std::size_t neutrals_from = 0;  // where the signs after the last run begin; 0 before any
-
-  void Take(utf8proc_propval_t bidi, std::size_t at, bool starts_character) {
-    switch (bidi) {
-      case UTF8PROC_BIDI_CLASS_L:
-      case UTF8PROC_BIDI_CLASS_R:
-      case UTF8PROC_BIDI_CLASS_AL:
-        in_run = true;
-        after_number = false;
-        return;
-      case UTF8PROC_BIDI_CLASS_EN:
-      case UTF8PROC_BIDI_CLASS_AN:
-        in_run = true;
-        after_number = true;
-        return;
-      case UTF8PROC_BIDI_CLASS_ET:
-        if (after_number) return;
-        break;
-      case UTF8PROC_BIDI_CLASS_NSM:
-      case UTF8PROC_BIDI_CLASS_BN:
-        return;
-      default:
-        break;
-    }
-    // A sign that is part of the character before it (an emoji modifier after a letter)
-    // stays with it.
-    if (!starts_character) return;
-    if (in_run) neutrals_from = at;
-    in_run = false;
-    after_number = false;
-  }
-};
-
-// +1 for a character that opens an explicit embedding, override or isolate, -1 for one
-// that closes it.
-int EmbeddingStep(char32_t code_point) {
-  if ((code_point >= 0x202A && code_point <= 0x202B) || (code_point >= 0x202D && code_point <= 0x202E) ||
-      (code_point >= 0x2066 && code_point <= 0x2068)) {
-    return 1;
-  }
-  if (code_point == 0x202C || code_point == 0x2069) return -1;
-  return 0;
-}
-
-// What a word-wise move or a double click treats alike.
-enum class WordClass { Word, Space, Other };
-
-WordClass WordClassOf(char32_t code_point) {
-  switch (PropertyOf(code_point).category) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_PC:
-      return WordClass::Word;
-    case UTF8PROC_CATEGORY_ZS:
-      return WordClass::Space;
-    default:
-      return code_point == u'\t' ? WordClass::Space : WordClass::Other;
-  }
-}
-
-// The word class of the character that begins at `offset`.
-WordClass ClassAt(std::u16string_view text, std::size_t offset) {
-  std::size_t length = 0;
-  return WordClassOf(CodePointAt(text, offset, &length));
-}
-
-}  // namespace
 
 Model::Model(Shaper& shaper) : shaper_(shaper) {
   row_height_ = std::max(1.0, shaper_.RowHeight());
@@ -161,7 +35,7 @@ Damage Model::Append(std::u16string_view tail) {
   // cut is made only where the run's piece reached the end, so the search back is short.
   const std::size_t laid_out = pieces_[last].end;
   while (last > 0 && pieces_[last - 1].paragraph == pieces_[last].paragraph &&
-         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(pieces_[last].start, pieces_[last].end)) {
+         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
     --last;
   }
   const int row = pieces_[last].row;
@@ -196,12 +70,16 @@ void Model::SetView(double width, double height) {
 
 void Model::LayOutAgain() {
   row_height_ = std::max(1.0, shaper_.RowHeight());
+  shapes_.clear();
   pieces_.clear();
   rows_.clear();
   groups_.clear();
   paragraphs_.clear();
   widest_closed_ = 0;
   LayOutFrom(0);
+  // Of the shapes made on the way, only those in view are worth keeping: a long text
+  // would otherwise leave the most kept, of pieces seldom shown again.
+  std::erase_if(shapes_, [this](const auto& shape) { return !InView(shape.first); });
 }
 
 void Model::LayOutFrom(std::size_t first) {
@@ -224,9 +102,7 @@ void Model::LayOutFrom(std::size_t first) {
       ++open.start;
       open.scanned = std::max(open.scanned, open.start);
     }
-    std::size_t end = std::max(pieces_[first].start, open.start);
-    while (end < size && !IsLineBreak(text_[end])) ++end;
-    open.end = end;
+    open.end = ParagraphEnd(text_, std::max(pieces_[first].start, open.start), size);
     const Direction before = open.direction;
     FindDirection(open);
     if (open.direction != before) first = open.first_piece;
@@ -236,7 +112,7 @@ void Model::LayOutFrom(std::size_t first) {
   } else {
     paragraphs_.push_back({0, size, 0, 0, Direction::LeftToRight, false});
   }
-  shaper_.Forget(first);
+  shapes_.erase(shapes_.lower_bound(first), shapes_.end());
   pieces_.resize(first);
   while (!rows_.empty() && rows_.back() >= first) rows_.pop_back();
   while (!groups_.empty() && groups_.back().first >= first) groups_.pop_back();
@@ -251,14 +127,13 @@ void Model::LayOutFrom(std::size_t first) {
 
   Paragraph* current = &paragraphs_[paragraph];
   while (true) {
-    std::size_t end = from;
-    while (end < size && !IsLineBreak(text_[end])) ++end;
+    const std::size_t end = ParagraphEnd(text_, from, size);
     current->end = end;
     FindDirection(*current);
     LayOutParagraph(paragraph, from, row, advance);
     if (end == size) break;
     if (!wrap_) widest_closed_ = std::max(widest_closed_, ParagraphWidth(paragraph));
-    from = end + (text_[end] == u'\r' && end + 1 < size && text_[end + 1] == u'\n' ? 2 : 1);
+    from = LineBreakEnd(text_, end, size);
     row = pieces_.back().row + 1;
     advance = 0;
     ++paragraph;
@@ -268,15 +143,11 @@ void Model::LayOutFrom(std::size_t first) {
 }
 
 void Model::FindDirection(Paragraph& paragraph) const {
+  if (paragraph.direction_found) return;
   std::size_t at = std::max(paragraph.scanned, paragraph.start);
-  while (!paragraph.direction_found && at < paragraph.end) {
-    std::size_t length = 0;
-    const Strong strong = StrongOf(CodePointAt(text_, at, &length));
-    if (strong != Strong::None) {
-      paragraph.direction = strong == Strong::RightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
-      paragraph.direction_found = true;
-    }
-    at += length;
+  if (const auto strong = FindStrong(text_, &at, paragraph.end)) {
+    paragraph.direction = *strong;
+    paragraph.direction_found = true;
   }
   paragraph.scanned = at;
 }
@@ -286,27 +157,28 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   const Direction direction = paragraphs_[paragraph].direction;
   if (from == end) {
     // An empty paragraph still has a row, and a place for the caret.
-    if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, 0);
+    if (from == paragraphs_[paragraph].start) AddPiece(paragraph, from, from, row, 0, nullptr);
     return;
   }
   // A piece of a run against the paragraph is shaped in the run's direction: the spaces
   // between its words lie inside the run, as they do in the whole line.
-  const auto shaped = [&](std::size_t start, std::size_t stop) {
-    return RunsAgainst(start, stop, direction) ? Opposite(direction) : direction;
+  const auto shaped_direction = [&](std::size_t start, std::size_t stop) {
+    return RunsAgainst(text_, start, stop, direction) ? Opposite(direction) : direction;
+  };
+  const auto shape = [&](std::size_t start, std::size_t stop) {
+    return shaper_.Shape(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop));
   };
   while (from < end) {
-    std::size_t cut = PieceEnd(from, end, direction);
-    const std::size_t index = pieces_.size();
-    double width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-    if (wrap_ && advance + width > view_width_) {
+    std::size_t cut = PieceEnd(text_, from, end, direction);
+    std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
+    if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
       // empty row, a word wider than the pane is broken anywhere.
       const bool empty_row = advance == 0;
       const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
-                                                view_width_ - advance, shaped(from, cut), empty_row);
+                                                view_width_ - advance, shaped_direction(from, cut), empty_row);
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from && !empty_row) {
-        shaper_.Forget(index);
         ++row;
         advance = 0;
         continue;  // the piece begins the next row
@@ -315,113 +187,32 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       if (fit_end == from) fit_end = ClusterEnd(from, cut);
       if (fit_end < cut) {
         cut = fit_end;
-        shaper_.Forget(index);
-        width = shaper_.Measure(index, std::u16string_view(text_).substr(from, cut - from), shaped(from, cut));
-        AddPiece(paragraph, from, cut, row, advance, width);
+        AddPiece(paragraph, from, cut, row, advance, shape(from, cut));
         from = cut;
         ++row;
         advance = 0;
         continue;
       }
     }
-    AddPiece(paragraph, from, cut, row, advance, width);
+    const double width = shaped->Width();
+    AddPiece(paragraph, from, cut, row, advance, std::move(shaped));
     advance += width;
     from = cut;
   }
-}
-
-std::size_t Model::PieceEnd(std::size_t from, std::size_t end, Direction paragraph) const {
-  const std::size_t limit = from + kLongestPiece;
-  const std::size_t scan_end = std::min(end, limit + 1);
-  const Strong against = StrongOf(Opposite(paragraph));
-  Strong last_strong = Strong::None;
-  bool after_space = false;
-  int depth = 0;
-  std::size_t last_place = 0;
-  char32_t before = 0;
-  // Where the signs and spaces after the last run begin: between a run against the
-  // paragraph and what comes back to its direction they go the paragraph's way, as after
-  // a run that ends the paragraph. Numbers, a "%" after one, and marks stay in the run.
-  RunEnd run;
-  utf8proc_int32_t grapheme_state = 0;
-  std::size_t at = from;
-  while (at < scan_end) {
-    std::size_t length = 0;
-    const char32_t code_point = CodePointAt(text_, at, &length);
-    const Strong strong = StrongOf(code_point);
-    // Whether a character begins here: marks, joiners and letters such as U+FF9E, which
-    // joins the space before it, do not begin one.
-    const bool breaks = at == from || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
-                                                                      static_cast<utf8proc_int32_t>(code_point),
-                                                                      &grapheme_state);
-    if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
-        depth == 0 && breaks) {
-      // White space between two strong characters: a place to cut. Where the direction
-      // changes, the piece ends there, so that no piece mixes a run with what it runs
-      // against; where a run against the paragraph ends, before the signs after it.
-      if (strong != last_strong) {
-        return last_strong == against && !run.in_run && run.neutrals_from > from ? run.neutrals_from : at;
-      }
-      last_place = at;
-    }
-    if (strong != Strong::None) last_strong = strong;
-    run.Take(PropertyOf(code_point).bidi_class, at, breaks);
-    after_space = IsSpace(code_point);
-    depth = std::max(0, depth + EmbeddingStep(code_point));
-    before = code_point;
-    at += length;
-  }
-  if (end - from <= kLongestPiece) {
-    // The paragraph's end: signs after a run against it go its way. At the end of the
-    // text the next character may still join them to the run: Append lays the run out again.
-    if (last_strong == against && depth == 0 && !run.in_run && run.neutrals_from > from) return run.neutrals_from;
-    return end;
-  }
-  if (last_place != 0) return last_place;
-  // No place in the window: the last character boundary that fits, or the end of a
-  // character longer than a piece.
-  std::size_t cut = ClusterEnd(from, end);
-  while (cut < end) {
-    const std::size_t next = ClusterEnd(cut, end);
-    if (next > limit) break;
-    cut = next;
-  }
-  return cut;
 }
 
 std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
   return pane::ClusterEnd(text_, from, limit);
 }
 
-bool Model::HasStrong(std::size_t start, std::size_t end) const {
-  for (std::size_t at = start; at < end;) {
-    std::size_t length = 0;
-    if (StrongOf(CodePointAt(text_, at, &length)) != Strong::None) return true;
-    at += length;
-  }
-  return false;
-}
-
-bool Model::RunsAgainst(std::size_t start, std::size_t end, Direction direction) const {
-  const Strong own = StrongOf(direction);
-  bool against = false;
-  for (std::size_t at = start; at < end;) {
-    std::size_t length = 0;
-    const char32_t code_point = CodePointAt(text_, at, &length);
-    if (EmbeddingStep(code_point) != 0) return false;
-    const Strong strong = StrongOf(code_point);
-    if (strong == own) return false;
-    if (strong != Strong::None) against = true;
-    at += length;
-  }
-  return against;
-}
-
 void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                     double width) {
+                     std::unique_ptr<ShapedPiece> shaped) {
   const std::size_t index = pieces_.size();
-  const bool against = RunsAgainst(start, end, paragraphs_[paragraph].direction);
+  const bool against = RunsAgainst(text_, start, end, paragraphs_[paragraph].direction);
+  const double width = shaped ? shaped->Width() : 0;
   pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
+  // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
+  if (shaped) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
   if (!against || index == 0) return;
   Piece& before = pieces_[index - 1];
@@ -448,6 +239,42 @@ std::u16string_view Model::TextOf(std::size_t piece) const {
 
 std::u16string_view Model::PieceText(const PlacedPiece& piece) const {
   return std::u16string_view(text_).substr(piece.start, piece.end - piece.start);
+}
+
+// ---- Shapes ----
+
+const ShapedPiece& Model::Shaped(const PlacedPiece& piece) const { return ShapeOf(piece.index); }
+
+const ShapedPiece& Model::ShapeOf(std::size_t piece) const {
+  if (const auto kept = shapes_.find(piece); kept != shapes_.end()) {
+    kept->second.used = ++uses_;
+    return *kept->second.shaped;
+  }
+  Keep(piece, shaper_.Shape(TextOf(piece), ShapedDirection(piece)));
+  return *shapes_.find(piece)->second.shaped;
+}
+
+void Model::Keep(std::size_t piece, std::unique_ptr<ShapedPiece> shaped) const {
+  if (shapes_.size() >= kShapesKept) {
+    // Half go at once, so that choosing them costs little a shape: of those in view, the
+    // least recently used go last.
+    constexpr std::uint64_t kInView = std::uint64_t{1} << 62;
+    std::vector<std::pair<std::uint64_t, std::size_t>> worth;
+    worth.reserve(shapes_.size());
+    for (const auto& [index, shape] : shapes_) worth.emplace_back(shape.used + (InView(index) ? kInView : 0), index);
+    const auto keep = worth.begin() + static_cast<std::ptrdiff_t>(kShapesKept / 2);
+    std::nth_element(worth.begin(), keep, worth.end(), std::greater<>());
+    for (auto it = keep; it != worth.end(); ++it) shapes_.erase(it->second);
+  }
+  shapes_[piece] = {std::move(shaped), ++uses_};
+}
+
+bool Model::InView(std::size_t index) const {
+  const Piece& piece = pieces_[index];
+  const double top = piece.row * row_height_;
+  if (top + row_height_ <= scroll_y_ - row_height_ || top >= scroll_y_ + view_height_ + row_height_) return false;
+  const double left = PieceLeft(index);
+  return left <= scroll_x_ + view_width_ && left + piece.width >= scroll_x_;
 }
 
 std::size_t Model::PieceAt(std::size_t offset) const {
@@ -509,7 +336,7 @@ std::size_t Model::RowEnd(int row) const {
   const bool wrapped = last + 1 < pieces_.size() && pieces_[last + 1].start == piece.end;
   if (!wrapped || piece.end == piece.start) return piece.end;
   const std::size_t before = PreviousCharacter(piece.end);
-  return ClassAt(text_, before) == WordClass::Space ? before : piece.end;
+  return WordClassAt(text_, before) == WordClass::Space ? before : piece.end;
 }
 
 Direction Model::DirectionAt(std::size_t offset) const { return paragraphs_[ParagraphOf(offset)].direction; }
@@ -573,8 +400,7 @@ double Model::CaretX(std::size_t offset) const {
   const std::size_t index = PieceAt(offset);
   const Piece& piece = pieces_[index];
   const std::size_t within = std::clamp(offset, piece.start, piece.end) - piece.start;
-  return PieceLeft(index) +
-         shaper_.CaretX(index, TextOf(index), ShapedDirection(index), within);
+  return PieceLeft(index) + shaper_.CaretX(ShapeOf(index), within);
 }
 
 Box Model::CaretBox(std::size_t offset) const {
@@ -590,7 +416,7 @@ Box Model::CharacterBox(std::size_t offset) const {
   if (offset >= piece.end) return {caret.left, caret.top, 0, caret.height};  // a line break
   const std::size_t end = std::min(NextCharacter(offset), piece.end);
   const auto [low, high] =
-      shaper_.CharacterSpan(index, TextOf(index), ShapedDirection(index), offset - piece.start, end - piece.start);
+      shaper_.CharacterSpan(ShapeOf(index), offset - piece.start, end - piece.start);
   return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
@@ -624,7 +450,7 @@ std::size_t Model::OffsetAt(double x, double y) const {
   const std::size_t index = PieceInRowAt(row, x);
   const Piece& piece = pieces_[index];
   const std::size_t within =
-      shaper_.OffsetAt(index, TextOf(index), ShapedDirection(index), x - PieceLeft(index));
+      shaper_.OffsetAt(ShapeOf(index), x - PieceLeft(index));
   const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
   // The nearer of the two boundaries around it.
   const std::size_t before = Boundary(offset);
@@ -680,11 +506,11 @@ std::size_t Model::NextWordStart(std::size_t offset) const {
   offset = Boundary(offset);
   const std::size_t end = paragraphs_[ParagraphOf(offset)].end;
   if (offset >= end) return NextCharacter(offset);  // over the line break
-  const WordClass first = ClassAt(text_, offset);
+  const WordClass first = WordClassAt(text_, offset);
   if (first != WordClass::Space) {
-    while (offset < end && ClassAt(text_, offset) == first) offset = NextCharacter(offset);
+    while (offset < end && WordClassAt(text_, offset) == first) offset = NextCharacter(offset);
   }
-  while (offset < end && ClassAt(text_, offset) == WordClass::Space) offset = NextCharacter(offset);
+  while (offset < end && WordClassAt(text_, offset) == WordClass::Space) offset = NextCharacter(offset);
   return offset;
 }
 
@@ -692,12 +518,12 @@ std::size_t Model::PreviousWordStart(std::size_t offset) const {
   offset = Boundary(offset);
   const std::size_t start = paragraphs_[ParagraphOf(offset)].start;
   if (offset <= start) return PreviousCharacter(offset);  // over the line break
-  while (offset > start && ClassAt(text_, PreviousCharacter(offset)) == WordClass::Space) {
+  while (offset > start && WordClassAt(text_, PreviousCharacter(offset)) == WordClass::Space) {
     offset = PreviousCharacter(offset);
   }
   if (offset == start) return start;
-  const WordClass word = ClassAt(text_, PreviousCharacter(offset));
-  while (offset > start && ClassAt(text_, PreviousCharacter(offset)) == word) offset = PreviousCharacter(offset);
+  const WordClass word = WordClassAt(text_, PreviousCharacter(offset));
+  while (offset > start && WordClassAt(text_, PreviousCharacter(offset)) == word) offset = PreviousCharacter(offset);
   return offset;
 }
 
@@ -707,15 +533,15 @@ std::pair<std::size_t, std::size_t> Model::WordAt(std::size_t offset) const {
   if (paragraph.start == paragraph.end) return {offset, offset};
   // At the end of a paragraph, the word before.
   if (offset >= paragraph.end) offset = PreviousCharacter(paragraph.end);
-  const WordClass word = ClassAt(text_, offset);
+  const WordClass word = WordClassAt(text_, offset);
   std::size_t start = offset;
   while (start > paragraph.start) {
     const std::size_t before = PreviousCharacter(start);
-    if (ClassAt(text_, before) != word) break;
+    if (WordClassAt(text_, before) != word) break;
     start = before;
   }
   std::size_t end = offset;
-  while (end < paragraph.end && ClassAt(text_, end) == word) end = NextCharacter(end);
+  while (end < paragraph.end && WordClassAt(text_, end) == word) end = NextCharacter(end);
   return {start, end};
 }
 

@@ -9,7 +9,8 @@
 // (extended grapheme clusters, the rule that makes one character per tick): never inside
 // a cluster or a surrogate pair, and never between "\r" and "\n".
 //
-// Layout. Each paragraph is cut into pieces of a bounded size, each shaped on its own:
+// Layout. Each paragraph is cut into pieces of a bounded size (cutting.h), each shaped on
+// its own:
 // - a piece ends after white space that lies between two strong characters (letters of a
 //   left-to-right or right-to-left script), so no joined word and no cluster is cut;
 //   where the direction changes at such a place, the piece ends there (the white space
@@ -36,6 +37,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,6 +132,15 @@ class Model {
   // The pieces that meet the area (text coordinates), each once.
   void ForEachPieceIn(const Box& area, const std::function<void(const PlacedPiece&)>& draw) const;
   std::u16string_view PieceText(const PlacedPiece& piece) const;
+  // The piece as the shaper shaped it, to draw it: kept, or shaped again. It holds until
+  // the model is next changed or asked for another piece's shape.
+  const ShapedPiece& Shaped(const PlacedPiece& piece) const;
+
+  // The most shapes the model keeps, however much text it holds: those of the pieces in
+  // view first (a row more above and below), then those used last; once all the text is
+  // laid out again, those in view only. A pane repaints the view from them without
+  // shaping again; the rest are shaped again when asked for.
+  static constexpr std::size_t kShapesKept = 512;
 
   // A caret before the offset: its x, its row's top and height, 1 wide.
   Box CaretBox(std::size_t offset) const;
@@ -201,14 +213,16 @@ class Model {
 
   void LayOutFrom(std::size_t first_piece);
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
-  // Where the piece that starts at `from` ends, at most at `end`, in a paragraph of that
-  // direction. It depends only on the text up to a window past `from`, so a paragraph that
-  // grows keeps the cuts it had, but for the one before the signs that end it.
-  std::size_t PieceEnd(std::size_t from, std::size_t end, Direction paragraph) const;
-  void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance, double width);
-  bool RunsAgainst(std::size_t start, std::size_t end, Direction direction) const;
-  bool HasStrong(std::size_t start, std::size_t end) const;
+  // Adds a piece with its shape (none for an empty paragraph's).
+  void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
+                std::unique_ptr<ShapedPiece> shaped);
   void FindDirection(Paragraph& paragraph) const;
+
+  // The piece's shape, kept or made again (and kept).
+  const ShapedPiece& ShapeOf(std::size_t piece) const;
+  // Keeps the piece's shape; where kShapesKept are kept, the half least worth keeping go first.
+  void Keep(std::size_t piece, std::unique_ptr<ShapedPiece> shaped) const;
+  bool InView(std::size_t piece) const;
 
   std::size_t PieceAt(std::size_t offset) const;
   std::size_t ParagraphOf(std::size_t offset) const;
@@ -231,6 +245,14 @@ class Model {
   std::vector<std::size_t> rows_;  // each row's first piece
   std::vector<Group> groups_;
   std::vector<Paragraph> paragraphs_;
+  struct Shape {
+    std::unique_ptr<ShapedPiece> shaped;
+    std::uint64_t used;  // when it was last asked for, counted in uses_
+  };
+  // By piece: a cache, so kept and asked for by the const questions too (a caret's place,
+  // a point's offset). Every key is a piece's index.
+  mutable std::map<std::size_t, Shape> shapes_;
+  mutable std::uint64_t uses_ = 0;
   double widest_closed_ = 0;  // the widest paragraph but the last, with word wrap off
   double row_height_ = 1;
   double view_width_ = 1;

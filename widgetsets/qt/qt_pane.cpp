@@ -232,7 +232,7 @@ void QtPane::paintEvent(QPaintEvent* event) {
                           const std::size_t low = std::max(selection_start, piece.start);
                           const std::size_t high = std::min(selection_end, piece.end);
                           if (low < high) selections.append({ToInt(low - piece.start), ToInt(high - low), selected});
-                          shaper_.Layout(piece.index, model_.PieceText(piece), piece.direction)
+                          QtShaper::Layout(model_.Shaped(piece))
                               .draw(&painter, ToWidget(piece.left, piece.top), selections);
                         });
   // The caret shows while a selection does too, so the focus stays visible.

@@ -10,8 +10,6 @@ namespace qtset {
 
 namespace {
 
-// Shaped pieces kept for painting before the cache starts afresh: a screenful many times.
-constexpr std::size_t kLayoutsKept = 512;
 // Wide enough for any piece.
 constexpr qreal kUnbounded = 1e7;
 
@@ -21,6 +19,20 @@ QString ToQString(std::u16string_view text) {
 
 int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
+class QtShapedPiece final : public pane::ShapedPiece {
+ public:
+  QtShapedPiece(std::u16string_view text, const QFont& font, QPaintDevice* device)
+      : layout(ToQString(text), font, device) {}
+  double Width() const override { return width; }
+
+  QTextLayout layout;
+  double width = 0;
+};
+
+QTextLine Line(const pane::ShapedPiece& piece) {
+  return static_cast<const QtShapedPiece&>(piece).layout.lineAt(0);
+}
+
 }  // namespace
 
 void QtShaper::SetFont(const QFont& font) {
@@ -28,7 +40,6 @@ void QtShaper::SetFont(const QFont& font) {
   const QFontMetricsF metrics(font_, device_);
   row_height_ = std::max(1.0, std::ceil(metrics.height()));
   ascent_ = metrics.ascent();
-  layouts_.clear();
 }
 
 QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wrap) const {
@@ -40,31 +51,23 @@ QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wr
   return option;
 }
 
-QTextLayout& QtShaper::Layout(std::size_t piece, std::u16string_view text, pane::Direction direction) {
-  const auto found = layouts_.find(piece);
-  // The model forgets a piece before it is laid out again, so the kept shape is the
-  // piece's own: its length and direction only guard against a model that forgot to.
-  if (found != layouts_.end() && found->second->text().size() == static_cast<qsizetype>(text.size()) &&
-      found->second->textOption().textDirection() == Option(direction, QTextOption::NoWrap).textDirection()) {
-    return *found->second;
-  }
-  if (layouts_.size() >= kLayoutsKept) layouts_.clear();
-  auto layout = std::make_unique<QTextLayout>(ToQString(text), font_, device_);
-  layout->setTextOption(Option(direction, QTextOption::NoWrap));
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
+std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pane::Direction direction) {
+  auto shaped = std::make_unique<QtShapedPiece>(text, font_, device_);
+  QTextLayout& layout = shaped->layout;
+  layout.setTextOption(Option(direction, QTextOption::NoWrap));
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
   line.setLineWidth(kUnbounded);
   // Every piece of a row on one baseline, whatever fonts its characters came from.
   line.setPosition(QPointF(0, ascent_ - line.ascent()));
-  layout->endLayout();
-  QTextLayout& kept = *layout;
-  layouts_[piece] = std::move(layout);
-  return kept;
+  layout.endLayout();
+  shaped->width = line.naturalTextWidth();
+  return shaped;
 }
 
-double QtShaper::Measure(std::size_t piece, std::u16string_view text, pane::Direction direction) {
-  return Layout(piece, text, direction).lineAt(0).naturalTextWidth();
+const QTextLayout& QtShaper::Layout(const pane::ShapedPiece& piece) {
+  return static_cast<const QtShapedPiece&>(piece).layout;
 }
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {
@@ -82,19 +85,18 @@ std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Dir
   return overflows ? 0 : std::min(length, text.size());
 }
 
-double QtShaper::CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction, std::size_t offset) {
-  return Layout(piece, text, direction).lineAt(0).cursorToX(ToInt(offset));
+double QtShaper::CaretX(const pane::ShapedPiece& piece, std::size_t offset) {
+  return Line(piece).cursorToX(ToInt(offset));
 }
 
-std::size_t QtShaper::OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) {
-  return static_cast<std::size_t>(std::max(0, Layout(piece, text, direction).lineAt(0).xToCursor(x)));
+std::size_t QtShaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
+  return static_cast<std::size_t>(std::max(0, Line(piece).xToCursor(x)));
 }
 
-std::pair<double, double> QtShaper::CharacterSpan(std::size_t piece, std::u16string_view text,
-                                                  pane::Direction direction, std::size_t from, std::size_t to) {
+std::pair<double, double> QtShaper::CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) {
   // The edges of each unit's own glyphs: at a run's edge, the caret positions around the
   // character belong to different runs.
-  const QTextLine line = Layout(piece, text, direction).lineAt(0);
+  const QTextLine line = Line(piece);
   double low = INFINITY;
   double high = -INFINITY;
   for (std::size_t at = from; at < to; ++at) {
@@ -108,7 +110,5 @@ std::pair<double, double> QtShaper::CharacterSpan(std::size_t piece, std::u16str
   if (low > high) low = high = line.cursorToX(ToInt(from));
   return {low, high};
 }
-
-void QtShaper::Forget(std::size_t first) { layouts_.erase(layouts_.lower_bound(first), layouts_.end()); }
 
 }  // namespace qtset

@@ -1,12 +1,10 @@
 // The pane's shaper on Qt's text engine: each piece a QTextLayout of one line, in its
-// paragraph's direction, kept for painting and for placing carets until the model lets it
-// go or the cache starts afresh.
+// paragraph's direction, which the model keeps for painting and for placing carets.
 #pragma once
 
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
-#include <map>
 #include <memory>
 
 #include "widgetsets/pane/shaper.h"
@@ -19,21 +17,19 @@ class QtShaper final : public pane::Shaper {
  public:
   explicit QtShaper(QPaintDevice* device) : device_(device) {}
 
-  // A new font: every layout goes; the model is to lay the text out again.
+  // A new font: the model is to lay the text out again, with shapes in it.
   void SetFont(const QFont& font);
   double Ascent() const { return ascent_; }
 
   double RowHeight() const override { return row_height_; }
-  double Measure(std::size_t piece, std::u16string_view text, pane::Direction direction) override;
+  std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override;
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
-  double CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction, std::size_t offset) override;
-  std::size_t OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) override;
-  std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, pane::Direction direction,
-                                          std::size_t from, std::size_t to) override;
-  void Forget(std::size_t first) override;
+  double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
+  std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
+  std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
 
-  // The piece shaped, on the row's baseline: from the cache, or made again.
-  QTextLayout& Layout(std::size_t piece, std::u16string_view text, pane::Direction direction);
+  // A piece this shaper shaped, on the row's baseline, to draw.
+  static const QTextLayout& Layout(const pane::ShapedPiece& piece);
 
  private:
   QTextOption Option(pane::Direction direction, QTextOption::WrapMode wrap) const;
@@ -42,7 +38,6 @@ class QtShaper final : public pane::Shaper {
   QFont font_;
   double row_height_ = 1;
   double ascent_ = 0;
-  std::map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
 };
 
 }  // namespace qtset

@@ -417,8 +417,7 @@ void Win32Pane::Paint() {
       const std::size_t from = std::clamp(selected_from, piece.start, piece.end) - piece.start;
       const std::size_t to = std::clamp(selected_to, piece.start, piece.end) - piece.start;
       SetTextColor(dc, colors.text);
-      shaper_.Draw(dc, piece.index, model_.PieceText(piece), piece.direction, at.x, at.y, from, to, selection,
-                   selected_text);
+      shaper_.Draw(dc, model_.Shaped(piece), at.x, at.y, from, to, selection, selected_text);
     });
     SelectClipRgn(dc, nullptr);
     SetViewportOrgEx(dc, 0, 0, nullptr);

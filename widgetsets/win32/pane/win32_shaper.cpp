@@ -27,9 +27,6 @@ constexpr const wchar_t* kFallbackFaces[] = {
 constexpr std::size_t kFaceCount = std::size(kFallbackFaces) + 1;
 constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
 
-// Shaped pieces kept before the oldest half goes: enough for a screen of rows many
-// times over, and a few hundred KB at most.
-constexpr std::size_t kPiecesKept = 512;
 // Characters whose face is remembered, before the memory starts afresh.
 constexpr std::size_t kFacesRemembered = 4096;
 
@@ -73,7 +70,6 @@ void Win32Shaper::ForgetFaces() {
   faces_.clear();
   faces_tried_.clear();
   face_of_.clear();
-  kept_.clear();
 }
 
 void Win32Shaper::SetFont(HFONT font) {
@@ -312,7 +308,7 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
   add_run(run_start, end, run_face == kNoFace ? 0 : run_face);
 }
 
-Win32Shaper::Shaped Win32Shaper::Shape(std::u16string_view text, pane::Direction direction) {
+Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direction direction) {
   Shaped shaped;
   if (text.empty()) return shaped;
   SCRIPT_CONTROL control{};
@@ -357,31 +353,14 @@ Win32Shaper::Shaped Win32Shaper::Shape(std::u16string_view text, pane::Direction
   return shaped;
 }
 
-const Win32Shaper::Shaped& Win32Shaper::ShapedPiece(std::size_t piece, std::u16string_view text,
-                                                    pane::Direction direction) {
-  if (const auto kept = kept_.find(piece); kept != kept_.end()) return kept->second;
-  if (kept_.size() >= kPiecesKept) {
-    // The pieces far from the new one go: a pane asks for pieces near each other.
-    while (kept_.size() >= kPiecesKept / 2) {
-      const auto first = kept_.begin();
-      const auto last = std::prev(kept_.end());
-      kept_.erase(piece - first->first > last->first - piece ? first : last);
-    }
-  }
-  return kept_.emplace(piece, Shape(text, direction)).first->second;
+std::unique_ptr<pane::ShapedPiece> Win32Shaper::Shape(std::u16string_view text, pane::Direction direction) {
+  return std::make_unique<Shaped>(ShapeRuns(text, direction));
 }
-
-double Win32Shaper::Measure(std::size_t piece, std::u16string_view text, pane::Direction direction) {
-  kept_.erase(piece);
-  return ShapedPiece(piece, text, direction).width;
-}
-
-void Win32Shaper::Forget(std::size_t first) { kept_.erase(kept_.lower_bound(first), kept_.end()); }
 
 std::size_t Win32Shaper::RowBreak(std::u16string_view text, double width, pane::Direction direction,
                                   bool anywhere) {
   if (text.empty()) return 0;
-  const Shaped shaped = Shape(text, direction);
+  const Shaped shaped = ShapeRuns(text, direction);
   // Each unit's width, in logical order, and where a line may break.
   std::vector<int> widths(text.size(), 0);
   std::vector<SCRIPT_LOGATTR> breaks(text.size(), SCRIPT_LOGATTR{});
@@ -421,9 +400,8 @@ std::size_t Win32Shaper::RowBreak(std::u16string_view text, double width, pane::
   return stop;
 }
 
-double Win32Shaper::CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction,
-                           std::size_t offset) {
-  const Shaped& shaped = ShapedPiece(piece, text, direction);
+double Win32Shaper::CaretX(const pane::ShapedPiece& piece, std::size_t offset) {
+  const Shaped& shaped = Of(piece);
   if (shaped.runs.empty()) return 0;
   // The run that holds the unit after the caret; at the end, the trailing edge of the last unit.
   const Run* holder = nullptr;
@@ -445,9 +423,9 @@ double Win32Shaper::CaretX(std::size_t piece, std::u16string_view text, pane::Di
   return holder->left + x;
 }
 
-std::pair<double, double> Win32Shaper::CharacterSpan(std::size_t piece, std::u16string_view text,
-                                                     pane::Direction direction, std::size_t from, std::size_t to) {
-  const Shaped& shaped = ShapedPiece(piece, text, direction);
+std::pair<double, double> Win32Shaper::CharacterSpan(const pane::ShapedPiece& piece, std::size_t from,
+                                                     std::size_t to) {
+  const Shaped& shaped = Of(piece);
   for (const Run& run : shaped.runs) {
     if (from < run.start || from >= run.start + run.length || run.glyphs.empty()) continue;
     // Both edges within the run that holds the character: its leading edge and the
@@ -463,12 +441,12 @@ std::pair<double, double> Win32Shaper::CharacterSpan(std::size_t piece, std::u16
                 &run.analysis, &b);
     return {run.left + std::min(a, b), run.left + std::max(a, b)};
   }
-  const double x = CaretX(piece, text, direction, from);
+  const double x = CaretX(piece, from);
   return {x, x};
 }
 
-std::size_t Win32Shaper::OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) {
-  const Shaped& shaped = ShapedPiece(piece, text, direction);
+std::size_t Win32Shaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
+  const Shaped& shaped = Of(piece);
   if (shaped.runs.empty()) return 0;
   const Run* run = &shaped.runs.front();
   for (const Run& candidate : shaped.runs) {
@@ -484,10 +462,9 @@ std::size_t Win32Shaper::OffsetAt(std::size_t piece, std::u16string_view text, p
   return run->start + static_cast<std::size_t>(std::clamp<long long>(inside, 0, static_cast<long long>(run->length)));
 }
 
-void Win32Shaper::Draw(HDC dc, std::size_t piece, std::u16string_view text, pane::Direction direction, int x,
-                       int top, std::size_t selected_from, std::size_t selected_to, HBRUSH selection,
-                       COLORREF selected_text) {
-  const Shaped& shaped = ShapedPiece(piece, text, direction);
+void Win32Shaper::Draw(HDC dc, const pane::ShapedPiece& piece, int x, int top, std::size_t selected_from,
+                       std::size_t selected_to, HBRUSH selection, COLORREF selected_text) {
+  const Shaped& shaped = Of(piece);
   const int height = static_cast<int>(row_height_);
   SetBkMode(dc, TRANSPARENT);
   auto draw_runs = [&] {

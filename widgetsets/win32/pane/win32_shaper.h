@@ -8,17 +8,15 @@
 // that has every glyph of it, so a cluster is never split between two faces. Which face
 // covers a character is remembered, so that the search runs once per character.
 //
-// Shaped pieces are kept for painting and for placing the caret, a bounded number of
-// them: the rest are shaped again when asked for. What a piece keeps is about 20 bytes
-// per UTF-16 unit, so a pane holds only a few hundred of them.
+// A shaped piece holds its runs' glyphs, kept by the model for painting and for placing
+// the caret (shaper.h).
 //
-// FIXME: laying out 1M characters of Arabic (switching wrap) takes about 4 s of CPU
-// under Wine, ten times plain text; where the time goes is not yet found.
+// FIXME: laying out Arabic (switching wrap with much of it held) is many times slower
+// under Wine than plain text (docs/figures.md); where the time goes is not yet found.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,23 +38,22 @@ class Win32Shaper final : public pane::Shaper {
   Win32Shaper& operator=(const Win32Shaper&) = delete;
 
   // The pane's face; fallback faces are made at its height and weight. Everything kept
-  // is forgotten. The font stays the caller's.
+  // is forgotten, and pieces shaped before are not to be drawn: the model is to lay the
+  // text out again. The font stays the caller's.
   void SetFont(HFONT font);
   int Ascent() const { return ascent_; }
 
   double RowHeight() const override { return row_height_; }
-  double Measure(std::size_t piece, std::u16string_view text, pane::Direction direction) override;
+  std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override;
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
-  double CaretX(std::size_t piece, std::u16string_view text, pane::Direction direction, std::size_t offset) override;
-  std::size_t OffsetAt(std::size_t piece, std::u16string_view text, pane::Direction direction, double x) override;
-  std::pair<double, double> CharacterSpan(std::size_t piece, std::u16string_view text, pane::Direction direction,
-                                          std::size_t from, std::size_t to) override;
-  void Forget(std::size_t first) override;
+  double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
+  std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
+  std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
 
   // Draws the piece with its left edge at (x, top of the row), in the DC's text colour;
   // the units [selected_from, selected_to) of it on `selection` in `selected_text`.
-  void Draw(HDC dc, std::size_t piece, std::u16string_view text, pane::Direction direction, int x, int top,
-            std::size_t selected_from, std::size_t selected_to, HBRUSH selection, COLORREF selected_text);
+  void Draw(HDC dc, const pane::ShapedPiece& piece, int x, int top, std::size_t selected_from,
+            std::size_t selected_to, HBRUSH selection, COLORREF selected_text);
 
 
  private:
@@ -81,13 +78,14 @@ class Win32Shaper final : public pane::Shaper {
     int width = 0;
     int left = 0;  // from the piece's left edge
   };
-  struct Shaped {
+  struct Shaped final : pane::ShapedPiece {
+    double Width() const override { return width; }
     std::vector<Run> runs;  // left to right
     int width = 0;
   };
 
-  const Shaped& ShapedPiece(std::size_t piece, std::u16string_view text, pane::Direction direction);
-  Shaped Shape(std::u16string_view text, pane::Direction direction);
+  static const Shaped& Of(const pane::ShapedPiece& piece) { return static_cast<const Shaped&>(piece); }
+  Shaped ShapeRuns(std::u16string_view text, pane::Direction direction);
   // Shapes an item of one script, split into runs by the face that has its clusters.
   void ShapeItem(std::u16string_view text, std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis,
                  std::vector<Run>& runs);
@@ -108,7 +106,6 @@ class Win32Shaper final : public pane::Shaper {
   double row_height_ = 16;
   int ascent_ = 13;
   bool outline_face_ = true;  // the pane's face is TrueType or OpenType, not a bitmap face
-  std::map<std::size_t, Shaped> kept_;
 };
 
 }  // namespace win32set

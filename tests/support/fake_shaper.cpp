@@ -1,17 +1,18 @@
-#include "widgetsets/pane/fake_shaper.h"
+#include "tests/support/fake_shaper.h"
 
 #include <utf8proc.h>
 
 #include <cmath>
+#include <string>
 
 namespace pane {
 
 namespace {
 
-// The width of one UTF-16 unit: a low surrogate adds nothing to its high one.
-double UnitWidth(std::u16string_view text, std::size_t at) {
+// Whether a UTF-16 unit takes no room: a low surrogate adds nothing to its high one.
+bool TakesNoRoom(std::u16string_view text, std::size_t at) {
   const char16_t unit = text[at];
-  if (unit >= 0xDC00 && unit <= 0xDFFF) return 0;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
   char32_t code_point = unit;
   if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size()) {
     code_point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text[at + 1]) - 0xDC00);
@@ -20,16 +21,10 @@ double UnitWidth(std::u16string_view text, std::size_t at) {
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_ME:
     case UTF8PROC_CATEGORY_CF:
-      return 0;
+      return true;
     default:
-      return FakeShaper::kWidth;
+      return false;
   }
-}
-
-double WidthBefore(std::u16string_view text, std::size_t offset) {
-  double width = 0;
-  for (std::size_t at = 0; at < offset && at < text.size(); ++at) width += UnitWidth(text, at);
-  return width;
 }
 
 // Which way the piece runs: that of its strong characters where they all run one way, as
@@ -54,11 +49,45 @@ Direction RunOf(std::u16string_view text, Direction paragraph) {
   return right ? Direction::RightToLeft : Direction::LeftToRight;
 }
 
+// The piece's own text, kept with it, and the direction of its run.
+class FakeShapedPiece final : public ShapedPiece {
+ public:
+  FakeShapedPiece(std::u16string_view text, Direction run, double width, std::size_t* alive)
+      : text(text), run(run), width(width), alive_(alive) {
+    ++*alive_;
+  }
+  ~FakeShapedPiece() override { --*alive_; }
+  FakeShapedPiece(const FakeShapedPiece&) = delete;
+  FakeShapedPiece& operator=(const FakeShapedPiece&) = delete;
+  double Width() const override { return width; }
+
+  const std::u16string text;
+  const Direction run;
+  const double width;
+
+ private:
+  std::size_t* alive_;
+};
+
+const FakeShapedPiece& Fake(const ShapedPiece& piece) { return static_cast<const FakeShapedPiece&>(piece); }
+
 }  // namespace
 
-double FakeShaper::Measure(std::size_t, std::u16string_view text, Direction) {
+double FakeShaper::UnitWidth(std::u16string_view text, std::size_t at) const {
+  return TakesNoRoom(text, at) ? 0 : unit_width_;
+}
+
+double FakeShaper::WidthBefore(std::u16string_view text, std::size_t offset) const {
+  double width = 0;
+  for (std::size_t at = 0; at < offset && at < text.size(); ++at) width += UnitWidth(text, at);
+  return width;
+}
+
+std::unique_ptr<ShapedPiece> FakeShaper::Shape(std::u16string_view text, Direction direction) {
   units_shaped += text.size();
-  return WidthBefore(text, text.size());
+  ++shapes_made;
+  return std::make_unique<FakeShapedPiece>(text, RunOf(text, direction), WidthBefore(text, text.size()),
+                                           &shapes_alive);
 }
 
 std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Direction, bool anywhere) {
@@ -80,14 +109,17 @@ std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Directi
   return text.size();
 }
 
-double FakeShaper::CaretX(std::size_t, std::u16string_view text, Direction direction, std::size_t offset) {
-  const double before = WidthBefore(text, offset);
-  return RunOf(text, direction) == Direction::LeftToRight ? before : WidthBefore(text, text.size()) - before;
+double FakeShaper::CaretX(const ShapedPiece& piece, std::size_t offset) {
+  const FakeShapedPiece& shaped = Fake(piece);
+  const double before = WidthBefore(shaped.text, offset);
+  return shaped.run == Direction::LeftToRight ? before : shaped.width - before;
 }
 
-std::size_t FakeShaper::OffsetAt(std::size_t, std::u16string_view text, Direction direction, double x) {
-  const bool right_to_left = RunOf(text, direction) == Direction::RightToLeft;
-  const double total = WidthBefore(text, text.size());
+std::size_t FakeShaper::OffsetAt(const ShapedPiece& piece, double x) {
+  const FakeShapedPiece& shaped = Fake(piece);
+  const std::u16string_view text = shaped.text;
+  const bool right_to_left = shaped.run == Direction::RightToLeft;
+  const double total = shaped.width;
   std::size_t best = 0;
   double best_distance = INFINITY;
   double before = 0;

@@ -1,0 +1,124 @@
+// Where the pane's model cuts text into paragraphs and pieces, and which way each piece
+// is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
+// emoji and flags are never cut inside; a run against its paragraph is a piece of its own,
+// the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
+// is one line break.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "widgetsets/pane/cutting.h"
+
+namespace {
+
+using pane::Direction;
+
+std::u16string Repeat(std::u16string_view part, std::size_t times) {
+  std::u16string text;
+  for (std::size_t i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// The text as the model cuts it, paragraph by paragraph as it lays them out: each piece
+// in "[...]" where it is shaped left to right and in "{...}" where right to left, the line
+// breaks between paragraphs as they are.
+std::u16string Cut(std::u16string_view text) {
+  std::u16string out;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t end = pane::ParagraphEnd(text, from, text.size());
+    std::size_t scanned = from;
+    const Direction paragraph = pane::FindStrong(text, &scanned, end).value_or(Direction::LeftToRight);
+    if (from == end) out += u"[]";  // an empty paragraph has a piece too
+    for (std::size_t start = from; start < end;) {
+      const std::size_t cut = pane::PieceEnd(text, start, end, paragraph);
+      EXPECT_GT(cut, start) << "no progress at " << start;
+      if (cut <= start) return out;
+      const bool against = pane::RunsAgainst(text, start, cut, paragraph);
+      const bool right_to_left = (paragraph == Direction::RightToLeft) != against;
+      out += right_to_left ? u'{' : u'[';
+      out += text.substr(start, cut - start);
+      out += right_to_left ? u'}' : u']';
+      start = cut;
+    }
+    if (end == text.size()) return out;
+    const std::size_t next = pane::LineBreakEnd(text, end, text.size());
+    out += text.substr(end, next - end);
+    from = next;
+  }
+}
+
+// Each part as a left-to-right piece.
+std::u16string Pieces(const std::vector<std::u16string>& parts) {
+  std::u16string out;
+  for (const std::u16string& part : parts) out += u"[" + part + u"]";
+  return out;
+}
+
+TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
+  const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";  // Hebrew, right to left
+  const std::u16string olam = u"\u05e2\u05d5\u05dc\u05dd";
+  const std::u16string grinning = u"\U0001F600";                               // a surrogate pair
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units, joined
+  const std::u16string flag = u"\U0001F1EB\U0001F1F7";                         // two regional indicators
+  const std::u16string words = Repeat(u"Testing typing ", 10);                 // 150 units
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::u16string cut;
+  };
+  const std::vector<Case> cases = {
+      // ---- The length of a piece ----
+      {"a paragraph that fits is one piece", u"Testing typing", u"[Testing typing]"},
+      {"a longer one ends after the last space that fits", words,
+       Pieces({words.substr(0, 128), words.substr(128)})},
+      {"128 units of one word fit in a piece", Repeat(u"x", 128), Pieces({Repeat(u"x", 128)})},
+      {"129 do not", Repeat(u"x", 129), Pieces({Repeat(u"x", 128), u"x"})},
+      {"an endless word is cut every 128 units", Repeat(u"x", 300),
+       Pieces({Repeat(u"x", 128), Repeat(u"x", 128), Repeat(u"x", 44)})},
+      {"zero-width spaces are no place to cut either", Repeat(u"\u200b", 300),
+       Pieces({Repeat(u"\u200b", 128), Repeat(u"\u200b", 128), Repeat(u"\u200b", 44)})},
+
+      // ---- Never inside a character ----
+      {"not inside a surrogate pair: 127 units, not 128", u"a" + Repeat(grinning, 100),
+       Pieces({u"a" + Repeat(grinning, 63), Repeat(grinning, 37)})},
+      {"a letter with more marks than a piece holds is one piece", u"e" + Repeat(u"\u0301", 200) + u"x",
+       Pieces({u"e" + Repeat(u"\u0301", 200), u"x"})},
+      {"not inside an emoji joined by ZWJ: after 15 families", u"a" + Repeat(family, 20),
+       Pieces({u"a" + Repeat(family, 15), Repeat(family, 5)})},
+      {"not between the two letters of a flag", u"a" + Repeat(flag, 40),
+       Pieces({u"a" + Repeat(flag, 31), Repeat(flag, 9)})},
+      // U+FF9E is a letter that joins the space before it into one character.
+      {"not between a space and the letter it joins", shalom + u" \uff9eabc", u"{" + shalom + u" \uff9eabc}"},
+
+      // ---- Runs against the paragraph ----
+      {"a right-to-left run in a left-to-right line is a piece of its own", u"abc " + shalom + u" " + olam + u" def",
+       u"[abc ]{" + shalom + u" " + olam + u"}[ def]"},
+      {"a left-to-right run in a right-to-left line, its sign going the line's way", shalom + u" abc! " + olam,
+       u"{" + shalom + u" }[abc]{! " + olam + u"}"},
+      {"a number after the run stays in it", u"abc " + shalom + u" 12 def", u"[abc ]{" + shalom + u" 12}[ def]"},
+      {"and a % after the number", u"abc " + shalom + u" 12% def", u"[abc ]{" + shalom + u" 12%}[ def]"},
+      {"signs that end the paragraph after the run go its way", u"abc " + shalom + u"!", u"[abc ]{" + shalom + u"}[!]"},
+      {"a skin tone after a letter of the run stays with it", u"ab " + shalom + u"\U0001F3FD, cd",
+       u"[ab ]{" + shalom + u"\U0001F3FD}[, cd]"},
+      {"no cut inside an embedding, where its run changes direction too; after it, as after a run",
+       u"abc \u202B" + shalom + u" abc " + olam + u"\u202C def",
+       u"[abc \u202B" + shalom + u" abc " + olam + u"][\u202C def]"},
+      {"a paragraph with no strong character runs left to right", u"12 + 34", u"[12 + 34]"},
+      {"a paragraph takes the direction of its first strong character", u"12 " + shalom + u" abc",
+       u"{12 " + shalom + u" }[abc]"},
+
+      // ---- Line breaks ----
+      {"\"\\r\\n\" is one line break, \"\\n\\r\" two", u"ab\r\ncd\n\ref", u"[ab]\r\n[cd]\n[]\r[ef]"},
+      {"every kind ends a paragraph", u"a\rb\nc\u2028d\u2029e", u"[a]\r[b]\n[c]\u2028[d]\u2029[e]"},
+      {"each paragraph finds its own direction", shalom + u"\nabc", u"{" + shalom + u"}\n[abc]"},
+      {"a line break at the end leaves an empty paragraph", u"ab\r\n", u"[ab]\r\n[]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    EXPECT_EQ(Cut(c.text), c.cut);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "widgetsets/pane/cutting.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+
+#include "widgetsets/pane/characters.h"
+
+namespace pane {
+
+namespace {
+
+const utf8proc_property_t& PropertyOf(char32_t code_point) {
+  return *utf8proc_get_property(static_cast<utf8proc_int32_t>(code_point));
+}
+
+// Which way a strong character writes; none for every other.
+enum class Strong : unsigned char { None, LeftToRight, RightToLeft };
+
+Strong StrongOf(char32_t code_point) {
+  switch (PropertyOf(code_point).bidi_class) {
+    case UTF8PROC_BIDI_CLASS_L:
+      return Strong::LeftToRight;
+    case UTF8PROC_BIDI_CLASS_R:
+    case UTF8PROC_BIDI_CLASS_AL:
+      return Strong::RightToLeft;
+    default:
+      return Strong::None;
+  }
+}
+
+Strong StrongOf(Direction direction) {
+  return direction == Direction::LeftToRight ? Strong::LeftToRight : Strong::RightToLeft;
+}
+
+bool IsSpace(char32_t code_point) {
+  const auto bidi = PropertyOf(code_point).bidi_class;
+  return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
+}
+
+// Follows where the signs and spaces after a run begin, a code point at a time: letters
+// and numbers make the run, a "%" or "$" after a number and marks and format characters
+// go with what they follow, and the rest (spaces, signs) come after it.
+struct RunEnd {
+  bool in_run = false;
+  bool after_number = false;
+  std::size_t neutrals_from = 0;  // where the signs after the last run begin; 0 before any
+
+  void Take(utf8proc_propval_t bidi, std::size_t at, bool starts_character) {
+    switch (bidi) {
+      case UTF8PROC_BIDI_CLASS_L:
+      case UTF8PROC_BIDI_CLASS_R:
+      case UTF8PROC_BIDI_CLASS_AL:
+        in_run = true;
+        after_number = false;
+        return;
+      case UTF8PROC_BIDI_CLASS_EN:
+      case UTF8PROC_BIDI_CLASS_AN:
+        in_run = true;
+        after_number = true;
+        return;
+      case UTF8PROC_BIDI_CLASS_ET:
+        if (after_number) return;
+        break;
+      case UTF8PROC_BIDI_CLASS_NSM:
+      case UTF8PROC_BIDI_CLASS_BN:
+        return;
+      default:
+        break;
+    }
+    // A sign that is part of the character before it (an emoji modifier after a letter)
+    // stays with it.
+    if (!starts_character) return;
+    if (in_run) neutrals_from = at;
+    in_run = false;
+    after_number = false;
+  }
+};
+
+// +1 for a character that opens an explicit embedding, override or isolate, -1 for one
+// that closes it.
+int EmbeddingStep(char32_t code_point) {
+  if ((code_point >= 0x202A && code_point <= 0x202B) || (code_point >= 0x202D && code_point <= 0x202E) ||
+      (code_point >= 0x2066 && code_point <= 0x2068)) {
+    return 1;
+  }
+  if (code_point == 0x202C || code_point == 0x2069) return -1;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, std::size_t end) {
+  while (*at < end) {
+    std::size_t length = 0;
+    const Strong strong = StrongOf(CodePointAt(text, *at, &length));
+    *at += length;
+    if (strong != Strong::None) return strong == Strong::RightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+  }
+  return std::nullopt;
+}
+
+std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph) {
+  const std::size_t limit = from + kLongestPiece;
+  const std::size_t scan_end = std::min(end, limit + 1);
+  const Strong against = StrongOf(Opposite(paragraph));
+  Strong last_strong = Strong::None;
+  bool after_space = false;
+  int depth = 0;
+  std::size_t last_place = 0;
+  char32_t before = 0;
+  // Where the signs and spaces after the last run begin: between a run against the
+  // paragraph and what comes back to its direction they go the paragraph's way, as after
+  // a run that ends the paragraph. Numbers, a "%" after one, and marks stay in the run.
+  RunEnd run;
+  utf8proc_int32_t grapheme_state = 0;
+  std::size_t at = from;
+  while (at < scan_end) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text, at, &length);
+    const Strong strong = StrongOf(code_point);
+    // Whether a character begins here: marks, joiners and letters such as U+FF9E, which
+    // joins the space before it, do not begin one.
+    const bool breaks = at == from || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
+                                                                      static_cast<utf8proc_int32_t>(code_point),
+                                                                      &grapheme_state);
+    if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
+        depth == 0 && breaks) {
+      // White space between two strong characters: a place to cut. Where the direction
+      // changes, the piece ends there, so that no piece mixes a run with what it runs
+      // against; where a run against the paragraph ends, before the signs after it.
+      if (strong != last_strong) {
+        return last_strong == against && !run.in_run && run.neutrals_from > from ? run.neutrals_from : at;
+      }
+      last_place = at;
+    }
+    if (strong != Strong::None) last_strong = strong;
+    run.Take(PropertyOf(code_point).bidi_class, at, breaks);
+    after_space = IsSpace(code_point);
+    depth = std::max(0, depth + EmbeddingStep(code_point));
+    before = code_point;
+    at += length;
+  }
+  if (end - from <= kLongestPiece) {
+    // The paragraph's end: signs after a run against it go its way. At the end of the
+    // text the next character may still join them to the run: Append lays the run out again.
+    if (last_strong == against && depth == 0 && !run.in_run && run.neutrals_from > from) return run.neutrals_from;
+    return end;
+  }
+  if (last_place != 0) return last_place;
+  // No place in the window: the last character boundary that fits, or the end of a
+  // character longer than a piece.
+  std::size_t cut = ClusterEnd(text, from, end);
+  while (cut < end) {
+    const std::size_t next = ClusterEnd(text, cut, end);
+    if (next > limit) break;
+    cut = next;
+  }
+  return cut;
+}
+
+bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end) {
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    if (StrongOf(CodePointAt(text, at, &length)) != Strong::None) return true;
+    at += length;
+  }
+  return false;
+}
+
+bool RunsAgainst(std::u16string_view text, std::size_t start, std::size_t end, Direction paragraph) {
+  const Strong own = StrongOf(paragraph);
+  bool against = false;
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text, at, &length);
+    if (EmbeddingStep(code_point) != 0) return false;
+    const Strong strong = StrongOf(code_point);
+    if (strong == own) return false;
+    if (strong != Strong::None) against = true;
+    at += length;
+  }
+  return against;
+}
+
+}  // namespace pane

@@ -1,0 +1,58 @@
+// Where the pane's model cuts a paragraph into pieces, and which pieces run against their
+// paragraph (so that the model places them in reverse): the rules pane_model.h describes
+// under "Layout", on the text alone, with no layout or shaper. Offsets count UTF-16 units.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "widgetsets/pane/shaper.h"
+
+namespace pane {
+
+// A piece holds at most this many UTF-16 units, unless one character is longer: small
+// enough that shaping the last piece again on every tick costs little, large enough that
+// a cut inside a word (where a window has no better place) is rare.
+inline constexpr std::size_t kLongestPiece = 128;
+
+// Where a paragraph ends: "\r", "\n" (a "\r\n" is both), U+2028, U+2029.
+inline bool IsLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
+
+// Where the paragraph that begins at `from` ends: at its line break, or at `size` (the end
+// of what is laid out, at most text.size()).
+inline std::size_t ParagraphEnd(std::u16string_view text, std::size_t from, std::size_t size) {
+  while (from < size && !IsLineBreak(text[from])) ++from;
+  return from;
+}
+
+// Where the next paragraph begins after the line break at `at`: "\r\n" is one line break.
+inline std::size_t LineBreakEnd(std::u16string_view text, std::size_t at, std::size_t size) {
+  return at + (text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n' ? 2 : 1);
+}
+
+inline Direction Opposite(Direction direction) {
+  return direction == Direction::LeftToRight ? Direction::RightToLeft : Direction::LeftToRight;
+}
+
+// The direction of the first strong character (a letter of a left-to-right or
+// right-to-left script) in text[*at, end), with *at moved past it; none where there is
+// none, with *at moved to `end`. A paragraph takes the direction of its first one.
+std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, std::size_t end);
+
+// Where the piece that starts at `from` ends, at most at `end` (the paragraph's end), in
+// a paragraph of that direction. It depends only on the text up to a window past `from`,
+// so a paragraph that grows keeps the cuts it had, but for the one before the signs that
+// end it.
+std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
+
+// Whether the strong characters of text[start, end) all run against the paragraph's
+// direction (there is one at least, and no explicit embedding or isolate): such a piece
+// is shaped in the run's direction, and its neighbours of the same kind in a row are
+// placed in reverse.
+bool RunsAgainst(std::u16string_view text, std::size_t start, std::size_t end, Direction paragraph);
+
+// Whether text[start, end) holds a strong character.
+bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end);
+
+}  // namespace pane
