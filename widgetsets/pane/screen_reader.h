@@ -31,9 +31,10 @@ namespace pane {
 // and never read its text as its name.
 inline constexpr std::u16string_view kReaderName = u"Output";
 
-// How long a batch gathers: three frames at 60 Hz, so that the events a second stay below
-// the frame rate with an insertion and a caret move in each batch.
-inline constexpr std::uint32_t kReaderBatchMs = 50;
+// How long a batch gathers: a tenth of a second, which a user cannot tell from at once,
+// while a batch's insertion and caret move make a third of a 60 Hz frame rate. (The
+// measurements against one frame and half this are in docs/figures.md.)
+inline constexpr std::uint32_t kReaderBatchMs = 100;
 
 // The pane as screen readers know it, in the pane's offsets (UTF-16 units).
 struct ReaderView {
