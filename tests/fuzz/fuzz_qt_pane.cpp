@@ -1,17 +1,22 @@
 // The Qt pane itself (offscreen), slower than fuzz_pane on the model alone, with Qt's
 // shaping: the fuzz bytes are read as writes (any Unicode, bytes that are not UTF-8, lone surrogates, control characters, very long lines), clears,
-// word wrap switches, resizes, font changes, selections, keys, clicks and paints. After
-// every step the pane holds exactly what was written, its caret and anchor lie within
-// the text, and the selection is the text between them; at the end its rows are those
-// of a pane that was given the whole text at once. With FUZZ_QT_PANE_ROWS=1 in the
-// environment, the text and both panes' rows are printed, to see where they part.
+// word wrap switches, resizes, font changes, selections (the program's, told with the
+// next batch, or at once), keys, clicks, paints and passes of the event loop. After every
+// step the pane holds exactly what was written, its caret and anchor lie within the text,
+// and the selection is the text between them; a screen reader's copy of the text, kept
+// from the pane's events alone, is the text it reads back, which begins what was written;
+// at the end its rows are those of a pane that was given the whole text at once. With
+// FUZZ_QT_PANE_ROWS=1 in the environment, the text and both panes' rows are printed, to
+// see where they part.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +24,7 @@
 #include <string_view>
 
 #include "widgetsets/qt/qt_pane.h"
+#include "widgetsets/qt/qt_pane_accessible.h"
 
 namespace {
 
@@ -60,6 +66,32 @@ QString TextFrom(FuzzedDataProvider& data) {
   }
 }
 
+// A screen reader's copy of the pane's text, in code points, kept from its events. A
+// copy cannot follow a lone surrogate that a later write joins into a pair (the program
+// never writes one: the toolkit makes every write valid UTF-8), so it is kept only while
+// none was written.
+const QObject* listened = nullptr;
+QList<uint> heard;
+bool copy_holds = true;
+
+// Compared by hand: QList's own comparison hands memcmp a null pointer for empty lists.
+bool Same(const QList<uint>& a, const QList<uint>& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
+void Hear(QAccessibleEvent& event) {
+  if (event.object() != listened) return;
+  if (event.type() == QAccessible::TextInserted) {
+    const auto& inserted = static_cast<QAccessibleTextInsertEvent&>(event);
+    const qsizetype at = inserted.changePosition();
+    Require(at >= 0 && at <= heard.size(), "an insertion outside the text a reader knows");
+    const QList<uint> points = inserted.textInserted().toUcs4();
+    heard = heard.mid(0, at) + points + heard.mid(at);
+  } else if (event.type() == QAccessible::TextUpdated) {
+    const auto& updated = static_cast<QAccessibleTextUpdateEvent&>(event);
+    Require(Same(updated.textRemoved().toUcs4(), heard), "an update takes away other text than a reader knows");
+    heard = updated.textInserted().toUcs4();
+  }
+}
+
 void Check(const qtset::QtPane& pane, const QString& written) {
   Require(pane.Text() == written, "the pane does not hold what was written");
   Require(pane.Caret() >= 0 && pane.Caret() <= written.size(), "caret outside the text");
@@ -68,6 +100,17 @@ void Check(const qtset::QtPane& pane, const QString& written) {
   Require(pane.SelectedText() == written.mid(from, std::abs(pane.Caret() - pane.Anchor())),
           "the selection is not the text between anchor and caret");
   Require(pane.RowCount() >= 1, "no rows");
+  QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(const_cast<qtset::QtPane*>(&pane))
+                                         ->textInterface();
+  const QString read = reader->text(0, -1);
+  Require(QStringView(written).left(read.size()) == read, "a reader reads what was not written");
+  if (!written.isValidUtf16()) copy_holds = false;
+  if (copy_holds) {
+    Require(Same(read.toUcs4(), heard), "a reader reads other text than its events brought");
+    Require(reader->characterCount() == heard.size(), "a reader counts other characters than its events brought");
+  }
+  Require(reader->cursorPosition() >= 0 && reader->cursorPosition() <= reader->characterCount(),
+          "a reader's caret outside its text");
 }
 
 }  // namespace
@@ -75,6 +118,7 @@ void Check(const qtset::QtPane& pane, const QString& written) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   application = new QApplication(*argc, *argv);
+  qtset::SetPaneEventObserver(&Hear);
   // Fontconfig fills caches of its own on the first lookups of each script's fonts, which
   // a leak check made right after one input would take for leaks: look them all up once.
   QWidget window;
@@ -92,12 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   FuzzedDataProvider data(bytes, size);
   QWidget window;
   auto* pane = new qtset::QtPane(&window);
+  listened = pane;
+  heard.clear();
+  copy_holds = true;
   pane->setGeometry(0, 0, 382, 136);
   // Shown, so that a resize reaches the pane at once (a hidden one gets it when shown).
   window.show();
   QString written;
   for (int step = 0; step < kMaxSteps && data.remaining_bytes() > 0; ++step) {
-    switch (data.ConsumeIntegralInRange(0, 9)) {
+    switch (data.ConsumeIntegralInRange(0, 10)) {
       case 0:
       case 1: {
         const QString tail = TextFrom(data);
@@ -125,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       case 6: {
         const auto anchor = static_cast<qsizetype>(data.ConsumeIntegralInRange<int>(-2, int(written.size()) + 2));
         const auto caret = static_cast<qsizetype>(data.ConsumeIntegralInRange<int>(-2, int(written.size()) + 2));
-        pane->SetSelection(anchor, caret);
+        pane->SetSelection(anchor, caret,
+                           data.ConsumeBool() ? qtset::QtPane::Telling::Now : qtset::QtPane::Telling::WithTheWrites);
         pane->EnsureCaretVisible();
         break;
       }
@@ -150,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         QApplication::sendEvent(pane, &release);
         break;
       }
+      case 9:
+        // A batch goes out as the loop comes round (the first of a series) or its period ends.
+        QApplication::processEvents();
+        break;
       default: {
         QImage image(pane->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         pane->render(&image);
@@ -160,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   // Laid out a piece at a time, the text takes the rows it takes when laid out whole.
   auto* whole = new qtset::QtPane(&window);
+  whole->show();  // made after the window was shown: hidden, and a resize would wait for its showing
   whole->setFont(pane->font());
   whole->resize(pane->size());
   whole->SetWordWrap(pane->WordWrap());
