@@ -19,7 +19,7 @@
 #include "marquill/form1.h"
 #include "tests/gui/gui_driver.h"
 #include "toolkit/memo.h"
-#include "widgetsets/qt/qt_pane_accessible.h"
+#include "toolkit/timer.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
@@ -94,9 +94,6 @@ int main(int argc, char** argv) {
   std::vector<Clock::time_point> recorded;
   recorded.reserve(kTicks * 2);
   ticks = &recorded;
-  qtset::SetPaneEventObserver([](QAccessibleEvent& event) {
-    if (event.type() == QAccessible::TextInserted) ticks->push_back(Clock::now());
-  });
 
   const QString text = QString::fromStdString(Filler(kTicks));
   const std::string filler = Filler(kFilled);
@@ -114,6 +111,11 @@ int main(int argc, char** argv) {
     script
         .When(std::string("start: ") + run.what, [] { return gui::IsShownAndActive(gui::MainWindow()) && RunFinished(); },
               [&, run] {
+                // Each tick is timed as its handler is entered.
+                marquill::Form1->Timer1->SetOnTimer([](toolkit::Component* sender) {
+                  ticks->push_back(Clock::now());
+                  marquill::Form1->Timer1Timer(sender);
+                });
                 gui::Click(gui::Control("Clean"));
                 if (run.filled) {
                   const long before = bench::ResidentBytes();
@@ -136,7 +138,6 @@ int main(int argc, char** argv) {
   script.Then("close", [] { gui::MainWindow()->close(); });
   script.RunInNextApplication();
   const int code = app::RunMarquill(qtset::Factory(), {argv[0]});
-  qtset::SetPaneEventObserver(nullptr);
   static_cast<void>(argc);
   return code;
 }

@@ -6,7 +6,8 @@ The test starts an X server (Xvfb), a session bus of its own and, through it, th
 accessibility bus; it turns accessibility on as a screen reader does, starts the program
 and reads its window: the frame and its title, the fields and their names, a long text
 held whole, the pane's text and events counted in characters after a run, and the error
-dialog as a modal alert. Every wait has a deadline; everything
+dialog as a modal alert; a fast run's events, bounded by a frame rate, and its characters read
+whole. Every wait has a deadline; everything
 the test started is ended, by its process id, whatever happens.
 
     atspi_test.py PATH/TO/marquill
@@ -167,6 +168,7 @@ def run_checks(marquill_pid):
     states = pane.getState()
     check(states.contains(pyatspi.STATE_READ_ONLY) and not states.contains(pyatspi.STATE_EDITABLE),
           "the pane is not read-only")
+    check(pane.name == "Output", f"the pane is named {pane.name!r}")
     # The pane says it holds selectable text (tests/gui/pane_test.cpp), but Qt 6.4's bridge
     # passes that state on for no widget, its own text fields included: not looked for here.
     inserted = []
@@ -198,6 +200,46 @@ def run_checks(marquill_pid):
     check((word[0], word[1], word[2]) == ("done", 9, 13), f"the word at the end reads {tuple(word)!r}")
     before = text.getTextBeforeOffset(len(run), pyatspi.TEXT_BOUNDARY_CHAR)
     check((before[0], before[1]) == ("e", 12), f"the character before the end reads {tuple(before)!r}")
+
+    # A run at 1 ms: the pane's events a second stay within a frame rate of 60, every
+    # character arrives in them in order, and a character is read whole, as a tick writes it.
+    clean = next(a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Clean")
+    check(clean.queryAction().doAction(0), "Clean could not be pressed")
+    wait_for("the pane to be empty", lambda: text.characterCount == 0)
+    hard = ["a", "e\u0301", " ", "\U0001F44D\U0001F3FD", "\U0001F1EB\U0001F1F7", "b"]
+    ticks = 1500
+    fast = "".join(hard[i % len(hard)] for i in range(ticks))
+    events = []
+
+    def told(event):
+        if event.source == pane:
+            events.append((event.type, event.detail1, event.any_data))
+
+    pyatspi.Registry.registerEventListener(told, "object:text-changed:insert", "object:text-caret-moved")
+    check(text_field.queryEditableText().setTextContents(fast), "the text to write was refused")
+    check(interval_field.queryEditableText().setTextContents("1"), "the interval was refused")
+    started = time.monotonic()
+    check(actions.doAction(press), "Start could not be pressed")
+    inserted = lambda: "".join(data for kind, _, data in events if kind.endswith("insert"))
+    wait_for("every character of the fast run heard, and the caret after it",
+             lambda: inserted() == fast and events[-1][:2] == ("object:text-caret-moved", len(fast)), timeout=60)
+    elapsed = time.monotonic() - started
+    pyatspi.Registry.deregisterEventListener(told, "object:text-changed:insert", "object:text-caret-moved")
+    check(len(events) <= 60 * elapsed + 2, f"{len(events)} events in {elapsed:.2f} s for {ticks} characters")
+    at = 0
+    for kind, position, data in events:
+        if kind.endswith("insert"):
+            check(position == at, f"an insertion of {len(data)} characters at {position}, not at {at}")
+            at += len(data)
+    for offset, character, start in [(1, "e\u0301", 1), (2, "e\u0301", 1), (5, "\U0001F44D\U0001F3FD", 4),
+                                     (6, "\U0001F1EB\U0001F1F7", 6), (7, "\U0001F1EB\U0001F1F7", 6)]:
+        got = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_CHAR)
+        check(tuple(got) == (character, start, start + len(character)),
+              f"the character at {offset} reads {tuple(got)!r}")
+    got = text.getTextAfterOffset(4, pyatspi.TEXT_BOUNDARY_CHAR)
+    check(tuple(got) == ("\U0001F1EB\U0001F1F7", 6, 8), f"the character after 4 reads {tuple(got)!r}")
+    got = text.getTextBeforeOffset(6, pyatspi.TEXT_BOUNDARY_CHAR)
+    check(tuple(got) == ("\U0001F44D\U0001F3FD", 4, 6), f"the character before 6 reads {tuple(got)!r}")
 
     # The error dialog: an interval that is not a number, and Start.
     check(interval_field.queryEditableText().setTextContents("abc"), "the interval was refused")
@@ -252,7 +294,8 @@ def main():
             os.environ.update(environment)
             run_checks(marquill.pid)
             check(marquill.poll() is None, f"the program ended with {marquill.returncode}")
-            print("ok: frame, field names, a long text held whole, the pane in characters, the modal alert")
+            print("ok: frame, field names, a long text held whole, the pane named and in characters, a fast run's"
+                  " events, the modal alert")
             return 0
         except Failure as failure:
             print(f"FAILED: {failure}", file=sys.stderr)

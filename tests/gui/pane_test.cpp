@@ -4,16 +4,21 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "widgetsets/qt/qt_pane.h"
@@ -255,30 +260,96 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
   }
 }
 
-// What a screen reader hears of each tick: one insertion, and the caret after it, where
-// it counts characters (code points) as AT-SPI does.
+// What a screen reader hears of the pane, in characters (code points) as AT-SPI counts
+// them, and what it reads back as each event comes.
 struct Heard {
   QAccessible::Event type;
-  int position;
-  QString text;
+  int position = 0;  // an insertion's or an update's place, the caret's, a selection's start
+  QString text;      // what an insertion or an update adds
+  QString removed;   // what an update takes away
+  int count = 0;     // the characters the pane holds for a reader as the event comes
+  QString read;      // a reader's text at an insertion's place as it comes
+
+  bool operator==(const Heard& other) const {
+    return type == other.type && position == other.position && text == other.text && removed == other.removed;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const Heard& heard) {
+    return out << "{event " << heard.type << " at " << heard.position << ": '" << heard.text.toStdString() << "'"
+               << (heard.removed.isEmpty() ? "" : " for '" + heard.removed.toStdString() + "'") << "}";
+  }
 };
+Heard Event(QAccessible::Event type, int position, const QString& text = {}, const QString& removed = {}) {
+  return {type, position, text, removed, 0, QString()};
+}
+Heard Inserted(int position, const QString& text) { return Event(QAccessible::TextInserted, position, text); }
+Heard Caret(int position) { return Event(QAccessible::TextCaretMoved, position); }
+Heard Selected(int start) { return Event(QAccessible::TextSelectionChanged, start); }
+Heard Updated(const QString& removed, const QString& text) { return Event(QAccessible::TextUpdated, 0, text, removed); }
+int Points(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
 std::vector<Heard>* heard = nullptr;
 
 void Hear(QAccessibleEvent& event) {
-  if (event.type() == QAccessible::TextInserted) {
-    const auto& inserted = static_cast<QAccessibleTextInsertEvent&>(event);
-    heard->push_back({event.type(), inserted.changePosition(), inserted.textInserted()});
-  } else if (event.type() == QAccessible::TextCaretMoved) {
-    heard->push_back({event.type(), static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition(), {}});
+  QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(event.object())->textInterface();
+  Heard got = Event(event.type(), 0);
+  got.count = reader->characterCount();
+  switch (event.type()) {
+    case QAccessible::TextInserted: {
+      const auto& inserted = static_cast<QAccessibleTextInsertEvent&>(event);
+      got.position = inserted.changePosition();
+      got.text = inserted.textInserted();
+      got.read = reader->text(got.position, got.position + Points(got.text));
+      break;
+    }
+    case QAccessible::TextUpdated: {
+      const auto& updated = static_cast<QAccessibleTextUpdateEvent&>(event);
+      got.position = updated.changePosition();
+      got.text = updated.textInserted();
+      got.removed = updated.textRemoved();
+      break;
+    }
+    case QAccessible::TextCaretMoved:
+      got.position = static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition();
+      break;
+    case QAccessible::TextSelectionChanged:
+      got.position = static_cast<QAccessibleTextSelectionEvent&>(event).selectionStart();
+      break;
+    default:
+      return;
   }
+  heard->push_back(got);
 }
 
-// Screen readers count characters, read the text around any offset (the end included),
-// hear each tick as one insertion, and find no way to rewrite the pane.
+// Listens to the pane's events while it lives.
+class Listening {
+ public:
+  Listening() {
+    heard = &events;
+    qtset::SetPaneEventObserver(&Hear);
+  }
+  ~Listening() {
+    qtset::SetPaneEventObserver(nullptr);
+    heard = nullptr;
+  }
+  std::vector<Heard> events;
+};
+
+// A tick as the memo writes it: the character appended, the caret put behind it with the
+// batch and shown.
+void Tick(qtset::QtPane& pane, const QString& character) {
+  pane.Append(character);
+  pane.SetCaret(pane.Text().size(), qtset::QtPane::Telling::WithTheWrites);
+  pane.EnsureCaretVisible();
+}
+
+// Screen readers count characters, hear the ticks written in one pass of the event loop as
+// one insertion and one caret move, read the text around any offset (the end included) by
+// Marquill's characters, and find no way to rewrite the pane, which is named.
 TEST_F(PaneTest, ScreenReadersCountCharacters) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane_);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Output")) << "named, never by its text";
   EXPECT_TRUE(accessible->state().readOnly);
   EXPECT_TRUE(accessible->state().multiLine);
   EXPECT_TRUE(accessible->state().selectableText);
@@ -303,32 +374,46 @@ TEST_F(PaneTest, ScreenReadersCountCharacters) {
   using QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
       QAccessible::SentenceBoundary;
   const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");  // 5 code points, 8 units
+  const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");  // with a skin tone: 2 code points
+  const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");   // 2 code points
   const std::vector<Case> cases = {
       {"a family emoji",
        QStringLiteral("Hi ") + family + QStringLiteral(" done"),
        {{WordBoundary, 0, QStringLiteral("Hi"), 0},
-        {CharBoundary, 3, QStringLiteral("\U0001F468"), 3},
+        {CharBoundary, 3, family, 3},
+        {CharBoundary, 5, family, 3},
         {WordBoundary, 13, QStringLiteral("done"), 9},
         {CharBoundary, 13, QString(), 13},
         {SentenceBoundary, 13, QStringLiteral("Hi ") + family + QStringLiteral(" done"), 0}},
-       {{CharBoundary, 13, QStringLiteral("e"), 12}, {WordBoundary, 9, QStringLiteral(" "), 8},
+       {{CharBoundary, 13, QStringLiteral("e"), 12},
+        {CharBoundary, 8, family, 3},
+        {WordBoundary, 9, QStringLiteral(" "), 8},
         {CharBoundary, 0, QString(), 0}},
-       {{CharBoundary, 3, QStringLiteral("\u200D"), 4}, {WordBoundary, 13, QString(), 13}}},
-      {"combining marks",
-       QStringLiteral("e\u0301te\u0301 ok"),
-       {{WordBoundary, 0, QStringLiteral("e\u0301te\u0301"), 0},
-        {CharBoundary, 1, QStringLiteral("\u0301"), 1},
-        {WordBoundary, 8, QStringLiteral("ok"), 6}},
-       {{WordBoundary, 8, QStringLiteral(" "), 5}},
-       {{WordBoundary, 0, QStringLiteral(" "), 5}}},
+       {{CharBoundary, 3, QStringLiteral(" "), 8}, {CharBoundary, 2, family, 3}, {WordBoundary, 13, QString(), 13}}},
+      {"a skin tone, a flag and combining marks",
+       QStringLiteral("caf\u00E9 ") + thumb + QStringLiteral(" ") + flag + QStringLiteral(" e\u0301te\u0301 ok"),
+       {{CharBoundary, 5, thumb, 5},
+        {CharBoundary, 6, thumb, 5},
+        {CharBoundary, 8, flag, 8},
+        {CharBoundary, 9, flag, 8},
+        {CharBoundary, 11, QStringLiteral("e\u0301"), 11},
+        {CharBoundary, 12, QStringLiteral("e\u0301"), 11},
+        {WordBoundary, 11, QStringLiteral("e\u0301te\u0301"), 11},
+        {WordBoundary, 19, QStringLiteral("ok"), 17}},
+       {{CharBoundary, 7, thumb, 5}, {CharBoundary, 10, flag, 8}, {CharBoundary, 13, QStringLiteral("e\u0301"), 11},
+        {WordBoundary, 19, QStringLiteral(" "), 16}},
+       {{CharBoundary, 4, thumb, 5}, {CharBoundary, 6, QStringLiteral(" "), 7}, {CharBoundary, 7, flag, 8},
+        {CharBoundary, 10, QStringLiteral("e\u0301"), 11}, {WordBoundary, 11, QStringLiteral(" "), 16}}},
       {"a CR LF line break",
        QStringLiteral("ab\r\ncd"),
        {{LineBoundary, 0, QStringLiteral("ab"), 0},
         {LineBoundary, 6, QStringLiteral("cd"), 4},
-        {CharBoundary, 2, QStringLiteral("\r"), 2},
+        {CharBoundary, 2, QStringLiteral("\r\n"), 2},
         {WordBoundary, 6, QStringLiteral("cd"), 4}},
-       {{LineBoundary, 6, QStringLiteral("ab"), 0}, {LineBoundary, 1, QString(), 0}},
-       {{LineBoundary, 0, QStringLiteral("cd"), 4}, {LineBoundary, 6, QString(), 6}}},
+       {{LineBoundary, 6, QStringLiteral("ab"), 0}, {LineBoundary, 1, QString(), 0},
+        {CharBoundary, 4, QStringLiteral("\r\n"), 2}},
+       {{LineBoundary, 0, QStringLiteral("cd"), 4}, {LineBoundary, 6, QString(), 6},
+        {CharBoundary, 1, QStringLiteral("\r\n"), 2}}},
       {"right-to-left words",
        QStringLiteral("ab \u0645\u0631\u062D\u0628\u0627 end"),
        {{WordBoundary, 3, QStringLiteral("\u0645\u0631\u062D\u0628\u0627"), 3},
@@ -339,21 +424,26 @@ TEST_F(PaneTest, ScreenReadersCountCharacters) {
        {{WordBoundary, 3, QStringLiteral(" "), 8}}},
   };
 
-  std::vector<Heard> events;
-  heard = &events;
-  qtset::SetPaneEventObserver(&Hear);
+  Listening listening;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pane_->SetText(QString());
-    events.clear();
-    // One code point a tick, the caret following, as the program writes.
+    listening.events.clear();
+    // One code point a tick, the caret following, in one pass of the event loop.
     const QList<uint> points = c.text.toUcs4();
     for (const uint point : points) {
       const char32_t one[] = {static_cast<char32_t>(point)};
-      pane_->Append(QString::fromUcs4(one, 1));
-      pane_->SetCaret(pane_->Text().size());
+      Tick(*pane_, QString::fromUcs4(one, 1));
     }
     const int count = static_cast<int>(points.size());
+    EXPECT_TRUE(listening.events.empty()) << "nothing told while the event that wrote it runs";
+    EXPECT_EQ(text->characterCount(), 0) << "a reader reads the pane as told";
+    EXPECT_EQ(text->text(0, -1), QString());
+    EXPECT_EQ(text->cursorPosition(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listening.events.empty(); }, 5000));
+    EXPECT_EQ(listening.events, (std::vector<Heard>{Inserted(0, c.text), Caret(count)}));
+    EXPECT_EQ(listening.events[0].count, count) << "the pane holds the insertion as it comes";
+    EXPECT_EQ(listening.events[0].read, c.text);
     EXPECT_EQ(text->characterCount(), count);
     EXPECT_EQ(text->cursorPosition(), count);
     EXPECT_EQ(text->text(0, count), c.text);
@@ -363,17 +453,6 @@ TEST_F(PaneTest, ScreenReadersCountCharacters) {
       const char32_t one[] = {static_cast<char32_t>(points[i])};
       EXPECT_EQ(text->text(i, i + 1), QString::fromUcs4(one, 1)) << "character " << i;
     }
-    // Each tick: its insertion at the character it adds, then the caret behind it.
-    int insertions = 0;
-    for (std::size_t e = 0; e < events.size(); ++e) {
-      if (events[e].type != QAccessible::TextInserted) continue;
-      EXPECT_EQ(events[e].position, insertions) << "insertion " << insertions;
-      ++insertions;
-      if (e + 1 < events.size() && events[e + 1].type == QAccessible::TextCaretMoved) {
-        EXPECT_EQ(events[e + 1].position, insertions) << "the caret after insertion " << insertions;
-      }
-    }
-    EXPECT_EQ(insertions, count) << "one insertion a tick";
 
     using Ask = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
     for (const auto& [asked, ask] : std::vector<std::pair<const std::vector<Segment>*, Ask>>{
@@ -387,12 +466,10 @@ TEST_F(PaneTest, ScreenReadersCountCharacters) {
         SCOPED_TRACE(testing::Message() << "boundary " << segment.type << " at " << segment.offset);
         EXPECT_EQ(got, segment.text);
         EXPECT_EQ(start, segment.start);
-        EXPECT_EQ(end, segment.start + static_cast<int>(segment.text.toUcs4().size()));
+        EXPECT_EQ(end, segment.start + Points(segment.text));
       }
     }
   }
-  qtset::SetPaneEventObserver(nullptr);
-  heard = nullptr;
 
   // The selection and the boxes, in characters too.
   text->setSelection(0, 3, 8);
@@ -407,6 +484,111 @@ TEST_F(PaneTest, ScreenReadersCountCharacters) {
   text->setCursorPosition(9);
   EXPECT_EQ(pane_->Caret(), 12) << "9 characters are 12 UTF-16 units";
   EXPECT_EQ(text->text(9, 13), QStringLiteral("done"));
+}
+
+// A run at 1 ms: screen readers hear it in batches, at most one a period, each one
+// insertion that follows the last and the caret at its end, together every character in
+// order; as each comes, and between two, a reader reads the pane as told.
+TEST_F(PaneTest, ScreenReadersHearARunInBatches) {
+  const QString characters[] = {QStringLiteral("a"),       QStringLiteral("\U0001F44D\U0001F3FD"),
+                                QStringLiteral(" "),       QStringLiteral("e\u0301"),
+                                QStringLiteral("\U0001F1EB\U0001F1F7"), QStringLiteral("\n")};
+  constexpr int kTicks = 600;
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane_)->textInterface();
+  Listening listening;
+  QString run;
+  int written = 0;
+  int ahead_of_the_told = 0;  // ticks at which a reader saw more than it had been told
+  QElapsedTimer clock;
+  QTimer ticks;
+  ticks.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    int told = 0;
+    for (const Heard& event : listening.events) told += Points(event.text);
+    if (text->characterCount() != told) ++ahead_of_the_told;
+    const QString& character = characters[static_cast<std::size_t>(written) % std::size(characters)];
+    run += character;
+    Tick(*pane_, character);
+    if (++written == kTicks) ticks.stop();
+  });
+  clock.start();
+  ticks.start(1);
+  const auto heard_text = [&] {
+    QString all;
+    for (const Heard& event : listening.events) all += event.text;
+    return all;
+  };
+  // The loop runs on its own (QTest's waits sleep between their passes), until the last
+  // batch is heard or a minute has passed.
+  QEventLoop loop;
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if ((!ticks.isActive() && heard_text() == run) || clock.elapsed() > 60000) loop.quit();
+  });
+  done.start(5);
+  loop.exec();
+  const double elapsed_ms = static_cast<double>(clock.elapsed());
+  ASSERT_EQ(heard_text(), run) << "heard " << heard_text().size() << " of " << run.size() << " units";
+
+  EXPECT_EQ(ahead_of_the_told, 0);
+  int insertions = 0;
+  int at = 0;
+  for (std::size_t e = 0; e < listening.events.size(); ++e) {
+    const Heard& event = listening.events[e];
+    ASSERT_EQ(event.type, QAccessible::TextInserted) << "event " << e;
+    EXPECT_EQ(event.position, at);
+    at += Points(event.text);
+    EXPECT_EQ(event.count, at) << "the pane holds what is told as it comes, and no more";
+    EXPECT_EQ(event.read, event.text);
+    ASSERT_LT(++e, listening.events.size());
+    EXPECT_EQ(listening.events[e], Caret(at));
+    ++insertions;
+  }
+  EXPECT_LE(insertions, elapsed_ms / (0.9 * pane::kReaderBatchMs) + 2) << "in " << elapsed_ms << " ms";
+  EXPECT_LT(insertions, kTicks / 4) << "batches, not ticks";
+}
+
+// Whatever the user or a screen reader does to the pane is told at once, after what was
+// waiting for the next batch; a text replaced drops what waited; a selection is told only
+// where the highlight changes.
+TEST_F(PaneTest, WhatWaitsIsToldFirst) {
+  auto* elsewhere = new QWidget(window_.get());
+  elsewhere->setFocusPolicy(Qt::StrongFocus);
+  elsewhere->show();
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane_)->textInterface();
+  struct Case {
+    const char* what;
+    int anchor;                 // the selection "abc" is told with runs from here to its end
+    std::function<void()> act;  // while "def" waits to be told after it
+    std::vector<Heard> heard;   // as soon as it has acted
+  };
+  const Case cases[] = {
+      {"a key", 3, [&] { Key(Qt::Key_Left); }, {Inserted(3, "def"), Caret(5)}},
+      {"the focus leaving", 3, [&] { elsewhere->setFocus(); }, {Inserted(3, "def"), Caret(6)}},
+      {"a screen reader setting the caret", 3, [&] { text->setCursorPosition(1); }, {Inserted(3, "def"), Caret(1)}},
+      {"a screen reader selecting", 3, [&] { text->setSelection(0, 1, 2); },
+       {Inserted(3, "def"), Caret(2), Selected(1)}},
+      {"the text replaced", 3, [&] { pane_->SetText(QStringLiteral("xy")); }, {Updated("abc", "xy")}},
+      {"the batch, collapsing a selection", 1,
+       [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !heard->empty(); }, 5000)); },
+       {Inserted(3, "def"), Caret(6), Selected(6)}},
+  };
+  Listening listening;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane_->setFocus();
+    pane_->SetText(QStringLiteral("abc"));
+    pane_->SetSelection(c.anchor, 3);
+    listening.events.clear();
+    for (const QString& character : {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}) {
+      Tick(*pane_, character);
+    }
+    c.act();
+    EXPECT_EQ(listening.events, c.heard);
+    // Nothing is left to tell.
+    QTest::qWait(static_cast<int>(3 * pane::kReaderBatchMs));
+    EXPECT_EQ(listening.events, c.heard);
+  }
 }
 
 // Far into a long text, a mark of the index and a surrogate pair either side of one.

@@ -6,6 +6,7 @@ target_sources(marquill_unit_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/memo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_controller_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_reader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_string_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer_test.cpp

@@ -87,15 +87,17 @@ QStringView QtPane::Text() const {
 }
 
 void QtPane::SetText(const QString& text) {
-  const QString old = PaneEventsWanted() ? Text().toString() : QString();
+  // Screen readers lose what they were told, and what was waiting for them is gone.
+  const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(told_.length)).toString() : QString();
   model_.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
   update();
+  told_ = Now();
+  batch_.stop();
   if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
 }
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
-  const std::size_t position = model_.Text().size();
   const pane::Damage damage = model_.Append(std::u16string_view(tail.utf16(), static_cast<std::size_t>(tail.size())));
   // The rows laid out again and all below; the row above too, which marks drawn above a
   // letter may reach into.
@@ -103,7 +105,7 @@ void QtPane::Append(QStringView tail) {
   update(QRect(contentsRect().left(), static_cast<int>(std::floor(top)), contentsRect().width(),
                contentsRect().bottom() - static_cast<int>(std::floor(top)) + 1) &
          contentsRect());
-  if (PaneEventsWanted()) Notify(QAccessibleTextInsertEvent(this, ToInt(position), tail.toString()));
+  News(Telling::WithTheWrites);
 }
 
 void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
@@ -151,17 +153,22 @@ std::pair<qsizetype, qsizetype> QtPane::RowRange(int row) const {
   return {static_cast<qsizetype>(start), static_cast<qsizetype>(end)};
 }
 
+std::pair<qsizetype, qsizetype> QtPane::CharacterAt(qsizetype offset) const {
+  const auto [start, end] = model_.UnitAt(Offset(offset), pane::ReadingUnit::Character);
+  return {static_cast<qsizetype>(start), static_cast<qsizetype>(end)};
+}
+
 // ---- Caret, selection and scroll ----
 
-void QtPane::SetSelection(qsizetype anchor, qsizetype caret) {
-  Apply(controller_.SetSelection(Offset(anchor), Offset(caret)));
+void QtPane::SetSelection(qsizetype anchor, qsizetype caret, Telling telling) {
+  Apply(controller_.SetSelection(Offset(anchor), Offset(caret)), telling);
 }
 
 void QtPane::ShowOffset(qsizetype offset) { Apply(controller_.Show(Offset(offset))); }
 
 QString QtPane::SelectedText() const { return ToQString(model_.SelectedText()); }
 
-void QtPane::Apply(const pane::Response& response) {
+void QtPane::Apply(const pane::Response& response, Telling telling) {
   const pane::Change& change = response.change;
   if (change.Any()) {
     RestartBlink();
@@ -171,13 +178,7 @@ void QtPane::Apply(const pane::Response& response) {
       UpdateCaret(change.old_caret);
       UpdateCaret(change.caret);
     }
-    if (PaneEventsWanted()) {
-      if (change.CaretMoved()) Notify(QAccessibleTextCursorEvent(this, ToInt(change.caret)));
-      if (change.HighlightMoved()) {
-        Notify(QAccessibleTextSelectionEvent(this, ToInt(std::min(change.anchor, change.caret)),
-                                             ToInt(std::max(change.anchor, change.caret))));
-      }
-    }
+    if (change.SelectionMoved()) News(telling);
   }
   if (response.copy) ToClipboard(*response.copy, QClipboard::Clipboard);
   if (response.offer_selection) ToClipboard(model_.SelectedText(), QClipboard::Selection);
@@ -187,6 +188,37 @@ void QtPane::Apply(const pane::Response& response) {
     drag_scroll_.stop();
   }
   if (response.menu) ShowMenu(*response.menu);
+}
+
+// ---- What screen readers hear ----
+
+void QtPane::News(Telling telling) {
+  if (!PaneEventsWanted()) {
+    told_ = Now();  // nobody to tell: whoever comes later finds the pane as it is
+  } else if (telling == Telling::Now) {
+    TellScreenReaders();
+  } else if (!batch_.isActive()) {
+    batch_.start(0, this);  // the first of a series: once the event that wrote it is done
+  }
+}
+
+bool QtPane::TellScreenReaders() {
+  const pane::ReaderView now = Now();
+  const pane::ReaderBatch batch = pane::BatchBetween(told_, now);
+  // Told before the events go: the bridge reads the caret back as it sends its event.
+  told_ = now;
+  if (!batch.Any() || !PaneEventsWanted()) return batch.Any();
+  if (batch.inserted) {
+    const auto [start, end] = *batch.inserted;
+    const QStringView inserted = Text().mid(static_cast<qsizetype>(start), static_cast<qsizetype>(end - start));
+    Notify(QAccessibleTextInsertEvent(this, ToInt(start), inserted.toString()));
+  }
+  if (batch.caret_moved) Notify(QAccessibleTextCursorEvent(this, ToInt(now.caret)));
+  if (batch.selection_changed) {
+    Notify(QAccessibleTextSelectionEvent(this, ToInt(std::min(now.anchor, now.caret)),
+                                         ToInt(std::max(now.anchor, now.caret))));
+  }
+  return true;
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
@@ -315,12 +347,23 @@ void QtPane::focusInEvent(QFocusEvent* event) {
 }
 
 void QtPane::focusOutEvent(QFocusEvent* event) {
+  // What waits is told before screen readers hear where the focus went.
+  TellScreenReaders();
   QFrame::focusOutEvent(event);
   RestartBlink();
   UpdateCaret(model_.Caret());
 }
 
 void QtPane::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == batch_.timerId()) {
+    // A batch told: the next no sooner than a period from now. Nothing new: the series ends.
+    if (TellScreenReaders()) {
+      batch_.start(static_cast<int>(pane::kReaderBatchMs), this);
+    } else {
+      batch_.stop();
+    }
+    return;
+  }
   if (event->timerId() == drag_scroll_.timerId()) {
     if (!(QApplication::mouseButtons() & Qt::LeftButton)) controller_.CancelDrag();
     Apply(controller_.DragOn());

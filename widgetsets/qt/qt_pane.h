@@ -15,6 +15,9 @@
 //
 // Colours and font are the widget's own (palette Base and Text, font()), as QtControl
 // sets them: the pane chooses none itself.
+//
+// Screen readers hear of the program's writes in batches, and read the pane as told
+// (widgetsets/pane/screen_reader.h; the interface is qt_pane_accessible.h).
 #pragma once
 
 #include <QBasicTimer>
@@ -27,6 +30,7 @@
 
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/qt/qt_shaper.h"
 
 namespace qtset {
@@ -36,18 +40,24 @@ class QtPane final : public QFrame {
   explicit QtPane(QWidget* parent);
   ~QtPane() override;
 
+  // When screen readers hear of a change of the selection: at once (the user's, a
+  // reader's own), or with the batch of the program's writes.
+  enum class Telling { Now, WithTheWrites };
+
   QStringView Text() const;
   // Replaces the text; caret and selection keep their offsets, clamped to the new end.
+  // Screen readers are told at once.
   void SetText(const QString& text);
-  // Adds to the end; caret and selection stay where they are.
+  // Adds to the end; caret and selection stay where they are. Screen readers hear of it
+  // with the next batch.
   void Append(QStringView tail);
 
   // Offsets in UTF-16 units of the text, on character boundaries. The selection runs
   // between anchor and caret.
   qsizetype Caret() const { return static_cast<qsizetype>(model_.Caret()); }
   qsizetype Anchor() const { return static_cast<qsizetype>(model_.Anchor()); }
-  void SetSelection(qsizetype anchor, qsizetype caret);
-  void SetCaret(qsizetype offset) { SetSelection(offset, offset); }
+  void SetSelection(qsizetype anchor, qsizetype caret, Telling telling = Telling::Now);
+  void SetCaret(qsizetype offset, Telling telling = Telling::Now) { SetSelection(offset, offset, telling); }
   QString SelectedText() const;
   // Scrolls the caret, or the place of an offset, into view.
   void EnsureCaretVisible() { ShowOffset(Caret()); }
@@ -68,6 +78,11 @@ class QtPane final : public QFrame {
   qsizetype OffsetAt(QPointF point) const;
   // The offsets a row runs between, line breaks left out.
   std::pair<qsizetype, qsizetype> RowRange(int row) const;
+  // The character (as one tick writes it) that holds the offset; at the end, none.
+  std::pair<qsizetype, qsizetype> CharacterAt(qsizetype offset) const;
+
+  // The pane as screen readers have been told of it.
+  const pane::ReaderView& Told() const { return told_; }
 
   QSize sizeHint() const override { return {256, 192}; }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -99,8 +114,13 @@ class QtPane final : public QFrame {
   // Between the widget's coordinates and the controller's view.
   pane::Point ToView(QPointF point) const;
   // Carries out what the controller answered: repaints, restarts the blink, tells screen
-  // readers what changed, copies, runs the drag's timer, opens the menu.
-  void Apply(const pane::Response& response);
+  // readers of a moved selection, copies, runs the drag's timer, opens the menu.
+  void Apply(const pane::Response& response, Telling telling = Telling::Now);
+  pane::ReaderView Now() const { return {model_.Text().size(), model_.Anchor(), model_.Caret()}; }
+  // Something new for screen readers: told at once, or with the batch of the writes.
+  void News(Telling telling);
+  // Tells screen readers what they have not heard yet; true when there was something.
+  bool TellScreenReaders();
   void ToClipboard(std::u16string_view text, int clipboard_mode) const;  // a QClipboard::Mode
   void ShowMenu(const pane::Menu& menu);
   void RestartBlink();
@@ -112,6 +132,8 @@ class QtPane final : public QFrame {
   bool caret_shown_ = true;
   QBasicTimer blink_;
   QBasicTimer drag_scroll_;
+  pane::ReaderView told_;
+  QBasicTimer batch_;  // while it runs, the writes wait for it
 };
 
 }  // namespace qtset

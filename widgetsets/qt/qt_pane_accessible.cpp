@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <string_view>
 
 #include "widgetsets/qt/qt_pane.h"
 
@@ -98,6 +99,8 @@ PaneAccessible::PaneAccessible(QtPane& pane) : QAccessibleWidget(&pane, QAccessi
 
 QtPane& PaneAccessible::Pane() const { return *static_cast<QtPane*>(widget()); }
 
+QStringView PaneAccessible::Told() const { return Pane().Text().left(static_cast<qsizetype>(Pane().Told().length)); }
+
 QAccessible::State PaneAccessible::state() const {
   QAccessible::State state = QAccessibleWidget::state();
   state.readOnly = true;
@@ -109,7 +112,11 @@ QAccessible::State PaneAccessible::state() const {
 }
 
 QString PaneAccessible::text(QAccessible::Text kind) const {
-  if (kind == QAccessible::Value) return Pane().Text().toString();
+  if (kind == QAccessible::Name) {
+    const std::u16string_view name = pane::kReaderName;
+    return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size()));
+  }
+  if (kind == QAccessible::Value) return Told().toString();
   return QAccessibleWidget::text(kind);
 }
 
@@ -118,9 +125,9 @@ void* PaneAccessible::interface_cast(QAccessible::InterfaceType type) {
   return QAccessibleWidget::interface_cast(type);
 }
 
-int PaneAccessible::ToPoints(qsizetype units) const { return ToInt(index_.Points(Pane().Text(), units)); }
+int PaneAccessible::ToPoints(qsizetype units) const { return ToInt(index_.Points(Told(), units)); }
 
-qsizetype PaneAccessible::ToUnits(int points) const { return index_.Units(Pane().Text(), std::max(points, 0)); }
+qsizetype PaneAccessible::ToUnits(int points) const { return index_.Units(Told(), std::max(points, 0)); }
 
 std::unique_ptr<QAccessibleEvent> PaneAccessible::TranslatedEvent(const QAccessibleEvent& event) {
   QObject* pane = event.object();
@@ -160,11 +167,12 @@ std::unique_ptr<QAccessibleEvent> PaneAccessible::TranslatedEvent(const QAccessi
 void PaneAccessible::selection(int selection_index, int* start_offset, int* end_offset) const {
   *start_offset = *end_offset = 0;
   if (selection_index != 0 || selectionCount() == 0) return;
-  *start_offset = ToPoints(std::min(Pane().Anchor(), Pane().Caret()));
-  *end_offset = ToPoints(std::max(Pane().Anchor(), Pane().Caret()));
+  const pane::ReaderView& told = Pane().Told();
+  *start_offset = ToPoints(static_cast<qsizetype>(std::min(told.anchor, told.caret)));
+  *end_offset = ToPoints(static_cast<qsizetype>(std::max(told.anchor, told.caret)));
 }
 
-int PaneAccessible::selectionCount() const { return Pane().Anchor() != Pane().Caret() ? 1 : 0; }
+int PaneAccessible::selectionCount() const { return Pane().Told().anchor != Pane().Told().caret ? 1 : 0; }
 
 void PaneAccessible::addSelection(int start_offset, int end_offset) { setSelection(0, start_offset, end_offset); }
 
@@ -176,7 +184,7 @@ void PaneAccessible::setSelection(int selection_index, int start_offset, int end
   if (selection_index == 0) Pane().SetSelection(ToUnits(start_offset), ToUnits(end_offset));
 }
 
-int PaneAccessible::cursorPosition() const { return ToPoints(Pane().Caret()); }
+int PaneAccessible::cursorPosition() const { return ToPoints(static_cast<qsizetype>(Pane().Told().caret)); }
 
 void PaneAccessible::setCursorPosition(int position) {
   Pane().SetCaret(ToUnits(position));
@@ -184,7 +192,7 @@ void PaneAccessible::setCursorPosition(int position) {
 }
 
 QString PaneAccessible::text(int start_offset, int end_offset) const {
-  QStringView text = Pane().Text();
+  QStringView text = Told();
   const qsizetype start = ToUnits(start_offset);
   // -1 reads to the end, as AT-SPI asks.
   const qsizetype end = end_offset < 0 ? text.size() : std::max(start, ToUnits(end_offset));
@@ -192,14 +200,18 @@ QString PaneAccessible::text(int start_offset, int end_offset) const {
 }
 
 std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
-  QStringView text = Pane().Text();
+  QStringView text = Told();
   const qsizetype size = text.size();
   const qsizetype at = PointStart(text, std::clamp<qsizetype>(offset, 0, size));
+  // The pane's own units, of the text as told.
+  const auto told = [size](std::pair<qsizetype, qsizetype> unit) {
+    return std::pair(std::min(unit.first, size), std::min(unit.second, size));
+  };
   switch (type) {
     case QAccessible::CharBoundary:
-      return {at, at < size ? NextPoint(text, at) : size};
+      return told(Pane().CharacterAt(at));
     case QAccessible::LineBoundary:
-      return Pane().RowRange(Pane().RowOf(at));
+      return told(Pane().RowRange(Pane().RowOf(at)));
     case QAccessible::NoBoundary:
       return {0, size};
     case QAccessible::WordBoundary:
@@ -234,7 +246,7 @@ std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAcc
 QString PaneAccessible::Answer(std::pair<qsizetype, qsizetype> segment, int* start, int* end) const {
   *start = ToPoints(segment.first);
   *end = ToPoints(segment.second);
-  return Pane().Text().mid(segment.first, segment.second - segment.first).toString();
+  return Told().mid(segment.first, segment.second - segment.first).toString();
 }
 
 QString PaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
@@ -245,17 +257,22 @@ QString PaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryTy
   }
   // At the end, the character before is the last one; otherwise the segment before this one.
   const auto [here, there] = SegmentAt(at, type);
-  const qsizetype before = type == QAccessible::CharBoundary && at == Pane().Text().size() ? at : here;
+  const qsizetype before = type == QAccessible::CharBoundary && at == Told().size() ? at : here;
   if (before == 0) return Answer({0, 0}, start, end);
   return Answer(SegmentAt(before - 1, type), start, end);
 }
 
 QString PaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
-  const qsizetype size = Pane().Text().size();
+  const qsizetype size = Told().size();
   const qsizetype at = ToUnits(offset);
   if (type == QAccessible::LineBoundary) {
     const int row = Pane().RowOf(at);
-    return row + 1 >= Pane().RowCount() ? Answer({size, size}, start, end) : Answer(Pane().RowRange(row + 1), start, end);
+    // Rows past the end of the text as told are none yet.
+    if (row + 1 >= Pane().RowCount() || Pane().RowRange(row + 1).first >= size) {
+      return Answer({size, size}, start, end);
+    }
+    const auto [row_start, row_end] = Pane().RowRange(row + 1);
+    return Answer({row_start, std::min(row_end, size)}, start, end);
   }
   const qsizetype after = SegmentAt(at, type).second;
   if (after >= size) return Answer({size, size}, start, end);
@@ -266,10 +283,12 @@ QString PaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType t
   return Answer(SegmentAt(ToUnits(offset), type), start, end);
 }
 
-int PaneAccessible::characterCount() const { return ToPoints(Pane().Text().size()); }
+int PaneAccessible::characterCount() const { return ToPoints(Told().size()); }
 
 QRect PaneAccessible::characterRect(int offset) const {
-  const QRect box = Pane().CharacterRect(ToUnits(offset)).toAlignedRect();
+  const qsizetype at = ToUnits(offset);
+  if (at >= Told().size()) return {};
+  const QRect box = Pane().CharacterRect(at).toAlignedRect();
   if (box.isNull()) return {};
   return QRect(Pane().mapToGlobal(box.topLeft()), box.size());
 }
@@ -277,7 +296,7 @@ QRect PaneAccessible::characterRect(int offset) const {
 int PaneAccessible::offsetAtPoint(const QPoint& point) const {
   const QPoint local = Pane().mapFromGlobal(point);
   if (!Pane().contentsRect().contains(local)) return -1;
-  return ToPoints(Pane().OffsetAt(local));
+  return ToPoints(std::min(Pane().OffsetAt(local), Told().size()));
 }
 
 void PaneAccessible::scrollToSubstring(int start_index, int end_index) {

@@ -1,8 +1,10 @@
-// What screen readers see of the pane: read-only, multi-line, selectable text with the
-// text interface (text, caret, selection, character boxes, text at an offset by character,
-// word, sentence, paragraph and row) and no editable-text interface, so that no
-// accessibility client can rewrite it. The pane sends a text-inserted event for each tick
-// itself, through NotifyPaneEvent.
+// What screen readers see of the pane: read-only, multi-line, selectable text named
+// "Output", with the text interface (text, caret, selection, character boxes, text at an
+// offset by character, word, sentence, paragraph and row) and no editable-text interface,
+// so that no accessibility client can rewrite it. A character is one as a tick writes it
+// (a grapheme cluster). The pane tells its news itself, in batches, through
+// NotifyPaneEvent, and every answer here is of the pane as told (QtPane::Told,
+// widgetsets/pane/screen_reader.h): between two batches, the text up to the last one's end.
 //
 // Offsets here count characters as AT-SPI does, one a code point, in every call and every
 // event, where the pane counts UTF-16 units: an index of the text (CodePointIndex) turns
@@ -10,9 +12,9 @@
 // around an offset by word, sentence or paragraph is cut from a window of the text around
 // it, so a screen reader's question costs the same with a line or with megabytes held.
 // FIXME: Qt's AT-SPI bridge takes an insertion's length from its text in UTF-16 units,
-// so a text-inserted event of a character beyond 16 bits says 2 (its position and its
-// text are right). The same bridge (Qt 6.4) passes the selectable-text state on for no
-// widget: the pane's interface says it, and screen readers do not hear it yet.
+// so a text-inserted event counts 2 for each character beyond 16 bits in it (its position
+// and its text are right). The same bridge (Qt 6.4) passes the selectable-text state on
+// for no widget: the pane's interface says it, and screen readers do not hear it yet.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -89,6 +91,8 @@ class PaneAccessible final : public QAccessibleWidget, public QAccessibleTextInt
 
  private:
   QtPane& Pane() const;
+  // The text as screen readers have been told of it.
+  QStringView Told() const;
   int ToPoints(qsizetype units) const;
   qsizetype ToUnits(int points) const;
   // The segment of the text the offset (UTF-16) lies in, by the boundary type, in UTF-16

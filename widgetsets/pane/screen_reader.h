@@ -1,0 +1,58 @@
+// What every pane tells screen readers, without a platform: its name, and its news in
+// batches.
+//
+// A run writes a character a tick, up to a thousand a second. Told one by one, a screen
+// reader falls minutes behind, since it asks questions back after each event. So a pane
+// tells what the program does to it in batches: the first change after a quiet period at
+// once (when the event that made it has been handled, so that a tick's text and its caret
+// go together), then at most one batch a period, each with one insertion of all the text
+// written since the last and one caret move at its end, and a selection change only where
+// the highlight changed; a period with nothing new ends the series. The last batch of a run
+// thus comes at most a period after its last character. What the user does to the pane,
+// and what a screen reader asks of it, is told at once, after what was waiting; so is
+// everything waiting before the focus leaves the pane.
+//
+// Between two batches a screen reader reads the pane as it was told (ReaderView): the text
+// up to the end of the last insertion, the caret and selection of the last batch. So the
+// offsets of every event agree with what a reader reads back when it comes, and a reader
+// that keeps its own copy of the text from the events never finds the text of an insertion
+// there before the insertion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace pane {
+
+// The pane's name: its only label, so that screen readers say "Output, read only text"
+// and never read its text as its name.
+inline constexpr std::u16string_view kReaderName = u"Output";
+
+// How long a batch gathers: three frames at 60 Hz, so that the events a second stay below
+// the frame rate with an insertion and a caret move in each batch.
+inline constexpr std::uint32_t kReaderBatchMs = 50;
+
+// The pane as screen readers know it, in the pane's offsets (UTF-16 units).
+struct ReaderView {
+  std::size_t length = 0;  // the text up to here
+  std::size_t anchor = 0;
+  std::size_t caret = 0;
+  bool operator==(const ReaderView&) const = default;
+};
+
+// What one batch tells, from what readers knew to what the pane holds now.
+struct ReaderBatch {
+  std::optional<std::pair<std::size_t, std::size_t>> inserted;  // the text between these offsets
+  bool caret_moved = false;
+  bool selection_changed = false;
+  bool Any() const { return inserted || caret_moved || selection_changed; }
+};
+
+// `now` holds at least the text `told` holds (a pane whose text is replaced tells that by
+// itself, and knows `now` from then on).
+ReaderBatch BatchBetween(const ReaderView& told, const ReaderView& now);
+
+}  // namespace pane
