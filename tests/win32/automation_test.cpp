@@ -111,14 +111,7 @@ ITextRangeProvider* Find(ITextRangeProvider* range, const wchar_t* text, bool ba
 }
 
 // Handles this thread's messages for a while.
-void Pump(DWORD milliseconds) {
-  const DWORD until = GetTickCount() + milliseconds;
-  for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-}
+void Pump(DWORD milliseconds) { wintest::HandleMessagesFor(milliseconds); }
 
 // Handles this thread's messages until screen readers have been told all the pane holds
 // (five seconds at most).

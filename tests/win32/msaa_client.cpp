@@ -17,6 +17,8 @@ long Number(const VARIANT& value) { return value.vt == VT_I4 ? value.lVal : 0; }
 WinEventCounter* listening = nullptr;  // the one counter this thread's hook reports to
 PaneNewsRecorder* recording = nullptr;  // the one recorder this thread's hook reports to
 
+}  // namespace
+
 void HandleMessagesFor(DWORD milliseconds) {
   const DWORD until = GetTickCount() + milliseconds;
   for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
@@ -25,8 +27,6 @@ void HandleMessagesFor(DWORD milliseconds) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
 }
-
-}  // namespace
 
 AccessibleView ReadAccessible(HWND hwnd, LONG object_id) {
   // An object from another process arrives marshalled: COM on this thread while it is read.

@@ -20,6 +20,9 @@ struct AccessibleView {
   RECT location{};
 };
 
+// Handles this thread's messages for a while (waiting for them, not spinning).
+void HandleMessagesFor(DWORD milliseconds);
+
 // The object of the window (OBJID_CLIENT, or OBJID_CARET and the like).
 AccessibleView ReadAccessible(HWND hwnd, LONG object_id = -4 /* OBJID_CLIENT */);
 

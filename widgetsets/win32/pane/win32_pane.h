@@ -165,7 +165,6 @@ class Win32Pane final : private pane::ReaderPlatform {
   // Shared with every object screen readers are handed; emptied when the pane goes.
   PaneLink link_;
   PaneAutomation automation_;
-  pane::ReaderNews news_{*this};
   bool has_caret_ = false;
   HBITMAP caret_bitmap_ = nullptr;
   int caret_width_ = 1;
@@ -181,6 +180,8 @@ class Win32Pane final : private pane::ReaderPlatform {
   HGDIOBJ back_first_bitmap_ = nullptr;
   SIZE back_size_{};
   bool drag_timer_ = false;
+  // What screen readers have been told, and the series of batches that tells them more.
+  pane::ReaderNews news_{*this};
 };
 
 }  // namespace win32set
