@@ -7,13 +7,16 @@
 // wrap with 1M units held, the memory a unit costs in the pane, and what UI Automation
 // adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and
 // with a client said to listen (TextChanged and TextSelectionChanged raised through
-// UIAutomationCore.dll); the question alone, and the events alone.
+// UIAutomationCore.dll); the question alone, and the events alone. And the events a run at
+// 1 ms raises for screen readers, a second.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
 //
 // The EDIT runs plain text only, and only where one run takes minutes at most (wrap off
 // up to 100K, wrap on up to 10K): it costs about a second a tick at 1M.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -344,6 +347,79 @@ void BM_TickEvents(benchmark::State& state) {
   bench.MakeMemo(uia::Uia());
 }
 
+// What a run at 1 ms raises for screen readers: the pane's MSAA value changes and caret
+// moves, heard by an out-of-context hook, and UI Automation's TextChanged and
+// TextSelectionChanged with a client said to listen, counted where they are raised; a
+// second of ticks, each the next character appended and the caret put at the end, the
+// messages handled until the next millisecond.
+int value_changes = 0;
+int caret_moves = 0;
+int text_changed = 0;
+int selection_changed = 0;
+HWND heard_pane = nullptr;
+
+void CALLBACK HearPane(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (hwnd != heard_pane || child != CHILDID_SELF) return;
+  if (event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT) ++value_changes;
+  if (event == EVENT_OBJECT_LOCATIONCHANGE && object == OBJID_CARET) ++caret_moves;
+}
+
+HRESULT WINAPI CountEvent(IRawElementProviderSimple*, EVENTID event) {
+  if (event == uia::kTextChangedEvent) ++text_changed;
+  if (event == uia::kTextSelectionChangedEvent) ++selection_changed;
+  return S_OK;
+}
+
+void BM_PaneEventsAtInterval1(benchmark::State& state) {
+  if (uia::Uia() == nullptr) {
+    state.SkipWithError("no UIAutomationCore.dll");
+    return;
+  }
+  static const uia::Functions counting = [] {
+    uia::Functions functions = *Listening();
+    functions.RaiseAutomationEvent = &CountEvent;
+    return functions;
+  }();
+  Bench& bench = TheBench();
+  bench.MakeMemo(&counting);
+  toolkit::NativeMemo& memo = *bench.memo;
+  heard_pane = bench.memo->Handle();
+  SetFocus(heard_pane);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &HearPane,
+                                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  const TextKind& kind = TheKinds()[0];
+  double seconds = 0;
+  long ticks = 0;
+  value_changes = caret_moves = text_changed = selection_changed = 0;
+  for (auto _ : state) {
+    memo.SetText("");
+    HandleWaitingEvents();
+    value_changes = caret_moves = text_changed = selection_changed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    while (next - start < std::chrono::seconds(1)) {
+      memo.AppendText(kind.characters[static_cast<std::size_t>(ticks++) % kind.characters.size()]);
+      memo.SetCaret(static_cast<std::size_t>(-1));
+      next += std::chrono::milliseconds(1);
+      for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(rest), QS_ALLINPUT);
+        HandleWaitingEvents();
+      }
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (hook) UnhookWinEvent(hook);
+  const auto rate = [&](int count) { return count / std::max(seconds / static_cast<double>(state.iterations()), 1e-9); };
+  state.counters["ticks_per_s"] = static_cast<double>(ticks) / std::max(seconds, 1e-9);
+  state.counters["value_changes_per_s"] = rate(value_changes);
+  state.counters["caret_moves_per_s"] = rate(caret_moves);
+  state.counters["text_changed_per_s"] = rate(text_changed);
+  state.counters["selection_changed_per_s"] = rate(selection_changed);
+  heard_pane = nullptr;
+  bench.MakeMemo(uia::Uia());
+}
+
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};
 
 void PaneCases(benchmark::internal::Benchmark* benchmark) {
@@ -382,6 +458,10 @@ int main(int argc, char** argv) {
   automation->ArgNames({"units", "wrap", "text", "automation"})->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_ClientsAreListening", BM_ClientsAreListening)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("BM_TickEvents", BM_TickEvents)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+  benchmark::RegisterBenchmark("BM_PaneEventsAtInterval1", BM_PaneEventsAtInterval1)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using pane::BatchBetween;
@@ -36,6 +38,77 @@ TEST(ScreenReaderBatch, TellsTheTextAddedTheCaretAndAChangedHighlight) {
     EXPECT_EQ(batch.selection_changed, c.selection_changed);
     EXPECT_EQ(batch.Any(), c.inserted || c.caret_moved || c.selection_changed);
   }
+}
+
+// A pane's side of the series: its state, the timer asked for, and what it told.
+class FakePlatform final : public pane::ReaderPlatform {
+ public:
+  bool ReadersListen() const override { return listening; }
+  ReaderView ReaderNow() const override { return now; }
+  void TellReaders(const pane::ReaderBatch&, const ReaderView& told) override { batches.push_back(told); }
+  bool StartBatchTimer(std::uint32_t ms) override {
+    timers.push_back(static_cast<int>(ms));
+    return timers_work;
+  }
+  void StopBatchTimer() override { timers.push_back(-1); }
+
+  bool listening = true;
+  bool timers_work = true;
+  ReaderView now;
+  std::vector<ReaderView> batches;  // the pane as each batch told it
+  std::vector<int> timers;          // each timer asked for, -1 for a stop
+};
+
+TEST(ScreenReaderNews, WritesWaitForTheBatchWhichComesAPeriodApart) {
+  FakePlatform platform;
+  pane::ReaderNews news(platform);
+  const int period = static_cast<int>(pane::kReaderBatchMs);
+  for (std::size_t length = 1; length <= 3; ++length) {
+    platform.now = {length, length, length};
+    news.News(pane::Telling::WithTheWrites);
+  }
+  EXPECT_TRUE(platform.batches.empty());
+  EXPECT_EQ(news.Told(), ReaderView{});
+  EXPECT_EQ(platform.timers, (std::vector<int>{0})) << "one timer for the series";
+  news.BatchDue();
+  EXPECT_EQ(platform.batches, (std::vector<ReaderView>{{3, 3, 3}}));
+  EXPECT_EQ(news.Told(), (ReaderView{3, 3, 3}));
+  platform.now = {5, 5, 5};
+  news.News(pane::Telling::WithTheWrites);
+  news.BatchDue();
+  news.BatchDue();  // nothing new: the series ends
+  EXPECT_EQ(platform.batches, (std::vector<ReaderView>{{3, 3, 3}, {5, 5, 5}}));
+  EXPECT_EQ(platform.timers, (std::vector<int>{0, period, period, -1}));
+
+  // The user's change tells what waited with it, at once.
+  platform.now = {6, 6, 6};
+  news.News(pane::Telling::WithTheWrites);
+  platform.now = {6, 2, 2};
+  news.News(pane::Telling::Now);
+  EXPECT_EQ(platform.batches.back(), (ReaderView{6, 2, 2}));
+  // A text replaced drops what waited.
+  platform.now = {1, 1, 1};
+  news.Replaced();
+  EXPECT_EQ(news.Told(), (ReaderView{1, 1, 1}));
+  EXPECT_EQ(platform.timers.back(), -1);
+}
+
+TEST(ScreenReaderNews, WithoutATimerOrAListenerNothingWaits) {
+  FakePlatform platform;
+  pane::ReaderNews news(platform);
+  platform.timers_work = false;
+  platform.now = {2, 2, 2};
+  news.News(pane::Telling::WithTheWrites);
+  EXPECT_EQ(platform.batches, (std::vector<ReaderView>{{2, 2, 2}})) << "no timer: told at once";
+  platform.now = {3, 3, 3};
+  news.News(pane::Telling::WithTheWrites);
+  EXPECT_EQ(platform.batches.size(), 2u) << "and again, the series not left hanging";
+
+  platform.listening = false;
+  platform.now = {4, 4, 4};
+  news.News(pane::Telling::WithTheWrites);
+  EXPECT_EQ(platform.batches.size(), 2u);
+  EXPECT_EQ(news.Told(), (ReaderView{4, 4, 4})) << "a reader that comes later finds the pane as it is";
 }
 
 }  // namespace

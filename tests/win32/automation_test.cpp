@@ -7,6 +7,9 @@
 // events and say whether a client listens.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
@@ -106,6 +110,15 @@ ITextRangeProvider* Find(ITextRangeProvider* range, const wchar_t* text, bool ba
   return found;
 }
 
+// Handles this thread's messages for a while.
+void Pump(DWORD milliseconds) { wintest::HandleMessagesFor(milliseconds); }
+
+// Handles this thread's messages until screen readers have been told all the pane holds
+// (five seconds at most).
+void UntilTold(const win32set::Win32Pane& pane) {
+  for (int waited = 0; waited < 5000 && pane.ToldText().size() != pane.Text().size(); waited += 5) Pump(5);
+}
+
 // UI Automation's functions as the tests give them to the widget set: the system's, but
 // the last provider handed out for WM_GETOBJECT kept (with a reference), the events
 // counted and not raised, and a client said to listen or not.
@@ -147,10 +160,31 @@ struct WatchedAutomation {
     return uia::Uia()->ReturnRawElementProvider(hwnd, wparam, lparam, provider);
   }
   static BOOL WINAPI Listening() { return listening; }
-  static HRESULT WINAPI Raise(IRawElementProviderSimple*, EVENTID event) {
+  static HRESULT WINAPI Raise(IRawElementProviderSimple* element, EVENTID event) {
     if (event == uia::kTextChangedEvent) ++text_changed;
     if (event == uia::kTextSelectionChangedEvent) ++selection_changed;
+    if (heard != nullptr) heard->push_back({event, DocumentText(element)});
     return S_OK;
+  }
+
+  // An event raised, and the document's text a client reads back as it comes.
+  struct Heard {
+    EVENTID event;
+    std::u16string text;
+    bool operator==(const Heard&) const = default;
+  };
+  static inline std::vector<Heard>* heard = nullptr;  // null: not recorded
+
+  static std::u16string DocumentText(IRawElementProviderSimple* element) {
+    IUnknown* pattern = nullptr;
+    if (element->GetPatternProvider(uia::kTextPattern, &pattern) != S_OK || pattern == nullptr) return u"(no text)";
+    void* text = nullptr;
+    pattern->QueryInterface(uia::kTextProviderId, &text);
+    pattern->Release();
+    Held<uia::ITextProvider> provider(static_cast<uia::ITextProvider*>(text));
+    Held<ITextRangeProvider> document;
+    if (provider.get() == nullptr || provider->get_DocumentRange(document.out()) != S_OK) return u"(no range)";
+    return TextOf(document.get());
   }
 };
 
@@ -254,6 +288,9 @@ TEST_F(PaneAutomationTest, RangesExpandAndMoveByWholeCharactersWordsLinesAndPara
            {0, uia::TextUnit_Character, 3, 3, 9},   // the flag, a space, the thumb
            {14, uia::TextUnit_Character, -1, -1, 12},  // "\r\n" at once
            {11, uia::TextUnit_Character, 1, 1, 12},  // from inside "e" + accent, past the accent
+           {12, uia::TextUnit_Character, -1, -1, 10},  // back over "e" + accent whole
+           {9, uia::TextUnit_Character, -1, -1, 5},    // back over the thumb with its skin tone
+           {4, uia::TextUnit_Character, -1, -1, 0},    // back over the flag
            {27, uia::TextUnit_Word, -2, -2, 20},
            {14, uia::TextUnit_Word, -1, -1, 12},
            {0, uia::TextUnit_Line, 5, 2, 27},
@@ -297,6 +334,9 @@ TEST_F(PaneAutomationTest, ARangeHeldAcrossGrowthAndCleanReadsOnlyWhatIsThere) {
   SetText(u"Hello");
   Held<ITextRangeProvider> hello(Document());
   memo_->AppendText(" world");
+  Held<ITextRangeProvider> untold(Document());
+  EXPECT_EQ(TextOf(untold.get()), u"Hello") << "the text as told, until the batch";
+  UntilTold(Pane());
   EXPECT_EQ(TextOf(hello.get()), u"Hello") << "a range keeps its ends as the text grows";
   Held<ITextRangeProvider> world(Document());
   int moved = 0;
@@ -316,6 +356,7 @@ TEST_F(PaneAutomationTest, ARangeHeldAcrossGrowthAndCleanReadsOnlyWhatIsThere) {
   EXPECT_EQ(moved, 0);
 
   memo_->AppendText("Hi");
+  UntilTold(Pane());
   EXPECT_EQ(TextOf(world.get()), u"") << "ends past the new text stay at its end";
   EXPECT_EQ(world->Move(uia::TextUnit_Character, -1, &moved), S_OK);
   EXPECT_EQ(moved, -1);
@@ -453,7 +494,7 @@ TEST_F(PaneAutomationTest, TheTextIsReadOnlyBoldAndLime) {
 }
 
 // The element beside MSAA's object: a read-only document with the text as its value, named
-// by no frame (never by its text); and every object a client keeps answers "gone" once
+// "Output" (never by its text); and every object a client keeps answers "gone" once
 // the pane is.
 TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceItIs) {
   SetText(u"Hello");
@@ -468,7 +509,7 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
   ASSERT_EQ(element->GetPropertyValue(uia::kAutomationIdProperty, &value), S_OK);
   EXPECT_EQ(Take(value.bstrVal), u"Memo1");
   ASSERT_EQ(element->GetPropertyValue(uia::kNameProperty, &value), S_OK);
-  EXPECT_EQ(Take(value.bstrVal), u"");
+  EXPECT_EQ(Take(value.bstrVal), u"Output");
   ASSERT_EQ(element->GetPropertyValue(uia::kIsKeyboardFocusableProperty, &value), S_OK);
   EXPECT_EQ(value.boolVal, VARIANT_TRUE);
   Held<IRawElementProviderSimple> host;
@@ -501,24 +542,136 @@ TEST_F(PaneAutomationTest, ThePaneServesItsElementBesideMsaaAndAnswersGoneOnceIt
   EXPECT_EQ(text_value->get_Value(&text), uia::kElementNotAvailable);
 }
 
-// One TextChanged for each write and for Clean, and TextSelectionChanged when the user
-// moves the caret, only while a client listens.
-TEST_F(PaneAutomationTest, EachWriteRaisesTextChangedOnceWhileAClientListens) {
-  for (const char* tail : {"a", "b"}) memo_->AppendText(tail);
+// A tick as the memo writes it: the character appended, the caret put behind it and shown.
+void Tick(win32set::Win32Memo& memo, const std::string& character) {
+  memo.AppendText(character);
+  memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
+}
+
+// Records the events raised while it lives, a client said to listen.
+struct Recording {
+  Recording() {
+    WatchedAutomation::listening = true;
+    WatchedAutomation::heard = &heard;
+  }
+  ~Recording() {
+    WatchedAutomation::heard = nullptr;
+    WatchedAutomation::listening = false;
+  }
+  std::vector<WatchedAutomation::Heard> heard;
+};
+
+// The writes of one pass of the message loop raise one TextChanged and one
+// TextSelectionChanged, once the pass is done, and Clean its own at once; only while a
+// client listens.
+TEST_F(PaneAutomationTest, TheWritesOfAPassRaiseTextChangedOnceWhileAClientListens) {
+  for (const char* tail : {"a", "b"}) Tick(*memo_, tail);
+  Pump(3 * pane::kReaderBatchMs);
   EXPECT_EQ(WatchedAutomation::text_changed, 0) << "nobody listens";
 
-  WatchedAutomation::listening = true;
-  for (const char* tail : {"c", "\xC3\xA9", " "}) memo_->AppendText(tail);
-  EXPECT_EQ(WatchedAutomation::text_changed, 3);
+  Recording recording;
+  for (const char* tail : {"c", "\xC3\xA9", " "}) Tick(*memo_, tail);
+  EXPECT_TRUE(recording.heard.empty()) << "nothing while the pass that wrote runs";
+  Pump(3 * pane::kReaderBatchMs);
+  EXPECT_EQ(recording.heard, (std::vector<WatchedAutomation::Heard>{{uia::kTextChangedEvent, u"abc\u00E9 "},
+                                                                    {uia::kTextSelectionChangedEvent, u"abc\u00E9 "}}));
+  recording.heard.clear();
   memo_->SetText("");
-  EXPECT_EQ(WatchedAutomation::text_changed, 4) << "Clean";
-  memo_->SetText("one two");
-  memo_->SetCaret(7);
-  const int before = WatchedAutomation::selection_changed;
-  SendMessageW(memo_->Handle(), WM_KEYDOWN, VK_HOME, 1);
-  EXPECT_EQ(WatchedAutomation::selection_changed, before + 1) << "Home";
+  EXPECT_EQ(recording.heard, (std::vector<WatchedAutomation::Heard>{{uia::kTextChangedEvent, u""}})) << "Clean, at once";
   memo_.reset();
-  WatchedAutomation::listening = false;
+}
+
+// A run at 1 ms: TextChanged at most once a period, the document read as each comes a
+// longer start of the run, the last all of it, and between two the document as of the
+// last; a TextSelectionChanged with each, for the caret behind it.
+TEST_F(PaneAutomationTest, ARunRaisesItsEventsInBatches) {
+  const std::string characters[] = {"a", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", " ", "e\xCC\x81",
+                                    "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\r\n"};
+  constexpr int kTicks = 600;
+  Recording recording;
+  std::u16string run;
+  int read_ahead = 0;  // ticks at which the document held more than the last TextChanged told
+  const auto start = std::chrono::steady_clock::now();
+  for (int tick = 0; tick < kTicks; ++tick) {
+    std::u16string told;
+    for (const auto& heard : recording.heard) {
+      if (heard.event == uia::kTextChangedEvent) told = heard.text;
+    }
+    Held<ITextRangeProvider> document(Document());
+    if (TextOf(document.get()) != told) ++read_ahead;
+    const std::string& character = characters[static_cast<std::size_t>(tick) % std::size(characters)];
+    const std::wstring wide = win32set::Widen(character);
+    run += std::u16string(wide.begin(), wide.end());
+    Tick(*memo_, character);
+    Pump(1);
+  }
+  const auto heard_all = [&] {
+    return !recording.heard.empty() && recording.heard.back().text == run;
+  };
+  for (int waited = 0; waited < 10000 && !heard_all(); waited += 10) Pump(10);
+  const double elapsed_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(heard_all());
+  EXPECT_EQ(read_ahead, 0);
+
+  std::u16string told;
+  int batches = 0;
+  for (std::size_t e = 0; e < recording.heard.size(); ++e) {
+    const auto& heard = recording.heard[e];
+    ASSERT_EQ(heard.event, uia::kTextChangedEvent) << "event " << e;
+    EXPECT_GT(heard.text.size(), told.size());
+    EXPECT_EQ(run.substr(0, heard.text.size()), heard.text) << "the run's start, in order";
+    told = heard.text;
+    ++batches;
+    ASSERT_LT(++e, recording.heard.size());
+    EXPECT_EQ(recording.heard[e], (WatchedAutomation::Heard{uia::kTextSelectionChangedEvent, told}));
+  }
+  EXPECT_LE(batches, elapsed_ms / (0.9 * pane::kReaderBatchMs) + 2) << "in " << elapsed_ms << " ms";
+  EXPECT_LT(batches, kTicks / 4) << "batches, not ticks";
+  memo_.reset();
+}
+
+// Whatever the user or a client does to the pane is told at once, after what was waiting
+// for the next batch; a text replaced drops what waited.
+TEST_F(PaneAutomationTest, WhatWaitsIsToldFirst) {
+  HWND elsewhere = CreateWindowExW(0, L"BUTTON", L"Elsewhere", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 150, 80, 24,
+                                   GetParent(memo_->Handle()), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  using H = WatchedAutomation::Heard;
+  const H written{uia::kTextChangedEvent, u"abcdef"};
+  const H moved{uia::kTextSelectionChangedEvent, u"abcdef"};
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // while "def" waits to be told
+    std::vector<H> heard;       // as soon as it has acted
+  };
+  const Case cases[] = {
+      {"a key", [&] { SendMessageW(memo_->Handle(), WM_KEYDOWN, VK_LEFT, 1); }, {written, moved}},
+      {"the focus leaving", [&] { SetFocus(elsewhere); }, {written, moved}},
+      {"a client selecting",
+       [&] {
+         Held<ITextRangeProvider> range(Document());
+         range->Select();
+       },
+       {written, moved}},
+      {"the text replaced", [&] { memo_->SetText("xy"); }, {{uia::kTextChangedEvent, u"xy"}}},
+  };
+  Recording recording;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFocus(memo_->Handle());
+    SetText(u"abc");
+    Pane().SetSelection(3, 3);
+    recording.heard.clear();
+    for (const char* character : {"d", "e", "f"}) Tick(*memo_, character);
+    Held<ITextRangeProvider> document(Document());
+    EXPECT_EQ(TextOf(document.get()), u"abc") << "read as told";
+    c.act();
+    EXPECT_EQ(recording.heard, c.heard);
+    Pump(3 * pane::kReaderBatchMs);
+    EXPECT_EQ(recording.heard, c.heard) << "nothing left to tell";
+  }
+  DestroyWindow(elsewhere);
 }
 
 // Without UIAutomationCore.dll the pane serves no provider, and UI Automation reads it
@@ -536,6 +689,7 @@ TEST_F(PaneWithoutAutomationTest, ThePaneServesMsaaAlone) {
   EXPECT_EQ(pane.value, L"Hello");
   Pane().SetSelection(1, 3);
   memo_->AppendText(" world");
+  UntilTold(Pane());
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello world") << "writes and moves go on with no provider to tell";
 }
 

@@ -15,8 +15,18 @@ std::wstring Take(BSTR text) {
 long Number(const VARIANT& value) { return value.vt == VT_I4 ? value.lVal : 0; }
 
 WinEventCounter* listening = nullptr;  // the one counter this thread's hook reports to
+PaneNewsRecorder* recording = nullptr;  // the one recorder this thread's hook reports to
 
 }  // namespace
+
+void HandleMessagesFor(DWORD milliseconds) {
+  const DWORD until = GetTickCount() + milliseconds;
+  for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
 
 AccessibleView ReadAccessible(HWND hwnd, LONG object_id) {
   // An object from another process arrives marshalled: COM on this thread while it is read.
@@ -66,19 +76,32 @@ WinEventCounter::~WinEventCounter() {
   listening = nullptr;
 }
 
-void WinEventCounter::Listen(DWORD milliseconds) {
-  const DWORD until = GetTickCount() + milliseconds;
-  for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-}
+void WinEventCounter::Listen(DWORD milliseconds) { HandleMessagesFor(milliseconds); }
 
 void CALLBACK WinEventCounter::Heard(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
   if (listening != nullptr && hwnd == listening->window_ && object == OBJID_CLIENT && child == CHILDID_SELF) {
     ++listening->count_;
   }
+}
+
+PaneNewsRecorder::PaneNewsRecorder(HWND pane) : pane_(pane) {
+  recording = this;
+  hook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &PaneNewsRecorder::Heard_,
+                          GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+}
+
+PaneNewsRecorder::~PaneNewsRecorder() {
+  if (hook_) UnhookWinEvent(hook_);
+  recording = nullptr;
+}
+
+void PaneNewsRecorder::Listen(DWORD milliseconds) { HandleMessagesFor(milliseconds); }
+
+void CALLBACK PaneNewsRecorder::Heard_(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (recording == nullptr || hwnd != recording->pane_ || child != CHILDID_SELF) return;
+  const bool value = event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT;
+  const bool caret = event == EVENT_OBJECT_LOCATIONCHANGE && object == OBJID_CARET;
+  if (value || caret) recording->heard.push_back({event, ReadAccessible(hwnd).value});
 }
 
 }  // namespace wintest

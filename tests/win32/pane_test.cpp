@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "tests/win32/memo_window.h"
+#include "tests/win32/msaa_client.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_widgetset.h"
@@ -222,6 +226,70 @@ TEST_F(Win32PaneTest, SwitchingWrapKeepsTheWindowTheTextAndTheCaret) {
   EXPECT_EQ(win32set::WindowText(before), std::string(300, 'w') + " end");
   EXPECT_EQ(memo_->Caret(), 120u);
   EXPECT_EQ(GetFocus(), before);
+}
+
+// A tick as the memo writes it: the character appended, the caret put behind it and shown.
+void Tick(win32set::Win32Memo& memo, const std::string& character) {
+  memo.AppendText(character);
+  memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
+}
+
+// A run at 1 ms, as a screen reader in another process would hear it: at most one value
+// change and one caret move a period, each value read as it is heard a longer start of
+// the run, the last all of it; between two batches, a reader reads only a value it has
+// heard of. MSAA's object is named, never by its text.
+TEST_F(Win32PaneTest, ScreenReadersHearARunInBatches) {
+  const std::string characters[] = {"a", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", " ", "e\xCC\x81",
+                                    "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\r\n"};
+  constexpr int kTicks = 600;
+  SetFocus(PaneWindow());
+  wintest::PaneNewsRecorder recorder(PaneWindow());
+  ASSERT_TRUE(recorder.Hooked());
+  std::wstring run;
+  std::vector<std::wstring> read_between;
+  const auto start = std::chrono::steady_clock::now();
+  for (int tick = 0; tick < kTicks; ++tick) {
+    if (tick % 10 == 5) read_between.push_back(wintest::ReadAccessible(PaneWindow()).value);
+    const std::string& character = characters[static_cast<std::size_t>(tick) % std::size(characters)];
+    run += win32set::Widen(character);
+    Tick(*memo_, character);
+    recorder.Listen(1);
+  }
+  const auto heard_all = [&] {
+    for (const auto& heard : recorder.heard) {
+      if (heard.event == EVENT_OBJECT_VALUECHANGE && heard.value == run) return true;
+    }
+    return false;
+  };
+  for (int waited = 0; waited < 10000 && !heard_all(); waited += 10) recorder.Listen(10);
+  const double elapsed_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(heard_all()) << "the last batch within a period";
+  const std::size_t heard_by_then = recorder.heard.size();
+  recorder.Listen(3 * pane::kReaderBatchMs);
+  EXPECT_EQ(recorder.heard.size(), heard_by_then) << "nothing after the last batch";
+
+  std::vector<std::wstring> values = {L""};
+  int carets = 0;
+  for (const auto& heard : recorder.heard) {
+    if (heard.event != EVENT_OBJECT_VALUECHANGE) {
+      ++carets;
+      continue;
+    }
+    EXPECT_GT(heard.value.size(), values.back().size()) << "each batch adds";
+    EXPECT_EQ(run.substr(0, heard.value.size()), heard.value) << "the run's start, in order";
+    values.push_back(heard.value);
+  }
+  const int batches = static_cast<int>(values.size()) - 1;
+  EXPECT_LE(batches, elapsed_ms / (0.9 * pane::kReaderBatchMs) + 2) << "in " << elapsed_ms << " ms";
+  EXPECT_LT(batches, kTicks / 4) << "batches, not ticks";
+  EXPECT_GE(carets, 1);
+  EXPECT_LE(carets, batches) << "a caret move a batch at most";
+  for (const std::wstring& read : read_between) {
+    EXPECT_NE(std::find(values.begin(), values.end(), read), values.end())
+        << "read between batches: " << read.size() << " units, never heard of";
+  }
+  EXPECT_EQ(wintest::ReadAccessible(PaneWindow()).name, L"Output");
 }
 
 // Lime letters stay readable on the frame colour, whatever the system's frame colour is.

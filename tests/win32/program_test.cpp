@@ -13,6 +13,7 @@
 #include "tests/win32/msaa_client.h"
 #include "tests/win32/program_driver.h"
 #include "tests/win32/uia_client.h"
+#include "widgetsets/pane/screen_reader.h"
 // After win32_api.h, which takes back the macro that would rename CreateWindow.
 #include <oleacc.h>
 
@@ -191,9 +192,10 @@ TEST(Program, ErrorDialogShowsItsIconAndKeepsTheWindowFromInputUntilAnswered) {
 }
 
 // A screen reader in another process reads the window through MSAA: the fields named by
-// their frames, the check box's state, push buttons, the pane as read-only text with all
-// of its text as its value; and it hears one value-changed event for each tick.
-TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsEachTick) {
+// their frames, the check box's state, push buttons, the pane as read-only text named
+// "Output" with all of its text as its value; and it hears a run at 1 ms in batches, at
+// most one value-changed event a period.
+TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsARunInBatches) {
   RunningProgram program(ProgramPath());
   struct Expected {
     const char* control;
@@ -204,7 +206,7 @@ TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsEachTick) {
                                    Expected{"Edit2", L"Interval", ROLE_SYSTEM_TEXT},
                                    Expected{"CheckBox1", L"Wrap words?", ROLE_SYSTEM_CHECKBUTTON},
                                    Expected{"Start", L"Start", ROLE_SYSTEM_PUSHBUTTON},
-                                   Expected{"Memo1", L"", ROLE_SYSTEM_TEXT}}) {
+                                   Expected{"Memo1", L"Output", ROLE_SYSTEM_TEXT}}) {
     SCOPED_TRACE(expected.control);
     const wintest::AccessibleView view = wintest::ReadAccessible(program.Control(expected.control));
     ASSERT_TRUE(view.found);
@@ -222,24 +224,28 @@ TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsEachTick) {
   HWND pane = program.Control("Memo1");
   wintest::WinEventCounter events(EVENT_OBJECT_VALUECHANGE, program.ProcessId(), pane);
   ASSERT_TRUE(events.Hooked());
-  const std::string text = "Tick\xC3\xA9";  // five characters, five ticks
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Tick\xC3\xA9";  // 200 characters, 200 ticks
   program.Type("Edit1", text);
-  program.Type("Edit2", "20");
+  program.Type("Edit2", "1");
+  const auto start = std::chrono::steady_clock::now();
   program.Click("Start");
   ASSERT_TRUE(WaitUntil([&] {
     events.Listen(10);
     return program.Text("Memo1") == text && program.Enabled("Start");
   }));
   events.Listen(200);  // any event still on its way
-  EXPECT_EQ(events.Count(), 5) << "one event a tick";
+  const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(events.Count(), 1);
+  EXPECT_LE(events.Count(), elapsed_ms / (0.9 * pane::kReaderBatchMs) + 2) << "at most one a batch, in " << elapsed_ms << " ms";
   const wintest::AccessibleView read = wintest::ReadAccessible(pane);
-  EXPECT_EQ(read.value, L"Tick\u00E9");
+  EXPECT_EQ(read.value, win32set::Widen(text));
   EXPECT_NE(read.state & STATE_SYSTEM_READONLY, 0);
 }
 
 // UI Automation in another process finds the pane's own provider, not the MSAA proxy: a
-// document (text to read, not a field), named by no frame and never by its text, known
-// by its component's name.
+// document (text to read, not a field), named "Output" and never by its text, known by
+// its component's name.
 TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocument) {
   RunningProgram program(ProgramPath());
   program.Type("Edit1", "Hi");
@@ -249,7 +255,7 @@ TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocument) {
   const wintest::AutomationView pane = wintest::ReadAutomation(program.Control("Memo1"));
   ASSERT_TRUE(pane.found);
   EXPECT_EQ(pane.control_type, 50030 /* document */);
-  EXPECT_EQ(pane.name, L"");
+  EXPECT_EQ(pane.name, L"Output");
   EXPECT_EQ(pane.automation_id, L"Memo1");
   EXPECT_TRUE(pane.keyboard_focusable);
   EXPECT_EQ(wintest::ReadAccessible(program.Control("Memo1")).value, L"Hi") << "MSAA as before";

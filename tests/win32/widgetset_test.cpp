@@ -311,11 +311,12 @@ TEST_F(Win32WidgetSetTest, EachControlAnswersScreenReadersWithItsNameRoleAndStat
   EXPECT_NE(wintest::ReadAccessible(button_window).state & STATE_SYSTEM_UNAVAILABLE, 0);
 }
 
-// The pane: read-only text whose value is all of it, a caret object at the caret, and one
-// value-changed event for each write, heard by an out-of-context hook. An object a client
+// The pane: read-only text named "Output" whose value is all of it, a caret object at the
+// caret, and one value-changed event for the writes of a pass, heard by an out-of-context
+// hook. An object a client
 // keeps after the pane has gone answers without reaching the pane (what no other process
 // can be made to do on time here).
-TEST_F(Win32WidgetSetTest, ThePaneReadsAsReadOnlyTextWithAnEventForEachWrite) {
+TEST_F(Win32WidgetSetTest, ThePaneReadsAsNamedReadOnlyTextWithAnEventForAPassOfWrites) {
   auto memo = As<win32set::Win32Memo>(Widgets().CreateMemo("Memo1", *window_));
   memo->SetBounds({8, 8, 382, 136});
   memo->SetText("Hello");
@@ -329,13 +330,14 @@ TEST_F(Win32WidgetSetTest, ThePaneReadsAsReadOnlyTextWithAnEventForEachWrite) {
     for (const char* tail : {",", " w", "\xC3\xA9"}) memo->AppendText(tail);
     ASSERT_TRUE(PumpUntil([&] {
       events.Listen(10);
-      return events.Count() - before >= 3;
+      return events.Count() - before >= 1;
     }));
-    events.Listen(100);
-    EXPECT_EQ(events.Count() - before, 3) << "one event a write";
+    events.Listen(150);
+    EXPECT_EQ(events.Count() - before, 1) << "one event for the writes of one pass";
   }
   const wintest::AccessibleView pane = wintest::ReadAccessible(memo->Handle());
   EXPECT_EQ(pane.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(pane.name, L"Output") << "never its text";
   EXPECT_NE(pane.state & STATE_SYSTEM_READONLY, 0);
   EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSABLE, 0);
   EXPECT_NE(pane.state & STATE_SYSTEM_FOCUSED, 0);

@@ -17,4 +17,40 @@ ReaderBatch BatchBetween(const ReaderView& told, const ReaderView& now) {
   return batch;
 }
 
+void ReaderNews::News(Telling telling) {
+  if (!platform_.ReadersListen()) {
+    told_ = platform_.ReaderNow();
+  } else if (telling == Telling::Now) {
+    TellNow();
+  } else if (!series_) {
+    // The first of a series: once the event that wrote it is done.
+    series_ = platform_.StartBatchTimer(0);
+    if (!series_) TellNow();
+  }
+}
+
+bool ReaderNews::TellNow() {
+  const ReaderView now = platform_.ReaderNow();
+  const ReaderBatch batch = BatchBetween(told_, now);
+  // Told before the events go: a reader asks back as it hears them.
+  told_ = now;
+  if (batch.Any() && platform_.ReadersListen()) platform_.TellReaders(batch, now);
+  return batch.Any();
+}
+
+void ReaderNews::BatchDue() {
+  if (TellNow()) {
+    series_ = platform_.StartBatchTimer(kReaderBatchMs);
+  } else {
+    series_ = false;
+    platform_.StopBatchTimer();
+  }
+}
+
+void ReaderNews::Replaced() {
+  told_ = platform_.ReaderNow();
+  series_ = false;
+  platform_.StopBatchTimer();
+}
+
 }  // namespace pane

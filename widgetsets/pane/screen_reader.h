@@ -56,4 +56,49 @@ struct ReaderBatch {
 // itself, and knows `now` from then on).
 ReaderBatch BatchBetween(const ReaderView& told, const ReaderView& now);
 
+// When screen readers hear of a change: at once (the user's, a reader's own), or with the
+// batch of the program's writes.
+enum class Telling { Now, WithTheWrites };
+
+// What a pane does for its ReaderNews: the platform's side.
+class ReaderPlatform {
+ public:
+  // Whether anyone listens; where nobody does, readers that come later find the pane as it is.
+  virtual bool ReadersListen() const = 0;
+  virtual ReaderView ReaderNow() const = 0;
+  // Raises the batch's events; `now` is told already.
+  virtual void TellReaders(const ReaderBatch& batch, const ReaderView& now) = 0;
+  // The batch's timer: once, `ms` from now (0: as soon as the event being handled is
+  // done), calling ReaderNews::BatchDue; started again, it replaces the one running.
+  // False where no timer could be had: readers are told at once then.
+  virtual bool StartBatchTimer(std::uint32_t ms) = 0;
+  virtual void StopBatchTimer() = 0;
+
+ protected:
+  ~ReaderPlatform() = default;
+};
+
+// The series of batches a pane tells, and the pane as told.
+class ReaderNews {
+ public:
+  explicit ReaderNews(ReaderPlatform& platform) : platform_(platform) {}
+
+  const ReaderView& Told() const { return told_; }
+  // Something new: told at once, or with the batch of the writes.
+  void News(Telling telling);
+  // Tells what readers have not heard yet; true when there was something.
+  bool TellNow();
+  // The batch's timer ran out: a batch told, the next no sooner than a period from now;
+  // nothing new ends the series.
+  void BatchDue();
+  // The text was replaced, and the pane tells that itself: readers know the pane as it is
+  // now, and what waited is gone.
+  void Replaced();
+
+ private:
+  ReaderPlatform& platform_;
+  ReaderView told_;
+  bool series_ = false;  // the batch's timer runs
+};
+
 }  // namespace pane

@@ -88,11 +88,10 @@ QStringView QtPane::Text() const {
 
 void QtPane::SetText(const QString& text) {
   // Screen readers lose what they were told, and what was waiting for them is gone.
-  const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(told_.length)).toString() : QString();
+  const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(Told().length)).toString() : QString();
   model_.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
   update();
-  told_ = Now();
-  batch_.stop();
+  news_.Replaced();
   if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
 }
 
@@ -105,7 +104,7 @@ void QtPane::Append(QStringView tail) {
   update(QRect(contentsRect().left(), static_cast<int>(std::floor(top)), contentsRect().width(),
                contentsRect().bottom() - static_cast<int>(std::floor(top)) + 1) &
          contentsRect());
-  News(Telling::WithTheWrites);
+  news_.News(Telling::WithTheWrites);
 }
 
 void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
@@ -178,7 +177,7 @@ void QtPane::Apply(const pane::Response& response, Telling telling) {
       UpdateCaret(change.old_caret);
       UpdateCaret(change.caret);
     }
-    if (change.SelectionMoved()) News(telling);
+    if (change.SelectionMoved()) news_.News(telling);
   }
   if (response.copy) ToClipboard(*response.copy, QClipboard::Clipboard);
   if (response.offer_selection) ToClipboard(model_.SelectedText(), QClipboard::Selection);
@@ -192,22 +191,9 @@ void QtPane::Apply(const pane::Response& response, Telling telling) {
 
 // ---- What screen readers hear ----
 
-void QtPane::News(Telling telling) {
-  if (!PaneEventsWanted()) {
-    told_ = Now();  // nobody to tell: whoever comes later finds the pane as it is
-  } else if (telling == Telling::Now) {
-    TellScreenReaders();
-  } else if (!batch_.isActive()) {
-    batch_.start(0, this);  // the first of a series: once the event that wrote it is done
-  }
-}
+bool QtPane::ReadersListen() const { return PaneEventsWanted(); }
 
-bool QtPane::TellScreenReaders() {
-  const pane::ReaderView now = Now();
-  const pane::ReaderBatch batch = pane::BatchBetween(told_, now);
-  // Told before the events go: the bridge reads the caret back as it sends its event.
-  told_ = now;
-  if (!batch.Any() || !PaneEventsWanted()) return batch.Any();
+void QtPane::TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView& now) {
   if (batch.inserted) {
     const auto [start, end] = *batch.inserted;
     const QStringView inserted = Text().mid(static_cast<qsizetype>(start), static_cast<qsizetype>(end - start));
@@ -218,7 +204,6 @@ bool QtPane::TellScreenReaders() {
     Notify(QAccessibleTextSelectionEvent(this, ToInt(std::min(now.anchor, now.caret)),
                                          ToInt(std::max(now.anchor, now.caret))));
   }
-  return true;
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
@@ -348,7 +333,7 @@ void QtPane::focusInEvent(QFocusEvent* event) {
 
 void QtPane::focusOutEvent(QFocusEvent* event) {
   // What waits is told before screen readers hear where the focus went.
-  TellScreenReaders();
+  news_.TellNow();
   QFrame::focusOutEvent(event);
   RestartBlink();
   UpdateCaret(model_.Caret());
@@ -356,12 +341,7 @@ void QtPane::focusOutEvent(QFocusEvent* event) {
 
 void QtPane::timerEvent(QTimerEvent* event) {
   if (event->timerId() == batch_.timerId()) {
-    // A batch told: the next no sooner than a period from now. Nothing new: the series ends.
-    if (TellScreenReaders()) {
-      batch_.start(static_cast<int>(pane::kReaderBatchMs), this);
-    } else {
-      batch_.stop();
-    }
+    news_.BatchDue();
     return;
   }
   if (event->timerId() == drag_scroll_.timerId()) {

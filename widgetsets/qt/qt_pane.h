@@ -35,14 +35,13 @@
 
 namespace qtset {
 
-class QtPane final : public QFrame {
+class QtPane final : public QFrame, private pane::ReaderPlatform {
  public:
   explicit QtPane(QWidget* parent);
   ~QtPane() override;
 
-  // When screen readers hear of a change of the selection: at once (the user's, a
-  // reader's own), or with the batch of the program's writes.
-  enum class Telling { Now, WithTheWrites };
+  // When screen readers hear of a change of the selection.
+  using Telling = pane::Telling;
 
   QStringView Text() const;
   // Replaces the text; caret and selection keep their offsets, clamped to the new end.
@@ -82,7 +81,7 @@ class QtPane final : public QFrame {
   std::pair<qsizetype, qsizetype> CharacterAt(qsizetype offset) const;
 
   // The pane as screen readers have been told of it.
-  const pane::ReaderView& Told() const { return told_; }
+  const pane::ReaderView& Told() const { return news_.Told(); }
 
   QSize sizeHint() const override { return {256, 192}; }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -116,11 +115,15 @@ class QtPane final : public QFrame {
   // Carries out what the controller answered: repaints, restarts the blink, tells screen
   // readers of a moved selection, copies, runs the drag's timer, opens the menu.
   void Apply(const pane::Response& response, Telling telling = Telling::Now);
-  pane::ReaderView Now() const { return {model_.Text().size(), model_.Anchor(), model_.Caret()}; }
-  // Something new for screen readers: told at once, or with the batch of the writes.
-  void News(Telling telling);
-  // Tells screen readers what they have not heard yet; true when there was something.
-  bool TellScreenReaders();
+  // pane::ReaderPlatform
+  bool ReadersListen() const override;
+  pane::ReaderView ReaderNow() const override { return {model_.Text().size(), model_.Anchor(), model_.Caret()}; }
+  void TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView& now) override;
+  bool StartBatchTimer(std::uint32_t ms) override {
+    batch_.start(static_cast<int>(ms), this);
+    return true;
+  }
+  void StopBatchTimer() override { batch_.stop(); }
   void ToClipboard(std::u16string_view text, int clipboard_mode) const;  // a QClipboard::Mode
   void ShowMenu(const pane::Menu& menu);
   void RestartBlink();
@@ -132,7 +135,7 @@ class QtPane final : public QFrame {
   bool caret_shown_ = true;
   QBasicTimer blink_;
   QBasicTimer drag_scroll_;
-  pane::ReaderView told_;
+  pane::ReaderNews news_{*this};
   QBasicTimer batch_;  // while it runs, the writes wait for it
 };
 

@@ -22,6 +22,8 @@ constexpr UINT kDragPeriodMs = 50;
 // between ticks, so painting every tick would take most of that time; docs/figures.md).
 constexpr UINT_PTR kFrameTimer = 2;
 constexpr std::chrono::milliseconds kFrame{16};
+// The next batch of screen readers' news.
+constexpr UINT_PTR kBatchTimer = 3;
 // The context menu's commands.
 constexpr UINT kCopyCommand = 1;
 constexpr UINT kSelectAllCommand = 2;
@@ -116,7 +118,10 @@ void Win32Pane::SetText(std::u16string text) {
   model_.ScrollTo(model_.ScrollX(), model_.ScrollY());
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   PlaceCaret();
-  TextChanged();
+  // Screen readers read all of it again; what waited for them is gone.
+  news_.Replaced();
+  RaisePaneValueChanged(hwnd_);
+  automation_.TextChanged();
 }
 
 void Win32Pane::Append(std::u16string_view tail) {
@@ -134,12 +139,7 @@ void Win32Pane::Append(std::u16string_view tail) {
                  std::clamp<LONG>(to.y, 0, area.bottom + kMargin)};
     if (changed.top < changed.bottom) InvalidateSoon(changed);
   }
-  TextChanged();
-}
-
-void Win32Pane::TextChanged() {
-  RaisePaneValueChanged(hwnd_);
-  automation_.TextChanged();
+  news_.News(Telling::WithTheWrites);
 }
 
 void Win32Pane::SetWordWrap(bool wrap) {
@@ -154,11 +154,13 @@ void Win32Pane::SetWordWrap(bool wrap) {
 
 // ---- Caret, selection, scroll ----
 
-void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret) { Apply(controller_.SetSelection(anchor, caret)); }
+void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret, Telling telling) {
+  Apply(controller_.SetSelection(anchor, caret), telling);
+}
 
 void Win32Pane::Show(std::size_t offset) { Apply(controller_.Show(offset)); }
 
-void Win32Pane::Apply(const pane::Response& response) {
+void Win32Pane::Apply(const pane::Response& response, Telling telling) {
   const pane::Change& change = response.change;
   if (hwnd_ && change.RepaintsAll()) {
     // With the next frame: a tick that scrolls the view sideways, once the text is wider
@@ -169,7 +171,7 @@ void Win32Pane::Apply(const pane::Response& response) {
   }
   // Also where only the layout moved the caret's place (a right-to-left line that grew).
   PlaceCaret();
-  if (change.SelectionMoved()) automation_.SelectionChanged();
+  if (change.SelectionMoved()) news_.News(telling);
   if (response.copy) Copy(*response.copy);
   const bool drag_on = controller_.Dragging() && response.drag_on;
   if (hwnd_ && drag_on != drag_timer_) {
@@ -181,6 +183,27 @@ void Win32Pane::Apply(const pane::Response& response) {
     drag_timer_ = drag_on;
   }
   if (response.menu) OpenMenu(*response.menu);
+}
+
+// ---- What screen readers hear ----
+
+void Win32Pane::TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView&) {
+  if (batch.inserted) {
+    RaisePaneValueChanged(hwnd_);
+    automation_.TextChanged();
+  }
+  if (batch.caret_moved) RaisePaneCaretMoved(hwnd_);
+  // To UI Automation the caret is a selection of nothing.
+  if (batch.caret_moved || batch.selection_changed) automation_.SelectionChanged();
+}
+
+bool Win32Pane::StartBatchTimer(std::uint32_t ms) {
+  // Windows' shortest timer stands for "once the event is done".
+  return hwnd_ != nullptr && SetTimer(hwnd_, kBatchTimer, std::max<UINT>(ms, USER_TIMER_MINIMUM), nullptr) != 0;
+}
+
+void Win32Pane::StopBatchTimer() {
+  if (hwnd_) KillTimer(hwnd_, kBatchTimer);
 }
 
 RECT Win32Pane::TextArea() const {
@@ -533,6 +556,8 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       if (model_.HasSelection()) InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_KILLFOCUS:
+      // What waits is told before screen readers hear where the focus went.
+      news_.TellNow();
       if (has_caret_) DestroyCaret();
       has_caret_ = false;
       EndDrag();
@@ -575,6 +600,10 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     case WM_TIMER:
       if (wparam == kFrameTimer) {
         InvalidateWaiting();
+        return 0;
+      }
+      if (wparam == kBatchTimer) {
+        news_.BatchDue();
         return 0;
       }
       if (wparam != kDragTimer) return std::nullopt;

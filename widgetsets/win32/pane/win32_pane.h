@@ -23,9 +23,13 @@
 //
 // Screen readers: the pane answers WM_GETOBJECT itself, with its MSAA objects
 // (win32_pane_accessible.h) and its UI Automation provider (win32_pane_automation.h),
-// which read it through its public calls (text, caret, selection, reading units, the
-// boxes of characters and ranges, the rows in view, the window); it raises their events
-// after every change, and lets UI Automation's clients go when it or its window goes.
+// which read it through its public calls (the pane as told, reading units, the boxes of
+// characters and ranges, the rows in view, the window), and lets UI Automation's clients
+// go when it or its window goes. It raises their events itself, the program's writes in
+// batches (widgetsets/pane/screen_reader.h): a batch's insertion as MSAA's value changed
+// and UI Automation's TextChanged, its caret as the caret object's location changed, a
+// caret or selection moved as TextSelectionChanged. Tools that read the window as an EDIT
+// (WM_GETTEXT, EM_GETSEL) read the pane as it is.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +43,7 @@
 
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/pane/win32_pane_accessible.h"
 #include "widgetsets/win32/pane/win32_pane_automation.h"
 #include "widgetsets/win32/pane/win32_shaper.h"
@@ -49,8 +54,11 @@ namespace win32set {
 // Registers the pane's window class; again does nothing.
 void RegisterPaneClass();
 
-class Win32Pane {
+class Win32Pane final : private pane::ReaderPlatform {
  public:
+  // When screen readers hear of a change of the selection.
+  using Telling = pane::Telling;
+
   // Takes over a window of kPaneClass, whose messages its owner hands to HandleMessage.
   // Its UI Automation provider calls `automation` (null: it serves none, as without
   // UIAutomationCore.dll).
@@ -62,14 +70,20 @@ class Win32Pane {
   HWND Handle() const { return hwnd_; }
   const std::u16string& Text() const { return model_.Text(); }
   // Replaces the text; caret and selection keep their offsets, clamped to the new end.
+  // Screen readers are told at once.
   void SetText(std::u16string text);
-  // Adds to the end; caret and selection stay where they are.
+  // Adds to the end; caret and selection stay where they are. Screen readers hear of it
+  // with the next batch.
   void Append(std::u16string_view tail);
 
   // Offsets in UTF-16 units; the selection runs between anchor and caret.
   std::size_t Caret() const { return model_.Caret(); }
   std::size_t Anchor() const { return model_.Anchor(); }
-  void SetSelection(std::size_t anchor, std::size_t caret);
+  void SetSelection(std::size_t anchor, std::size_t caret, Telling telling = Telling::Now);
+
+  // The pane as screen readers have been told of it, and its text.
+  const pane::ReaderView& Told() const { return news_.Told(); }
+  std::u16string_view ToldText() const { return std::u16string_view(model_.Text()).substr(0, Told().length); }
   // Scrolls the least that shows the caret, or the place before an offset.
   void ShowCaret() { Show(Caret()); }
   void Show(std::size_t offset);
@@ -116,12 +130,18 @@ class Win32Pane {
   void InvalidateWaiting();
   void Paint();
   void Resized();
-  // After a write: screen readers read the text again.
-  void TextChanged();
   void FontChanged(HFONT font);
   // Carries out what the controller answered: repaints, moves the caret, tells screen
-  // readers, copies, runs the drag's timer, opens the menu.
-  void Apply(const pane::Response& response);
+  // readers of a moved selection, copies, runs the drag's timer, opens the menu.
+  void Apply(const pane::Response& response, Telling telling = Telling::Now);
+  // pane::ReaderPlatform. Whether anyone hears MSAA's events cannot be asked (Wine
+  // answers yes for any event), so the pane always tells; UI Automation's are raised
+  // only while a client listens.
+  bool ReadersListen() const override { return true; }
+  pane::ReaderView ReaderNow() const override { return {model_.Text().size(), model_.Anchor(), model_.Caret()}; }
+  void TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView& now) override;
+  bool StartBatchTimer(std::uint32_t ms) override;
+  void StopBatchTimer() override;
   // The caret's place in the window's client area, from the model.
   RECT CaretRect() const;
   // Asks for the system caret to follow the model's caret, at the next paint.
@@ -160,6 +180,8 @@ class Win32Pane {
   HGDIOBJ back_first_bitmap_ = nullptr;
   SIZE back_size_{};
   bool drag_timer_ = false;
+  // What screen readers have been told, and the series of batches that tells them more.
+  pane::ReaderNews news_{*this};
 };
 
 }  // namespace win32set

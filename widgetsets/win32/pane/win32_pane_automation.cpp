@@ -8,7 +8,6 @@
 
 #include "widgetsets/win32/pane/win32_pane.h"
 #include "widgetsets/win32/win32_com.h"
-#include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
@@ -62,13 +61,18 @@ std::wstring ComponentName(HWND hwnd) {
 
 // The unit at an offset: the pane's reading units; the text has one look and no pages,
 // so a format run and a page are the whole text, as the document is.
+// Units end where the text as told does.
 std::pair<std::size_t, std::size_t> UnitAt(const Win32Pane& pane, std::size_t offset, TextUnit unit) {
+  const std::size_t size = pane.ToldText().size();
+  const auto told = [size](std::pair<std::size_t, std::size_t> found) {
+    return std::pair(std::min(found.first, size), std::min(found.second, size));
+  };
   switch (unit) {
-    case uia::TextUnit_Character: return pane.UnitAt(offset, pane::ReadingUnit::Character);
-    case uia::TextUnit_Word: return pane.UnitAt(offset, pane::ReadingUnit::Word);
-    case uia::TextUnit_Line: return pane.UnitAt(offset, pane::ReadingUnit::Row);
-    case uia::TextUnit_Paragraph: return pane.UnitAt(offset, pane::ReadingUnit::Paragraph);
-    default: return {0, pane.Text().size()};
+    case uia::TextUnit_Character: return told(pane.UnitAt(offset, pane::ReadingUnit::Character));
+    case uia::TextUnit_Word: return told(pane.UnitAt(offset, pane::ReadingUnit::Word));
+    case uia::TextUnit_Line: return told(pane.UnitAt(offset, pane::ReadingUnit::Row));
+    case uia::TextUnit_Paragraph: return told(pane.UnitAt(offset, pane::ReadingUnit::Paragraph));
+    default: return {0, size};
   }
 }
 
@@ -76,7 +80,7 @@ std::pair<std::size_t, std::size_t> UnitAt(const Win32Pane& pane, std::size_t of
 // inside a unit, the first step back reaches its start. A step onto the end of the text
 // counts only where `end_counts` (a caret may stand there; a unit does not start there).
 int MoveBy(const Win32Pane& pane, std::size_t* offset, TextUnit unit, int count, bool end_counts) {
-  const std::size_t size = pane.Text().size();
+  const std::size_t size = pane.ToldText().size();
   int moved = 0;
   while (moved < count && *offset < size) {
     const std::size_t next = UnitAt(pane, *offset, unit).second;
@@ -141,13 +145,10 @@ class ElementProvider final
         // controls are; both have the Text pattern.
         GiveNumber(uia::kDocumentControlType, out);
         return S_OK;
-      case uia::kNameProperty: {
+      case uia::kNameProperty:
         // Always ours: the window's own name would be its text (WM_GETTEXT), read twice.
-        const std::wstring name = FrameCaption(pane->Handle()).value_or(L"");
         out->vt = VT_BSTR;
-        out->bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
-        return out->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
-      }
+        return GiveText(pane::kReaderName, &out->bstrVal);
       case uia::kAutomationIdProperty: {
         const std::wstring name = ComponentName(pane->Handle());
         if (name.empty()) return S_OK;
@@ -173,8 +174,8 @@ class ElementProvider final
     *out = nullptr;
     Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    const std::size_t anchor = pane->Anchor();
-    const std::size_t caret = pane->Caret();
+    const std::size_t anchor = pane->Told().anchor;
+    const std::size_t caret = pane->Told().caret;
     return GiveRange(std::min(anchor, caret), std::max(anchor, caret), out);
   }
   HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** out) override {
@@ -183,7 +184,8 @@ class ElementProvider final
     Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     const auto [start, end] = pane->VisibleText();
-    return GiveRange(start, end, out);
+    const std::size_t size = pane->ToldText().size();
+    return GiveRange(std::min(start, size), std::min(end, size), out);
   }
   HRESULT STDMETHODCALLTYPE RangeFromChild(IRawElementProviderSimple*, ITextRangeProvider** out) override {
     if (out != nullptr) *out = nullptr;
@@ -196,7 +198,7 @@ class ElementProvider final
     if (pane == nullptr) return uia::kElementNotAvailable;
     POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
     ScreenToClient(pane->Handle(), &at);
-    const std::size_t offset = pane->OffsetAt(at);
+    const std::size_t offset = std::min(pane->OffsetAt(at), pane->ToldText().size());
     *out = MakeRange(offset, offset);
     return S_OK;
   }
@@ -205,7 +207,7 @@ class ElementProvider final
     *out = nullptr;
     Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    *out = MakeRange(0, pane->Text().size());
+    *out = MakeRange(0, pane->ToldText().size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(uia::SupportedTextSelection* out) override {
@@ -226,7 +228,7 @@ class ElementProvider final
     Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     *is_active = GetFocus() == pane->Handle();
-    *out = MakeRange(pane->Caret(), pane->Caret());
+    *out = MakeRange(pane->Told().caret, pane->Told().caret);
     return S_OK;
   }
 
@@ -239,7 +241,7 @@ class ElementProvider final
     *out = nullptr;
     Win32Pane* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    return GiveText(pane->Text(), out);
+    return GiveText(pane->ToldText(), out);
   }
   HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* out) override {
     if (out == nullptr) return E_POINTER;
@@ -336,7 +338,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (text == nullptr || SysStringLen(text) == 0) return E_INVALIDARG;
-    std::u16string haystack(pane->Text().substr(start_, end_ - start_));
+    std::u16string haystack(pane->ToldText().substr(start_, end_ - start_));
     std::u16string needle(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
     if (ignore_case) {
       // Letter for letter, so that offsets stay where they were.
@@ -401,7 +403,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     Win32Pane* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (max_length < -1) return E_INVALIDARG;
-    std::u16string_view text = std::u16string_view(pane->Text()).substr(start_, end_ - start_);
+    std::u16string_view text = pane->ToldText().substr(start_, end_ - start_);
     if (max_length >= 0 && text.size() > static_cast<std::size_t>(max_length)) {
       std::size_t length = static_cast<std::size_t>(max_length);
       // Never half a surrogate pair.
@@ -484,11 +486,11 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     return nullptr;
   }
 
-  // The pane, with the ends clamped into its text as it is now; null when it has gone.
+  // The pane, with the ends clamped into its text as told; null when it has gone.
   Win32Pane* Pane() {
     Win32Pane* pane = Reach(element_->Pane());
     if (pane != nullptr) {
-      const std::size_t size = pane->Text().size();
+      const std::size_t size = pane->ToldText().size();
       start_ = std::min(start_, size);
       end_ = std::min(end_, size);
     }

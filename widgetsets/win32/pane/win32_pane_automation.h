@@ -2,17 +2,19 @@
 // of the pane: a provider of our own, served for WM_GETOBJECT's UiaRootObjectId, on top of
 // the window's own (its host provider from UiaHostProviderFromHwnd gives the place, focus
 // and the rest). It is a document (see ControlType in the source), read-only, focusable,
-// named by the group box it lies in (no name otherwise, never its text), and its
-// AutomationId is the component's name. Its Text pattern reads the text by character (a
-// character as Marquill counts them), word (where the word keys stop), line (the rows as
+// named "Output" (pane::kReaderName, never its text), and its AutomationId is the
+// component's name. Its Text pattern reads the pane as told (Win32Pane::Told,
+// widgetsets/pane/screen_reader.h: between two batches, the text up to the last one's
+// end, and the caret and selection of the last) by character (a character as one tick
+// writes it: a grapheme cluster), word (where the word keys stop), line (the rows as
 // laid out), paragraph, page and document (the whole text), with the selection, the
 // caret, the rows in view, a range's boxes on the screen and the letters' weight and
-// colour; its Value pattern gives the whole text, read-only. TextChanged follows every
-// write and Clean, TextSelectionChanged every move of the caret or the selection, both
-// only while a client listens.
+// colour; its Value pattern gives the text as told, read-only. The pane raises
+// TextChanged with each batch that wrote and with Clean, TextSelectionChanged with each
+// that moved the caret or the selection, both only while a client listens.
 //
 // Ranges count UTF-16 units. The text only grows at its end and is emptied by Clean: a
-// range a client keeps clamps its ends into the text as it is when it is used. Every
+// range a client keeps clamps its ends into the text as told when it is used. Every
 // object a client keeps after the pane or its window went answers
 // UIA_E_ELEMENTNOTAVAILABLE.
 //
@@ -45,9 +47,9 @@ class PaneAutomation {
 
   // The answer to WM_GETOBJECT for UI Automation's object; std::nullopt for any other.
   std::optional<LRESULT> Serve(WPARAM wparam, LPARAM lparam);
-  // After every write and after the text was replaced.
+  // With a batch that wrote, and after the text was replaced.
   void TextChanged();
-  // After the caret or the selection moved.
+  // With a batch that moved the caret or the selection.
   void SelectionChanged();
   // Before the window goes: clients let go of the provider, and every object they keep
   // answers that the element is gone.
