@@ -24,6 +24,7 @@
 
 #include "app/marquill_app.h"
 #include "marquill/form1.h"
+#include "tests/support/forwarding_widgetset.h"
 #include "toolkit/button.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/edit.h"
@@ -104,33 +105,9 @@ class RecordedTimer final : public toolkit::NativeTimer {
 TimerKind timer_kind = TimerKind::Grid;
 
 // The Win32 widget set, its timers recorded, made as the run asks.
-class BenchWidgets final : public toolkit::WidgetSet {
+class BenchWidgets final : public support::ForwardingWidgetSet {
  public:
-  ProcessEnd EndOfProcess() const override { return inner_->EndOfProcess(); }
-  void Initialize() override { inner_->Initialize(); }
-  void SetIcon(std::string_view ico) override { inner_->SetIcon(ico); }
-  toolkit::Size VirtualDesktop() const override { return inner_->VirtualDesktop(); }
-  std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name, toolkit::NativeListener& l) override {
-    return inner_->CreateWindow(name, l);
-  }
-  std::unique_ptr<toolkit::NativeMemo> CreateMemo(std::string_view name, toolkit::NativeControl& parent) override {
-    return inner_->CreateMemo(name, parent);
-  }
-  std::unique_ptr<toolkit::NativeEdit> CreateEdit(std::string_view name, toolkit::NativeControl& parent) override {
-    return inner_->CreateEdit(name, parent);
-  }
-  std::unique_ptr<toolkit::NativeButton> CreateButton(std::string_view name, toolkit::NativeControl& parent,
-                                                      toolkit::NativeListener& l) override {
-    return inner_->CreateButton(name, parent, l);
-  }
-  std::unique_ptr<toolkit::NativeCheckBox> CreateCheckBox(std::string_view name, toolkit::NativeControl& parent,
-                                                          toolkit::NativeListener& l) override {
-    return inner_->CreateCheckBox(name, parent, l);
-  }
-  std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
-                                                          toolkit::NativeControl& parent) override {
-    return inner_->CreateGroupBox(name, parent);
-  }
+  BenchWidgets() : ForwardingWidgetSet(win32set::Factory()()) {}
   std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
                                                     toolkit::TimerListener& listener) override {
     auto recorder = std::make_unique<RecordingListener>(listener);
@@ -139,7 +116,7 @@ class BenchWidgets final : public toolkit::WidgetSet {
     recording.start = Clock::now();
     std::unique_ptr<toolkit::NativeTimer> timer;
     if (timer_kind == TimerKind::Grid) {
-      timer = inner_->CreateTimer(period_ms, *recorder);
+      timer = Inner().CreateTimer(period_ms, *recorder);
     } else {
       auto set_timer = std::make_unique<SetTimerTimer>(period_ms, *recorder);
       if (set_timer->Made()) timer = std::move(set_timer);
@@ -147,13 +124,6 @@ class BenchWidgets final : public toolkit::WidgetSet {
     if (!timer) return nullptr;
     return std::make_unique<RecordedTimer>(std::move(recorder), std::move(timer));
   }
-  void RunLoop() override { inner_->RunLoop(); }
-  void Quit() override { inner_->Quit(); }
-  toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override { return inner_->RunModal(dialog); }
-  void CancelMouseCapture() override { inner_->CancelMouseCapture(); }
-
- private:
-  std::unique_ptr<toolkit::WidgetSet> inner_ = win32set::Factory()();
 };
 
 std::string Filler(std::size_t characters) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/marquill_app.h"
+#include "tests/support/forwarding_widgetset.h"
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_timer.h"
 #include "widgetsets/win32/win32_widgetset.h"
@@ -32,44 +33,13 @@ class FailingWaits final : public win32set::WaitCalls {
 
 FailingWaits failing_waits;
 
-class FailingTimersWidgetSet final : public toolkit::WidgetSet {
+class FailingTimersWidgetSet final : public support::ForwardingWidgetSet {
  public:
-  ProcessEnd EndOfProcess() const override { return inner_->EndOfProcess(); }
-  void Initialize() override { inner_->Initialize(); }
-  void SetIcon(std::string_view ico) override { inner_->SetIcon(ico); }
-  toolkit::Size VirtualDesktop() const override { return inner_->VirtualDesktop(); }
-  std::unique_ptr<toolkit::NativeWindow> CreateWindow(std::string_view name, toolkit::NativeListener& l) override {
-    return inner_->CreateWindow(name, l);
-  }
-  std::unique_ptr<toolkit::NativeMemo> CreateMemo(std::string_view name, toolkit::NativeControl& parent) override {
-    return inner_->CreateMemo(name, parent);
-  }
-  std::unique_ptr<toolkit::NativeEdit> CreateEdit(std::string_view name, toolkit::NativeControl& parent) override {
-    return inner_->CreateEdit(name, parent);
-  }
-  std::unique_ptr<toolkit::NativeButton> CreateButton(std::string_view name, toolkit::NativeControl& parent,
-                                                      toolkit::NativeListener& l) override {
-    return inner_->CreateButton(name, parent, l);
-  }
-  std::unique_ptr<toolkit::NativeCheckBox> CreateCheckBox(std::string_view name, toolkit::NativeControl& parent,
-                                                          toolkit::NativeListener& l) override {
-    return inner_->CreateCheckBox(name, parent, l);
-  }
-  std::unique_ptr<toolkit::NativeGroupBox> CreateGroupBox(std::string_view name,
-                                                          toolkit::NativeControl& parent) override {
-    return inner_->CreateGroupBox(name, parent);
-  }
+  FailingTimersWidgetSet() : ForwardingWidgetSet(win32set::Factory()()) {}
   std::unique_ptr<toolkit::NativeTimer> CreateTimer(std::uint32_t period_ms,
                                                     toolkit::TimerListener& listener) override {
     return win32set::Win32Timer::Start(period_ms, listener, failing_waits);
   }
-  void RunLoop() override { inner_->RunLoop(); }
-  void Quit() override { inner_->Quit(); }
-  toolkit::DialogAnswer RunModal(toolkit::MessageDialog& dialog) override { return inner_->RunModal(dialog); }
-  void CancelMouseCapture() override { inner_->CancelMouseCapture(); }
-
- private:
-  std::unique_ptr<toolkit::WidgetSet> inner_ = win32set::Factory()();
 };
 
 }  // namespace
