@@ -317,15 +317,20 @@ TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
   const QString log = logs.filePath(QStringLiteral("marquill.log"));
   QProcessEnvironment session = weston.Session();
   // Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
-  // program that opens a window (a bare QWidget does too); LeakSanitizer is told so, and
-  // still sees every other leak.
+  // program that opens a window (a bare QWidget does too), and where Mesa's EGL is
+  // installed, its driver leaves what it made when Qt asks whether EGL is there; the
+  // driver is unloaded before the leaks are looked for, so only the whole stack (the slow
+  // unwinder) names Mesa. LeakSanitizer is told so, and still sees every other leak.
   const QString suppressions = logs.filePath(QStringLiteral("lsan.supp"));
   QFile file(suppressions);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\n") > 0);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n") > 0);
   file.close();
-  const QString lsan = session.value(QStringLiteral("LSAN_OPTIONS"));
-  session.insert(QStringLiteral("LSAN_OPTIONS"), (lsan.isEmpty() ? lsan : lsan + u':') +
-                                                     QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+  const auto add_options = [&session](const QString& variable, const QString& options) {
+    const QString before = session.value(variable);
+    session.insert(variable, (before.isEmpty() ? before : before + u':') + options);
+  };
+  add_options(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+  add_options(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("fast_unwind_on_malloc=0"));
   const Finished child = RunChild(QCoreApplication::applicationFilePath(),
                                   {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log}, session);
   const std::string output = child.output.toStdString();
