@@ -246,19 +246,22 @@ TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
 }
 
 // A piece laid out again is drawn from its new shape, a text replaced lets go of the
-// shapes of every piece it had, and a text laid out whole keeps those in view only.
+// shapes of every piece it had, and a text laid out whole keeps none of those it made
+// on the way: the view is shaped when it is painted.
 TEST(PaneModel, AShapeGoesWithItsPiece) {
   FakeShaper shaper;
   Model model(shaper);
   model.SetWordWrap(true);
   model.SetView(400, 200);
   model.SetText(Repeat(u"Testing typing ", 1000));
-  EXPECT_LE(shaper.shapes_alive, 11u) << "more than a piece a row in view, and a row below";
+  EXPECT_EQ(shaper.shapes_alive, 0u);
+  EXPECT_LE(ShapesMadeToPaint(model, shaper), 11u) << "more than a piece for each of the 11 rows the view meets";
   EXPECT_EQ(ShapesMadeToPaint(model, shaper), 0u);
   model.SetWordWrap(false);
   model.SetText(u"abc");
-  EXPECT_EQ(shaper.shapes_alive, 1u);
+  EXPECT_EQ(shaper.shapes_alive, 0u);
   EXPECT_EQ(model.CaretBox(3).left, 3 * FakeShaper::kWidth);
+  EXPECT_EQ(shaper.shapes_alive, 1u);
   model.Append(u"d");
   EXPECT_EQ(shaper.shapes_alive, 1u);
   EXPECT_EQ(model.CaretBox(4).left, 4 * FakeShaper::kWidth) << "the caret placed in the shape of \"abc\"";

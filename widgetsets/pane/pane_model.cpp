@@ -76,10 +76,12 @@ void Model::LayOutAgain() {
   groups_.clear();
   paragraphs_.clear();
   widest_closed_ = 0;
+  // The shapes made on the way are not kept: of a long text they would be the last few
+  // hundred pieces' and all but a view's worth seldom shown again; the view is shaped
+  // again when it is painted.
+  keep_shapes_ = false;
   LayOutFrom(0);
-  // Of the shapes made on the way, only those in view are worth keeping: a long text
-  // would otherwise leave the most kept, of pieces seldom shown again.
-  std::erase_if(shapes_, [this](const auto& shape) { return !InView(shape.first); });
+  keep_shapes_ = true;
 }
 
 void Model::LayOutFrom(std::size_t first) {
@@ -212,7 +214,7 @@ void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, 
   const double width = shaped ? shaped->Width() : 0;
   pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
   // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
-  if (shaped) Keep(index, std::move(shaped));
+  if (shaped && keep_shapes_) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
   if (!against || index == 0) return;
   Piece& before = pieces_[index - 1];

@@ -137,8 +137,8 @@ class Model {
   const ShapedPiece& Shaped(const PlacedPiece& piece) const;
 
   // The most shapes the model keeps, however much text it holds: those of the pieces in
-  // view first (a row more above and below), then those used last; once all the text is
-  // laid out again, those in view only. A pane repaints the view from them without
+  // view first (a row more above and below), then those used last; none of those made
+  // while all the text is laid out again. A pane repaints the view from them without
   // shaping again; the rest are shaped again when asked for.
   static constexpr std::size_t kShapesKept = 512;
 
@@ -253,6 +253,7 @@ class Model {
   // a point's offset). Every key is a piece's index.
   mutable std::map<std::size_t, Shape> shapes_;
   mutable std::uint64_t uses_ = 0;
+  bool keep_shapes_ = true;  // of the pieces laid out: not while all the text is laid out again
   double widest_closed_ = 0;  // the widest paragraph but the last, with word wrap off
   double row_height_ = 1;
   double view_width_ = 1;
