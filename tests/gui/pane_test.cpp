@@ -21,6 +21,8 @@
 #include <ostream>
 #include <vector>
 
+#include "toolkit/widgetset.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_pane_accessible.h"
 
@@ -569,6 +571,9 @@ TEST_F(PaneTest, WhatWaitsIsToldFirst) {
       {"a screen reader selecting", 3, [&] { text->setSelection(0, 1, 2); },
        {Inserted(3, "def"), Caret(2), Selected(1)}},
       {"the text replaced", 3, [&] { pane_->SetText(QStringLiteral("xy")); }, {Updated("abc", "xy")}},
+      {"the run's timer gone (Stop, or the text done)", 3,
+       [&] { pane::RunEndTellsPanes<toolkit::NativeTimer>::Around(std::make_unique<toolkit::NativeTimer>()).reset(); },
+       {Inserted(3, "def"), Caret(6)}},
       {"the batch, collapsing a selection", 1,
        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !heard->empty(); }, 5000)); },
        {Inserted(3, "def"), Caret(6), Selected(6)}},

@@ -93,6 +93,24 @@ TEST(ScreenReaderNews, WritesWaitForTheBatchWhichComesAPeriodApart) {
   EXPECT_EQ(platform.timers.back(), -1);
 }
 
+TEST(ScreenReaderNews, ARunsEndTellsWhatWaitsInEveryPane) {
+  FakePlatform one;
+  FakePlatform other;
+  pane::ReaderNews first(one);
+  pane::ReaderNews second(other);
+  one.now = {4, 4, 4};
+  first.News(pane::Telling::WithTheWrites);
+  EXPECT_TRUE(one.batches.empty());
+  pane::ReaderNews::EveryPaneTellsNow();
+  EXPECT_EQ(one.batches, (std::vector<ReaderView>{{4, 4, 4}}));
+  EXPECT_TRUE(other.batches.empty()) << "a pane with nothing new tells nothing";
+  {
+    pane::ReaderNews gone(other);
+  }
+  pane::ReaderNews::EveryPaneTellsNow();  // a pane that has gone is not asked
+  EXPECT_EQ(one.batches.size(), 1u);
+}
+
 TEST(ScreenReaderNews, WithoutATimerOrAListenerNothingWaits) {
   FakePlatform platform;
   pane::ReaderNews news(platform);

@@ -633,6 +633,12 @@ TEST_F(PaneAutomationTest, ARunRaisesItsEventsInBatches) {
 
 // Whatever the user or a client does to the pane is told at once, after what was waiting
 // for the next batch; a text replaced drops what waited.
+// A timer's listener for a timer that is gone before it could tick.
+class NoTicks final : public toolkit::TimerListener {
+  void OnTick() override {}
+  void OnFailed() override {}
+};
+
 TEST_F(PaneAutomationTest, WhatWaitsIsToldFirst) {
   HWND elsewhere = CreateWindowExW(0, L"BUTTON", L"Elsewhere", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 150, 80, 24,
                                    GetParent(memo_->Handle()), nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -655,6 +661,12 @@ TEST_F(PaneAutomationTest, WhatWaitsIsToldFirst) {
        },
        {written, moved}},
       {"the text replaced", [&] { memo_->SetText("xy"); }, {{uia::kTextChangedEvent, u"xy"}}},
+      {"the run's timer gone (Stop, or the text done)",
+       [&] {
+         NoTicks listener;
+         widgets_.CreateTimer(60000, listener).reset();
+       },
+       {written, moved}},
   };
   Recording recording;
   for (const Case& c : cases) {

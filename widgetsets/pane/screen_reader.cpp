@@ -1,6 +1,7 @@
 #include "widgetsets/pane/screen_reader.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pane {
 
@@ -15,6 +16,24 @@ ReaderBatch BatchBetween(const ReaderView& told, const ReaderView& now) {
   const bool shown = told.anchor != told.caret || now.anchor != now.caret;
   batch.selection_changed = shown && highlight(told) != highlight(now);
   return batch;
+}
+
+namespace {
+
+// The panes alive, on the one thread that makes them and their timers.
+std::vector<ReaderNews*>& Panes() {
+  static std::vector<ReaderNews*> panes;
+  return panes;
+}
+
+}  // namespace
+
+ReaderNews::ReaderNews(ReaderPlatform& platform) : platform_(platform) { Panes().push_back(this); }
+
+ReaderNews::~ReaderNews() { std::erase(Panes(), this); }
+
+void ReaderNews::EveryPaneTellsNow() {
+  for (ReaderNews* news : Panes()) news->TellNow();
 }
 
 void ReaderNews::News(Telling telling) {

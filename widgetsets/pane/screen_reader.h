@@ -7,8 +7,8 @@
 // once (when the event that made it has been handled, so that a tick's text and its caret
 // go together), then at most one batch a period, each with one insertion of all the text
 // written since the last and one caret move at its end, and a selection change only where
-// the highlight changed; a period with nothing new ends the series. The last batch of a run
-// thus comes at most a period after its last character. What the user does to the pane,
+// the highlight changed; a period with nothing new ends the series. When a run ends (its
+// timer goes: RunEndTellsPanes) the last batch goes at once. What the user does to the pane,
 // and what a screen reader asks of it, is told at once, after what was waiting; so is
 // everything waiting before the focus leaves the pane.
 //
@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -81,7 +82,14 @@ class ReaderPlatform {
 // The series of batches a pane tells, and the pane as told.
 class ReaderNews {
  public:
-  explicit ReaderNews(ReaderPlatform& platform) : platform_(platform) {}
+  explicit ReaderNews(ReaderPlatform& platform);
+  ~ReaderNews();
+  ReaderNews(const ReaderNews&) = delete;
+  ReaderNews& operator=(const ReaderNews&) = delete;
+
+  // A run has ended (its timer is gone, by Stop or at the text's end): every pane tells
+  // what waited for its next batch at once, so that the last batch does not lag the run.
+  static void EveryPaneTellsNow();
 
   const ReaderView& Told() const { return told_; }
   // Something new: told at once, or with the batch of the writes.
@@ -99,6 +107,26 @@ class ReaderNews {
   ReaderPlatform& platform_;
   ReaderView told_;
   bool series_ = false;  // the batch's timer runs
+};
+
+// A widget set's timer as it hands it out: the timer itself, and once it is gone (its run
+// has ended) every pane tells what waited. `Timer` is the toolkit's timer interface, which
+// this folder does not know.
+template <class Timer>
+class RunEndTellsPanes final : public Timer {
+ public:
+  static std::unique_ptr<Timer> Around(std::unique_ptr<Timer> timer) {
+    if (!timer) return nullptr;
+    return std::unique_ptr<Timer>(new RunEndTellsPanes(std::move(timer)));
+  }
+  ~RunEndTellsPanes() override {
+    timer_.reset();
+    ReaderNews::EveryPaneTellsNow();
+  }
+
+ private:
+  explicit RunEndTellsPanes(std::unique_ptr<Timer> timer) : timer_(std::move(timer)) {}
+  std::unique_ptr<Timer> timer_;
 };
 
 }  // namespace pane

@@ -16,6 +16,7 @@
 #include "toolkit/application.h"
 #include "toolkit/debuglog.h"
 #include "toolkit/exceptions.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/qt/qt_button.h"
 #include "widgetsets/qt/qt_checkbox.h"
 #include "widgetsets/qt/qt_dialog.h"
@@ -391,7 +392,7 @@ std::unique_ptr<toolkit::NativeGroupBox> QtWidgetSet::CreateGroupBox(std::string
 std::unique_ptr<toolkit::NativeTimer> QtWidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                toolkit::TimerListener& listener) {
   if (!host_) return nullptr;
-  return QtTimer::Start(period_ms, listener, *host_);
+  return pane::RunEndTellsPanes<toolkit::NativeTimer>::Around(QtTimer::Start(period_ms, listener, *host_));
 }
 
 void QtWidgetSet::RunLoop() {

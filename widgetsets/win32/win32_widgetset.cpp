@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "toolkit/exceptions.h"
+#include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/pane/win32_pane.h"
 #include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_button.h"
@@ -181,7 +182,7 @@ std::unique_ptr<toolkit::NativeGroupBox> Win32WidgetSet::CreateGroupBox(std::str
 
 std::unique_ptr<toolkit::NativeTimer> Win32WidgetSet::CreateTimer(std::uint32_t period_ms,
                                                                   toolkit::TimerListener& listener) {
-  return Win32Timer::Start(period_ms, listener);
+  return pane::RunEndTellsPanes<toolkit::NativeTimer>::Around(Win32Timer::Start(period_ms, listener));
 }
 
 bool Win32WidgetSet::HandleKey(const MSG& message) {
