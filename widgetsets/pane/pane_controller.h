@@ -76,8 +76,8 @@ struct Response {
   // The selection is offered to the X11 primary selection, where a platform has one.
   bool offer_selection = false;
   std::optional<Menu> menu;
-  // The pointer is held past the edge of the view: call DragOn soon, and on, until it is
-  // not.
+  // The pointer is held past the edge of the view while a drag goes on: call DragOn soon,
+  // and on, until a response says otherwise.
   bool drag_on = false;
 };
 

@@ -181,7 +181,7 @@ void QtPane::Apply(const pane::Response& response, Telling telling) {
   }
   if (response.copy) ToClipboard(*response.copy, QClipboard::Clipboard);
   if (response.offer_selection) ToClipboard(model_.SelectedText(), QClipboard::Selection);
-  if (controller_.Dragging() && response.drag_on) {
+  if (response.drag_on) {
     if (!drag_scroll_.isActive()) drag_scroll_.start(kDragScrollMs, this);
   } else {
     drag_scroll_.stop();

@@ -173,14 +173,13 @@ void Win32Pane::Apply(const pane::Response& response, Telling telling) {
   PlaceCaret();
   if (change.SelectionMoved()) news_.News(telling);
   if (response.copy) Copy(*response.copy);
-  const bool drag_on = controller_.Dragging() && response.drag_on;
-  if (hwnd_ && drag_on != drag_timer_) {
-    if (drag_on) {
+  if (hwnd_ && response.drag_on != drag_timer_) {
+    if (response.drag_on) {
       SetTimer(hwnd_, kDragTimer, kDragPeriodMs, nullptr);
     } else {
       KillTimer(hwnd_, kDragTimer);
     }
-    drag_timer_ = drag_on;
+    drag_timer_ = response.drag_on;
   }
   if (response.menu) OpenMenu(*response.menu);
 }
