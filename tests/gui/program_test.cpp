@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
     Qt, ProgramStory,
     testing::Values(
         Story{"look", 0, true, {"step: start-up look", "step: Hi written", "step: long line written", "returned 0"}},
-        Story{"error-dialog-look", 0, true, {"step: the error dialog", "step: back in the window", "returned 0"}}),
+        Story{"error-dialog-look", 0, true, {"step: the error dialog", "step: back in the window", "returned 0"}},
+        Story{"selection-during-run",
+              0,
+              true,
+              {"step: press Ctrl+C after more writes", "step: the next run written", "returned 0"}}),
     [](const testing::TestParamInfo<Story>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
