@@ -88,7 +88,9 @@ class NativeMemo : public NativeControl {
   // holds. Writes keep the caret's offset, clamped to the new end.
   virtual void SetText(const std::string& text) = 0;
   virtual void AppendText(std::string_view tail) = 0;
-  // Places an empty selection at the offset (UTF-16 units) and scrolls it into view.
+  // Places an empty selection at the offset (UTF-16 units) and scrolls it into view,
+  // unless the user has left the control's caret elsewhere or selected text in it since:
+  // what the user placed stays, until the user brings the caret back to the end.
   virtual void SetCaret(std::size_t offset) = 0;
   virtual void SetWordWrap(bool wrap) = 0;
   // There is no read-only switch: a memo takes no key, paste or drop that would change

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
@@ -10,9 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
@@ -199,6 +202,63 @@ void AddErrorDialogLook(Script& s) {
             [] { MainWindow()->close(); });
 }
 
+// The user's input while a run at 1 ms goes: a click into the pane and Ctrl+A select what
+// is written so far, and that stays selected while the writes go on and after the run,
+// for Ctrl+C to copy. A click that leaves only a caret, then Start, and the next run is
+// followed to its end again.
+void AddSelectionDuringRun(Script& s) {
+  struct Selected {
+    QString text;
+  };
+  auto selected = std::make_shared<Selected>();
+  const auto copied = [] { return QApplication::clipboard()->text(); };
+  s.When("start writing a long text every 1 ms", WindowReady,
+         [] {
+           Control<QLineEdit>("Edit1")->setText(QStringLiteral("typing ").repeated(300));
+           Type("Edit2", QStringLiteral("1"));
+           Click(Control("Start"));
+         })
+      .When(
+          "click into the pane and press Ctrl+A while it writes",
+          [] { return PaneText().size() >= 100 && !RunFinished(); },
+          [selected] {
+            QTest::mouseClick(Pane(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            PressKey(Qt::Key_A, Qt::ControlModifier);
+            selected->text = Pane()->SelectedText();
+          })
+      .When(
+          "press Ctrl+C after more writes",
+          [selected] { return PaneText().size() >= selected->text.size() + 100 && !RunFinished(); },
+          [&s, selected, copied] {
+            s.Check(selected->text.size() >= 100 && PaneText().startsWith(selected->text),
+                    "Ctrl+A selected all written so far: " + std::to_string(selected->text.size()) + " characters");
+            s.Check(Pane()->hasFocus(), "the click gave the pane the focus");
+            s.Check(Pane()->SelectedText() == selected->text, "the writes left the selection as it was");
+            QApplication::clipboard()->clear();
+            PressKey(Qt::Key_C, Qt::ControlModifier);
+            s.Check(copied() == selected->text, "Ctrl+C copied the selection during the run");
+          })
+      .When("Ctrl+C after the run", RunFinished,
+            [&s, selected, copied] {
+              s.Check(PaneText().size() == 2100, "the run wrote it all");
+              s.Check(Pane()->SelectedText() == selected->text, "the selection is still there after the run");
+              QApplication::clipboard()->clear();
+              PressKey(Qt::Key_C, Qt::ControlModifier);
+              s.Check(copied() == selected->text, "Ctrl+C copied the selection after the run");
+              // A caret in the text, then Start with the mouse.
+              QTest::mouseClick(Pane(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+              Type("Edit1", QStringLiteral("Hi"));
+              Click(Control("Start"));
+            })
+      .When(
+          "the next run written", [] { return PaneText().endsWith(QLatin1String("typing Hi")) && RunFinished(); },
+          [&s] {
+            s.Check(ReadPane().caret == static_cast<std::size_t>(PaneText().size()),
+                    "the next run was followed to the end");
+            MainWindow()->close();
+          });
+}
+
 }  // namespace
 
 int RunProgramScenario(const std::string& name, const std::string& program) {
@@ -206,6 +266,7 @@ int RunProgramScenario(const std::string& name, const std::string& program) {
   const std::map<std::string, std::function<void()>> scenarios = {
       {"look", [&] { AddLook(script); }},
       {"error-dialog-look", [&] { AddErrorDialogLook(script); }},
+      {"selection-during-run", [&] { AddSelectionDuringRun(script); }},
   };
   const auto scenario = scenarios.find(name);
   if (scenario == scenarios.end()) {

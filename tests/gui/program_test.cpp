@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/gui/child_process.h"
@@ -91,20 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
     Qt, ProgramStory,
     testing::Values(
         Story{"look", 0, true, {"step: start-up look", "step: Hi written", "step: long line written", "returned 0"}},
-        Story{"error-dialog-look", 0, true, {"step: the error dialog", "step: back in the window", "returned 0"}}),
+        Story{"error-dialog-look", 0, true, {"step: the error dialog", "step: back in the window", "returned 0"}},
+        Story{"selection-during-run",
+              0,
+              true,
+              {"step: press Ctrl+C after more writes", "step: the next run written", "returned 0"}}),
     [](const testing::TestParamInfo<Story>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
 
-// With no display to open the window on, the program says so in one line and ends with
-// the toolkit's exit code for a program that could not start, instead of Qt aborting.
+// With no display to open the window on, or one named that nobody serves, the program says
+// so in one line and ends with the toolkit's exit code for a program that could not start,
+// instead of Qt aborting.
 TEST(ProgramWithoutDisplay, SaysSoInOneLine) {
-  struct Case {
-    const char* what;
-    const char* display;  // null: not set at all
-  };
   // A display number no X server on this machine holds (a test run may have one of its own).
   std::string unserved;
   for (int number = 93; unserved.empty(); ++number) {
@@ -114,18 +117,35 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLine) {
       unserved = ":" + n;
     }
   }
-  for (const Case& c : {Case{"no display set", nullptr}, Case{"a display nobody serves", unserved.c_str()}}) {
+  const QTemporaryDir runtime;  // a session's, where no compositor listens
+  ASSERT_TRUE(runtime.isValid());
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> environment;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"no display set", {}, "no display to open the window on: run it in a desktop session, or under a virtual one"},
+      {"an X display nobody serves", {{"DISPLAY", unserved}}, "could not reach the X display \"" + unserved + "\""},
+      {"a Wayland display nobody serves",
+       {{"QT_QPA_PLATFORM", "wayland"},
+        {"WAYLAND_DISPLAY", "wayland-nonexist"},
+        {"XDG_RUNTIME_DIR", runtime.path().toStdString()}},
+       "could not reach the Wayland display \"wayland-nonexist\""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
-    if (c.display) environment.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+    for (const auto& [name, value] : c.environment) {
+      environment.insert(QLatin1String(name), QString::fromStdString(value));
+    }
     const Finished program = RunChild(QStringLiteral(MARQUILL_EXE), {}, environment);
     ASSERT_TRUE(program.in_time);
     EXPECT_EQ(program.exit_code, 217);
     const QStringList lines = program.output.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << program.output.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("marquill: no display to open the window on")))
-        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromStdString("marquill: " + c.says))) << lines[0].toStdString();
   }
 }
 

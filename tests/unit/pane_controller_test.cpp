@@ -217,6 +217,71 @@ TEST_F(PaneControllerTest, ChangesSayWhatMovedAndWhatToRepaint) {
   EXPECT_FALSE(controller_.SetWordWrap(true).change.Any()) << "no change, nothing to draw";
 }
 
+// The program writes on and puts its caret at the end each time: the pane follows, until
+// the user puts the caret elsewhere or selects; that stays until the user comes back to
+// the end, the text is replaced, or the focus moves on with nothing selected.
+TEST_F(PaneControllerTest, TheWritesMoveTheCaretOnlyWhileTheUserLeftItAtTheEnd) {
+  // A pane of its own for each case.
+  struct T : PaneControllerTest {
+    void TestBody() override {}
+    pane::Model& Model() { return model_; }
+  };
+  struct Case {
+    const char* what;
+    void (*act)(T&);
+    std::size_t anchor;  // after one more write
+    std::size_t caret;
+  };
+  // "one two" is written, then the user acts, then " three" comes: 13 in all.
+  const Case cases[] = {
+      {"the user did nothing", [](T&) {}, 13, 13},
+      {"Ctrl+C with nothing selected", [](T& t) { t.Copied(); }, 13, 13},
+      {"Ctrl+A", [](T& t) { t.Control().KeyDown(Key::A, kControl); }, 0, 7},
+      {"a click in the text", [](T& t) { t.Click(2, 1000); }, 2, 2},
+      {"Left from the end", [](T& t) { t.Control().KeyDown(Key::Left, kNone); }, 6, 6},
+      {"a drag still held", [](T& t) { t.Control().Press(t.At(1), kNone, 1000, kRules); }, 1, 1},
+      {"Ctrl+A, then Ctrl+End",
+       [](T& t) {
+         t.Control().KeyDown(Key::A, kControl);
+         t.Control().KeyDown(Key::End, kControl);
+       },
+       13, 13},
+      {"Ctrl+A, then the focus moved on",
+       [](T& t) {
+         t.Control().KeyDown(Key::A, kControl);
+         t.Control().FocusMovedOn();
+       },
+       0, 7},
+      {"a click in the text, then the focus moved on",
+       [](T& t) {
+         t.Click(2, 1000);
+         t.Control().FocusMovedOn();
+       },
+       13, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T t;
+    t.Model().SetText(u"one two");
+    t.Control().FollowWrites(7);
+    c.act(t);
+    t.Model().Append(u" three");
+    t.Control().FollowWrites(13);
+    EXPECT_EQ(t.Model().Anchor(), c.anchor);
+    EXPECT_EQ(t.Model().Caret(), c.caret);
+  }
+
+  // Replaced by nothing (Clean), the selection goes with the text, and the writes lead again.
+  model_.SetText(u"one two");
+  controller_.KeyDown(Key::A, kControl);
+  model_.SetText(u"");
+  controller_.TextReplaced();
+  model_.Append(u"new");
+  controller_.FollowWrites(3);
+  EXPECT_EQ(model_.Caret(), 3u);
+  EXPECT_TRUE(controller_.FollowsWrites());
+}
+
 // Past the edge, a drag scrolls on while the button is held, and stops at release.
 TEST_F(PaneControllerTest, ADragPastTheEdgeScrollsOnUntilReleased) {
   model_.SetView(100, 40);

@@ -407,10 +407,10 @@ TEST_F(PaneAutomationTest, BoundingRectanglesCoverTheRowsInViewOnTheScreen) {
   std::u16string many;
   for (int i = 0; i < 200; ++i) many += u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\r\n";
   SetText(many);
-  memo_->SetCaret(many.size());
   Held<ITextRangeProvider> first(At(0));
   first->ExpandToEnclosingUnit(uia::TextUnit_Line);
-  memo_->SetCaret(many.size());
+  Pane().SetSelection(many.size(), many.size());
+  Pane().ShowCaret();
   EXPECT_TRUE(Boxes(first.get()).empty());
   SAFEARRAY* visible = nullptr;
   ASSERT_EQ(text->GetVisibleRanges(&visible), S_OK);

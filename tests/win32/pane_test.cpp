@@ -165,7 +165,7 @@ TEST_F(Win32PaneTest, KeysSelectWholeCharactersAndCopyThemExactly) {
   EXPECT_EQ(Pane().Caret(), 5u) << "Shift+Right takes the thumb with its skin tone, four units";
   Press(PaneWindow(), 'C', false, true);
   EXPECT_EQ(Clipboard(PaneWindow()), u"\U0001F44D\U0001F3FD");
-  memo_->SetCaret(7);
+  Pane().SetSelection(7, 7);
   Press(PaneWindow(), VK_RIGHT);
   EXPECT_EQ(Pane().Caret(), 9u) << "over \\r\\n as one";
   Press(PaneWindow(), VK_RIGHT, true, true);

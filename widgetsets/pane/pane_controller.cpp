@@ -35,6 +35,10 @@ bool Controller::InView(Point at) const {
 }
 
 Response Controller::KeyDown(Key key, Modifiers modifiers) {
+  return ByUser(PressedKey(key, modifiers));
+}
+
+Response Controller::PressedKey(Key key, Modifiers modifiers) {
   const bool control = modifiers.control;
   Move move = Move::Left;
   switch (key) {
@@ -79,7 +83,7 @@ Response Controller::Press(Point at, Modifiers modifiers, std::uint32_t time_ms,
   dragging_ = true;
   drag_point_ = at;
   const Point text = ToText(at);
-  return Track([&] { model_.Press(text.x, text.y, unit, modifiers.shift); });
+  return ByUser(Track([&] { model_.Press(text.x, text.y, unit, modifiers.shift); }));
 }
 
 Response Controller::DragTo(Point at) {
@@ -88,7 +92,7 @@ Response Controller::DragTo(Point at) {
   const Point text = ToText(at);
   Response response = Track([&] { model_.DragTo(text.x, text.y); });
   response.drag_on = !InView(at);
-  return response;
+  return ByUser(response);
 }
 
 Response Controller::DragOn() { return DragTo(drag_point_); }
@@ -144,8 +148,28 @@ Response Controller::Copy() const {
   return response;
 }
 
+Response Controller::ByUser(Response response) {
+  if (response.change.SelectionMoved()) following_ = CaretAtEnd();
+  return response;
+}
+
+Response Controller::FollowWrites(std::size_t caret) {
+  // A drag holds its anchor where the press put it.
+  if (!following_ || dragging_) return {};
+  return Track([&] {
+    model_.SetSelection(caret, caret);
+    model_.Show(model_.Caret());
+  });
+}
+
+void Controller::TextReplaced() { following_ = following_ || CaretAtEnd(); }
+
+void Controller::FocusMovedOn() {
+  if (!model_.HasSelection()) following_ = true;
+}
+
 Response Controller::SetSelection(std::size_t anchor, std::size_t caret) {
-  return Track([&] { model_.SetSelection(anchor, caret); });
+  return ByUser(Track([&] { model_.SetSelection(anchor, caret); }));
 }
 
 Response Controller::Show(std::size_t offset) {
@@ -158,7 +182,7 @@ Response Controller::SelectAll() {
     model_.Show(model_.Caret());
   });
   response.offer_selection = model_.HasSelection();
-  return response;
+  return ByUser(response);
 }
 
 Response Controller::SetWordWrap(bool wrap) {

@@ -108,7 +108,21 @@ class Controller {
   Response ContextMenu(std::optional<Point> at);
   Response Choose(Command command);
 
-  // What the program does to the pane.
+  // The program's caret after a write, to follow the end of the text: placed and shown
+  // while the pane follows the writes. It does so until the user leaves the caret
+  // elsewhere or selects; the user's caret and selection then stay, however many writes
+  // come, until the user brings the caret back to the end with nothing selected, the
+  // program replaces the text, or the focus moves on to another control of the window
+  // while nothing is selected.
+  Response FollowWrites(std::size_t caret);
+  bool FollowsWrites() const { return following_; }
+  // The program replaced the text (the model has clamped the selection to it).
+  void TextReplaced();
+  // The focus went to another control of the pane's window, not to another window or a menu.
+  void FocusMovedOn();
+
+  // What the user does to the selection through a screen reader, and the program's own
+  // selection.
   Response SetSelection(std::size_t anchor, std::size_t caret);
   Response Show(std::size_t offset);
   Response SelectAll();
@@ -121,6 +135,11 @@ class Controller {
   Point ToText(Point at) const { return {at.x + model_.ScrollX(), at.y + model_.ScrollY()}; }
   bool InView(Point at) const;
   Response Copy() const;
+  Response PressedKey(Key key, Modifiers modifiers);
+  // After the user's input: where it moved the caret or the selection, the pane follows
+  // the writes if they were left at the end.
+  Response ByUser(Response response);
+  bool CaretAtEnd() const { return !model_.HasSelection() && model_.Caret() == model_.Text().size(); }
 
   Model& model_;
   bool dragging_ = false;
@@ -128,6 +147,7 @@ class Controller {
   int clicks_ = 0;
   std::uint32_t last_click_time_ = 0;
   Point last_click_;
+  bool following_ = true;
 };
 
 }  // namespace pane

@@ -26,9 +26,7 @@ void QtMemo::AppendText(std::string_view tail) {
 void QtMemo::SetCaret(std::size_t offset) {
   QtPane* pane = Pane();
   if (pane == nullptr) return;
-  pane->SetCaret(static_cast<qsizetype>(std::min(offset, static_cast<std::size_t>(pane->Text().size()))),
-                 QtPane::Telling::WithTheWrites);
-  pane->EnsureCaretVisible();
+  pane->FollowWrites(static_cast<qsizetype>(std::min(offset, static_cast<std::size_t>(pane->Text().size()))));
 }
 
 void QtMemo::SetWordWrap(bool wrap) {

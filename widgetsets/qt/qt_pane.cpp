@@ -90,6 +90,7 @@ void QtPane::SetText(const QString& text) {
   // Screen readers lose what they were told, and what was waiting for them is gone.
   const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(Told().length)).toString() : QString();
   model_.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+  controller_.TextReplaced();
   update();
   news_.Replaced();
   if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
@@ -334,6 +335,8 @@ void QtPane::focusInEvent(QFocusEvent* event) {
 void QtPane::focusOutEvent(QFocusEvent* event) {
   // What waits is told before screen readers hear where the focus went.
   news_.TellNow();
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) controller_.FocusMovedOn();
   QFrame::focusOutEvent(event);
   RestartBlink();
   UpdateCaret(model_.Caret());

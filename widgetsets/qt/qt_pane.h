@@ -57,6 +57,10 @@ class QtPane final : public QFrame, private pane::ReaderPlatform {
   qsizetype Anchor() const { return static_cast<qsizetype>(model_.Anchor()); }
   void SetSelection(qsizetype anchor, qsizetype caret, Telling telling = Telling::Now);
   void SetCaret(qsizetype offset, Telling telling = Telling::Now) { SetSelection(offset, offset, telling); }
+  // The program's caret after its writes: placed and scrolled into view while the pane
+  // follows the writes, which the user's caret and selection stop (pane::Controller).
+  void FollowWrites(qsizetype caret) { Apply(controller_.FollowWrites(Offset(caret)), Telling::WithTheWrites); }
+  bool FollowsWrites() const { return controller_.FollowsWrites(); }
   QString SelectedText() const;
   // Scrolls the caret, or the place of an offset, into view.
   void EnsureCaretVisible() { ShowOffset(Caret()); }

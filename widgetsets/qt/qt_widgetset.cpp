@@ -232,6 +232,17 @@ std::vector<std::string> PluginsNamed(const QStringList& lines, QLatin1String op
   return names;
 }
 
+// The X display Qt's xcb plugin could not connect to, from its line: "could not connect to display :93".
+std::string DisplayNamedIn(const QStringList& lines) {
+  const QLatin1String opening("could not connect to display ");
+  for (const QString& line : lines) {
+    if (const qsizetype at = line.indexOf(opening); at >= 0) {
+      return line.mid(at + opening.size()).section(u'\n', 0, 0).trimmed().toStdString();
+    }
+  }
+  return {};
+}
+
 bool IsWayland(const std::string& plugin) { return plugin.starts_with("wayland"); }
 
 constexpr const char* kWaylandPackage = "install the package qt6-wayland";
@@ -266,7 +277,21 @@ std::string StartFailureMessage(std::string_view program, const QStringList& qt_
     return "this is a Wayland session (WAYLAND_DISPLAY=" + std::string(wayland_display) +
            ") without X, and Qt's Wayland platform plugin is missing: " + kWaylandPackage;
   }
-  if (no_x || no_wayland) return NoDisplayMessage(program);
+  if (no_x || no_wayland) {
+    // The session names a display that nobody serves: which one, for the user to mend.
+    std::vector<std::string> unreached;
+    if (no_wayland) {
+      unreached.push_back("the Wayland display \"" + std::string(wayland_display.empty() ? "wayland-0" : wayland_display) +
+                          "\" (WAYLAND_DISPLAY)");
+    }
+    if (no_x) {
+      std::string x = std::string(x_display);
+      if (x.empty()) x = DisplayNamedIn(qt_lines);
+      if (x.empty()) return NoDisplayMessage(program);
+      unreached.push_back("the X display \"" + x + "\" (DISPLAY)");
+    }
+    return "could not reach " + unreached.front() + (unreached.size() > 1 ? " nor " + unreached.back() : "");
+  }
   if (!missing.empty()) {
     std::string available;
     const QLatin1String list("Available platform plugins are: ");

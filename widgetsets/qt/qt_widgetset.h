@@ -101,7 +101,8 @@ std::string NoDisplayMessage(std::string_view program);
 
 // The one line the program ends with when Qt cannot start a platform, from Qt's own
 // messages of the start (the fatal one last) and the session's displays: it names what
-// is missing, and the package to install where that is Qt's Wayland plugin.
+// is missing, and the package to install where that is Qt's Wayland plugin, or the
+// display that could not be reached.
 std::string StartFailureMessage(std::string_view program, const QStringList& qt_lines,
                                 std::string_view wayland_display, std::string_view x_display);
 

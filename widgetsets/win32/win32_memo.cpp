@@ -44,8 +44,7 @@ void Win32Memo::AppendText(std::string_view tail) {
 
 void Win32Memo::SetCaret(std::size_t offset) {
   const std::size_t at = std::min(offset, pane_->Text().size());
-  pane_->SetSelection(at, at, Win32Pane::Telling::WithTheWrites);
-  pane_->ShowCaret();
+  pane_->FollowWrites(at);
 }
 
 void Win32Memo::SetWordWrap(bool wrap) { pane_->SetWordWrap(wrap); }

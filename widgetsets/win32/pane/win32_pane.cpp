@@ -115,6 +115,7 @@ Win32Pane::~Win32Pane() {
 
 void Win32Pane::SetText(std::u16string text) {
   model_.SetText(std::move(text));
+  controller_.TextReplaced();
   model_.ScrollTo(model_.ScrollX(), model_.ScrollY());
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   PlaceCaret();
@@ -157,6 +158,8 @@ void Win32Pane::SetWordWrap(bool wrap) {
 void Win32Pane::SetSelection(std::size_t anchor, std::size_t caret, Telling telling) {
   Apply(controller_.SetSelection(anchor, caret), telling);
 }
+
+void Win32Pane::FollowWrites(std::size_t caret) { Apply(controller_.FollowWrites(caret), Telling::WithTheWrites); }
 
 void Win32Pane::Show(std::size_t offset) { Apply(controller_.Show(offset)); }
 
@@ -557,6 +560,10 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     case WM_KILLFOCUS:
       // What waits is told before screen readers hear where the focus went.
       news_.TellNow();
+      // To another control of the same window; not to another window, nor to nothing.
+      if (const auto to = reinterpret_cast<HWND>(wparam); to && GetAncestor(to, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT)) {
+        controller_.FocusMovedOn();
+      }
       if (has_caret_) DestroyCaret();
       has_caret_ = false;
       EndDrag();

@@ -80,6 +80,9 @@ class Win32Pane final : private pane::ReaderPlatform {
   std::size_t Caret() const { return model_.Caret(); }
   std::size_t Anchor() const { return model_.Anchor(); }
   void SetSelection(std::size_t anchor, std::size_t caret, Telling telling = Telling::Now);
+  // The program's caret after its writes: placed and shown while the pane follows the
+  // writes, which the user's caret and selection stop (pane::Controller).
+  void FollowWrites(std::size_t caret);
 
   // The pane as screen readers have been told of it, and its text.
   const pane::ReaderView& Told() const { return news_.Told(); }
