@@ -455,10 +455,17 @@ std::size_t Model::OffsetAt(double x, double y) const {
       shaper_.OffsetAt(ShapeOf(index), x - PieceLeft(index));
   const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
   // The nearer of the two boundaries around it.
-  const std::size_t before = Boundary(offset);
-  if (before == offset) return offset;
-  const std::size_t after = std::min(NextCharacter(before), piece.end);
-  return offset - before <= after - offset ? before : after;
+  std::size_t found = Boundary(offset);
+  if (found != offset) {
+    const std::size_t after = std::min(NextCharacter(found), piece.end);
+    if (after - offset < offset - found) found = after;
+  }
+  // Where a row wraps, its end is the next row's start, and a caret there stands on the
+  // next row: the row's last stop is the one before.
+  const std::size_t last = RowPieceEnd(row) - 1;
+  const bool wrapped = last + 1 < pieces_.size() && pieces_[last + 1].start == pieces_[last].end;
+  if (wrapped && found == pieces_[last].end && found > pieces_[RowFirstPiece(row)].start) return PreviousCharacter(found);
+  return found;
 }
 
 // ---- Characters and words ----

@@ -146,7 +146,8 @@ class Model {
   Box CaretBox(std::size_t offset) const;
   // The character's box where it is drawn (empty width for a line break or the end).
   Box CharacterBox(std::size_t offset) const;
-  // The character boundary nearest to a point.
+  // The character boundary nearest to a point, among those whose caret stands in the
+  // point's row.
   std::size_t OffsetAt(double x, double y) const;
 
   // ---- Characters and words ----
