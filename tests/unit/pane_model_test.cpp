@@ -447,6 +447,40 @@ TEST(PaneModel, KeysMoveByCharacterWordRowAndText) {
   }
 }
 
+// The highlight of a selection: one span for a run of characters, from the caret at one
+// end to the caret at the other, whichever way the run goes.
+TEST(PaneModel, TheSelectionIsHighlightedBetweenItsCarets) {
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::size_t anchor;
+    std::size_t caret;
+  };
+  const Case cases[] = {
+      {"inside a word", u"abcdef", 1, 4},
+      {"backwards over accents", u"e\u0301e\u0301e\u0301x", 6, 2},
+      {"inside a right-to-left word", u"\u05e9\u05dc\u05d5\u05dd", 1, 3},
+      {"a whole piece", u"abc", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetWordWrap(false);
+    model.SetView(400, 100);
+    model.SetText(c.text);
+    model.SetSelection(c.anchor, c.caret);
+    std::vector<std::pair<double, double>> spans;
+    model.ForEachPieceIn({-1e6, 0, 2e6, 100}, [&](const pane::PlacedPiece& piece) {
+      for (const auto& span : model.SelectedSpans(piece)) spans.push_back(span);
+    });
+    const double a = model.CaretBox(c.anchor).left;
+    const double b = model.CaretBox(c.caret).left;
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], std::make_pair(std::min(a, b), std::max(a, b)));
+  }
+}
+
 // What a screen reader reads by: whole characters, words as the word keys find them
 // (with the spaces after them), rows with their line break, paragraphs.
 TEST(PaneModel, ReadingUnitsHoldWholeCharactersWordsRowsAndParagraphs) {

@@ -422,6 +422,32 @@ Box Model::CharacterBox(std::size_t offset) const {
   return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
+std::vector<std::pair<double, double>> Model::SelectedSpans(const PlacedPiece& piece) const {
+  std::vector<std::pair<double, double>> spans;
+  const std::size_t from = std::max(std::min(anchor_, caret_), piece.start);
+  const std::size_t to = std::min(std::max(anchor_, caret_), piece.end);
+  if (from >= to) return spans;
+  if (from == piece.start && to == piece.end) return {{piece.left, piece.left + piece.width}};
+  const ShapedPiece& shaped = ShapeOf(piece.index);
+  for (std::size_t at = from; at < to;) {
+    const std::size_t next = std::min(NextCharacter(at), to);
+    const auto [low, high] = shaper_.CharacterSpan(shaped, at - piece.start, next - piece.start);
+    if (high > low) spans.emplace_back(piece.left + low, piece.left + high);
+    at = next;
+  }
+  std::sort(spans.begin(), spans.end());
+  std::size_t joined = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first <= spans[joined].second) {
+      spans[joined].second = std::max(spans[joined].second, spans[i].second);
+    } else {
+      spans[++joined] = spans[i];
+    }
+  }
+  if (!spans.empty()) spans.resize(joined + 1);
+  return spans;
+}
+
 std::size_t Model::PieceInRowAt(int row, double x) const {
   const std::size_t first = RowFirstPiece(row);
   const std::size_t end = RowPieceEnd(row);
