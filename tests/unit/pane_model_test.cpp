@@ -201,6 +201,21 @@ TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
   }
 }
 
+// A new text has room to grow: the ticks after it do not copy it all to append a character
+// (of a long text, the slowest ticks by far).
+TEST(PaneModel, TheTicksAfterANewTextDoNotMoveIt) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1000}, std::size_t{100000}}) {
+    SCOPED_TRACE(size);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetView(400, 200);
+    model.SetText(Repeat(u"x", size));
+    const char16_t* const held = model.Text().data();
+    for (int tick = 0; tick < 128; ++tick) model.Append(u"y");
+    EXPECT_EQ(model.Text().data(), held);
+  }
+}
+
 // ---- The shapes the model keeps ----
 
 // Paints the view as a pane does, each piece from its shape: how many it had to make.

@@ -17,6 +17,9 @@ Model::Model(Shaper& shaper) : shaper_(shaper) {
 
 void Model::SetText(std::u16string text) {
   text_ = std::move(text);
+  // Room to grow: a new text comes as large as it is, and the tick after it would copy all
+  // of it to append a character.
+  text_.reserve(text_.size() + text_.size() / 2 + kLongestPiece);
   anchor_ = std::min(anchor_, text_.size());
   caret_ = std::min(caret_, text_.size());
   LayOutAgain();
@@ -28,6 +31,8 @@ void Model::SetText(std::u16string text) {
 
 Damage Model::Append(std::u16string_view tail) {
   if (tail.empty()) return {RowCount()};
+  // FIXME: the tick whose character outgrows the room copies the whole text, once each
+  // time it doubles: Text() hands out one contiguous string, which every reader uses.
   text_.append(tail);
   std::size_t last = pieces_.size() - 1;
   // Signs cut off after a run against the paragraph because the text ended there: what
