@@ -7,6 +7,9 @@
 // with 60 combining marks each, one endless word, an endless right-to-left run (Hebrew
 // words in a Latin line); QPlainTextEdit takes those up to 100K only.
 //
+// BM_TickTail: the slowest of 256 ticks after a fill, with the median and the 99th
+// percentile of each tick's CPU time, ours only.
+//
 // BM_WrapSwitch: word wrap switched on and off again with 1M characters held (ours).
 //
 // BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
@@ -22,8 +25,12 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QWidget>
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "bench/resident_memory.h"
 #include "widgetsets/qt/qt_pane.h"
@@ -35,6 +42,13 @@ enum class Text { Plain, ZeroWidth, SoftHyphens, Marks, EndlessWord, RightToLeft
 const char* const kTextNames[] = {"plain", "U+200B", "soft hyphens", "60 marks", "endless word", "right-to-left run"};
 
 constexpr int kTicksPerRefill = 256;
+
+// The process's CPU time, as the benchmarks' CPU column counts it.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 // What the line repeats, each piece one character or more written by one tick.
 QString LineOf(Text text) {
@@ -166,6 +180,33 @@ void BM_Tick(benchmark::State& state) {
                  (wrap ? ", wrap on" : ", wrap off"));
 }
 
+// The slowest ticks: kTicksPerRefill ticks an iteration as BM_Tick's, each tick's CPU
+// time taken on its own; the median, the 99th percentile and the slowest tick, in ms.
+void BM_TickTail(benchmark::State& state) {
+  const auto text = static_cast<Text>(state.range(2));
+  const QString filler = Filler(text, state.range(0));
+  const bool wrap = state.range(1) != 0;
+  const QString line = LineOf(text);
+  Window window(Kind::Ours);
+  std::vector<double> ticks;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.Fill(filler, wrap);
+    state.ResumeTiming();
+    for (int tick = 0; tick < kTicksPerRefill; ++tick) {
+      const double before = CpuSeconds();
+      window.Tick(text == Text::Marks ? line : QString(line[tick % line.size()]));
+      ticks.push_back(CpuSeconds() - before);
+    }
+  }
+  std::sort(ticks.begin(), ticks.end());
+  state.counters["median_ms"] = 1e3 * ticks[ticks.size() / 2];
+  state.counters["p99_ms"] = 1e3 * ticks[ticks.size() * 99 / 100];
+  state.counters["max_ms"] = 1e3 * ticks.back();
+  state.counters["mean_ms"] = 1e3 * std::accumulate(ticks.begin(), ticks.end(), 0.0) / static_cast<double>(ticks.size());
+  state.SetLabel(std::string(kTextNames[state.range(2)]) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
 void BM_WrapSwitch(benchmark::State& state) {
   const QString filler = Filler(static_cast<Text>(state.range(0)), 1'000'000);
   Window window(Kind::Ours);
@@ -214,6 +255,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Apply(TickCases);
+  benchmark::RegisterBenchmark("BM_TickTail", BM_TickTail)
+      ->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {static_cast<int>(Text::Plain), static_cast<int>(Text::EndlessWord)}})
+      ->ArgNames({"chars", "wrap", "text"})
+      ->Iterations(8)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_WrapSwitch", BM_WrapSwitch)
       ->DenseRange(0, static_cast<int>(Text::RightToLeft))
       ->ArgNames({"text"})

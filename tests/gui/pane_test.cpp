@@ -202,6 +202,50 @@ TEST_F(PaneTest, EmojiSequencesAreDrawnAsOneGlyph) {
   }
 }
 
+// The selection's highlight ends where the caret stands, also inside a conjunct, where Qt
+// draws several of our characters as one glyph and its caret stops at the glyph's edges.
+TEST_F(PaneTest, TheHighlightEndsWhereTheCaretStands) {
+  ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Devanagari).isEmpty()) << "no Devanagari font (fonts-lohit-deva)";
+  const QString word = QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");  // a conjunct in each half
+  pane_->SetWordWrap(false);
+  pane_->SetText(word);
+  const QRgb highlight = pane_->palette().color(QPalette::Highlight).rgb();
+  // The left and right edges of the highlighted pixels in the caret's row.
+  const auto highlighted = [&] {
+    const QImage image = pane_->grab().toImage();
+    const QRectF row = pane_->CaretRect(0);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = static_cast<int>(row.top()); y < static_cast<int>(row.bottom()); ++y) {
+        if (image.pixel(x, y) != highlight) continue;
+        if (left < 0) left = x;
+        right = x + 1;
+      }
+    }
+    return std::make_pair(left, right);
+  };
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+    pane_->SetCaret(key == Qt::Key_Left ? word.size() : 0);
+    const qreal anchor = pane_->CaretRect(pane_->Anchor()).left();
+    for (int step = 1; step <= 5; ++step) {
+      Key(key, Qt::ShiftModifier);
+      SCOPED_TRACE(testing::Message() << (key == Qt::Key_Left ? "Shift+Left " : "Shift+Right ") << step
+                                      << " times, the caret at " << pane_->Caret());
+      const qreal caret = pane_->CaretRect(pane_->Caret()).left();
+      const auto [left, right] = highlighted();
+      if (std::abs(caret - anchor) < 1) {
+        EXPECT_LT(left, 0) << "nothing highlighted while the caret stands where it began";
+        continue;
+      }
+      // The caret's pixel column may cover the highlight's first.
+      EXPECT_NEAR(left, std::min(caret, anchor), 1.5);
+      EXPECT_NEAR(right, std::max(caret, anchor), 1.5);
+    }
+    EXPECT_EQ(pane_->Caret(), key == Qt::Key_Left ? 0 : word.size());
+  }
+}
+
 // A long line of mixed scripts, cut into pieces, reads as Qt lays out the whole line at
 // once: every character in the same place in the order left to right, whatever the
 // direction of its run and of its line (the line's from its first strong character).

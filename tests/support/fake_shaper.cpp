@@ -105,6 +105,7 @@ std::size_t FakeShaper::RowBreak(std::u16string_view text, double width, Directi
     }
     used += UnitWidth(text, at);
     if (used > width) return last_break != 0 || !anywhere ? last_break : at;
+    if (text[at] == u'-') last_break = at + 1;  // after a hyphen that fits
   }
   return text.size();
 }

@@ -1,7 +1,7 @@
 // A shaper with fixed widths, for the model's tests and its fuzzer: every code point is
 // `unit_width` wide (10 unless told) but marks and format characters (U+200B, U+00AD, ZWJ,
-// ...), which take no room; a row breaks after white space, or anywhere where a word does
-// not fit. A piece is one run in its paragraph's direction: in a right-to-left paragraph
+// ...), which take no room; a row breaks after white space or a hyphen, or anywhere where
+// a word does not fit. A piece is one run in its paragraph's direction: in a right-to-left paragraph
 // its first unit is at the right. It counts the units it is asked to shape, which is what
 // a tick costs on a real one, and the shapes it made and that are still kept.
 #pragma once

@@ -201,6 +201,21 @@ TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
   }
 }
 
+// A new text has room to grow: the ticks after it do not copy it all to append a character
+// (of a long text, the slowest ticks by far).
+TEST(PaneModel, TheTicksAfterANewTextDoNotMoveIt) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1000}, std::size_t{100000}}) {
+    SCOPED_TRACE(size);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetView(400, 200);
+    model.SetText(Repeat(u"x", size));
+    const char16_t* const held = model.Text().data();
+    for (int tick = 0; tick < 128; ++tick) model.Append(u"y");
+    EXPECT_EQ(model.Text().data(), held);
+  }
+}
+
 // ---- The shapes the model keeps ----
 
 // Paints the view as a pane does, each piece from its shape: how many it had to make.
@@ -379,9 +394,19 @@ TEST(PaneModel, KeysMoveByCharacterWordRowAndText) {
     std::size_t expected_anchor;
     std::size_t expected_caret;
     std::u16string selected;
+    double wrap_at = 0;  // the view's width with word wrap on; off where 0
+    int presses = 1;
   };
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
   const std::u16string flag = u"\U0001F1EB\U0001F1F7";                         // 4 units
+  // "w000-w001-...-w079-": at 255 units wide each row holds five words and wraps after a
+  // hyphen, the last row as wide as the others.
+  std::u16string hyphens;
+  for (char16_t tens = u'0'; tens < u'8'; ++tens) {
+    for (char16_t ones = u'0'; ones <= u'9'; ++ones) hyphens += std::u16string{u'w', u'0', tens, ones, u'-'};
+  }
+  const std::u16string above_hyphens = Repeat(u"x", 25) + u"\n" + hyphens;  // a first row as wide
+  const std::u16string unbreakable = Repeat(u"x", 75);                      // three rows of 25
   const std::vector<Case> cases = {
       {"Shift+Right takes a whole emoji, never half a pair", u"a\U0001F600b", 1, Move::Right, true, 1, 3,
        u"\U0001F600"},
@@ -400,19 +425,74 @@ TEST(PaneModel, KeysMoveByCharacterWordRowAndText) {
       {"Down keeps the column", u"abcd\nabcd", 2, Move::Down, false, 7, 7, u""},
       {"Down on the last row goes nowhere else", u"abcd\nabcd", 7, Move::Down, false, 7, 7, u""},
       {"Right in a right-to-left line goes back", u"\u05e9\u05dc\u05d5\u05dd", 2, Move::Right, false, 1, 1, u""},
+      // The offset a wrapped row ends at is where the next one begins, and a caret there
+      // stands on the next row: Up and Down stop before it.
+      {"Up from the end goes to the row above, wrapped after a hyphen", hyphens, 400, Move::Up, false, 374, 374, u"",
+       255},
+      {"Up twice from the end goes up two rows", hyphens, 400, Move::Up, false, 349, 349, u"", 255, 2},
+      {"Shift+Up three times from the end selects three rows and a hyphen", hyphens, 400, Move::Up, true, 400, 324,
+       hyphens.substr(324), 255, 3},
+      {"Up from within a row keeps the column", hyphens, 385, Move::Up, false, 360, 360, u"", 255},
+      {"Down from a row's end stays before the hyphen of the row below", above_hyphens, 25, Move::Down, false, 50, 50,
+       u"", 255},
+      {"Down twice from a row's end goes down two rows", above_hyphens, 25, Move::Down, false, 75, 75, u"", 255, 2},
+      {"Shift+Down twice from a row's end selects two rows", above_hyphens, 25, Move::Down, true, 25, 75,
+       above_hyphens.substr(25, 50), 255, 2},
+      {"Down from within a row keeps the column", above_hyphens, 36, Move::Down, false, 61, 61, u"", 255},
+      {"Up from the end of a word broken where it did not fit", unbreakable, 75, Move::Up, false, 49, 49, u"", 255},
+      {"Shift+Up twice from the end of a broken word selects two rows", unbreakable, 75, Move::Up, true, 75, 24,
+       unbreakable.substr(24), 255, 2},
+      {"Down from the start of a broken word's rows keeps the column", unbreakable, 0, Move::Down, false, 25, 25, u"",
+       255},
+      {"Up from a row as wide as the row above and its space goes before the space", u"aaa bbbb", 8, Move::Up, false,
+       3, 3, u"", 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    FakeShaper shaper;
+    Model model(shaper);
+    model.SetWordWrap(c.wrap_at > 0);
+    model.SetView(c.wrap_at > 0 ? c.wrap_at : 400, 200);
+    model.SetText(c.text);
+    model.SetSelection(c.caret, c.caret);
+    for (int press = 0; press < c.presses; ++press) model.Key(c.move, c.extend);
+    EXPECT_EQ(model.Anchor(), c.expected_anchor);
+    EXPECT_EQ(model.Caret(), c.expected_caret);
+    EXPECT_EQ(std::u16string(model.SelectedText()), c.selected);
+  }
+}
+
+// The highlight of a selection: one span for a run of characters, from the caret at one
+// end to the caret at the other, whichever way the run goes.
+TEST(PaneModel, TheSelectionIsHighlightedBetweenItsCarets) {
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::size_t anchor;
+    std::size_t caret;
+  };
+  const Case cases[] = {
+      {"inside a word", u"abcdef", 1, 4},
+      {"backwards over accents", u"e\u0301e\u0301e\u0301x", 6, 2},
+      {"inside a right-to-left word", u"\u05e9\u05dc\u05d5\u05dd", 1, 3},
+      {"a whole piece", u"abc", 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.story);
     FakeShaper shaper;
     Model model(shaper);
     model.SetWordWrap(false);
-    model.SetView(400, 200);
+    model.SetView(400, 100);
     model.SetText(c.text);
-    model.SetSelection(c.caret, c.caret);
-    model.Key(c.move, c.extend);
-    EXPECT_EQ(model.Anchor(), c.expected_anchor);
-    EXPECT_EQ(model.Caret(), c.expected_caret);
-    EXPECT_EQ(std::u16string(model.SelectedText()), c.selected);
+    model.SetSelection(c.anchor, c.caret);
+    std::vector<std::pair<double, double>> spans;
+    model.ForEachPieceIn({-1e6, 0, 2e6, 100}, [&](const pane::PlacedPiece& piece) {
+      for (const auto& span : model.SelectedSpans(piece)) spans.push_back(span);
+    });
+    const double a = model.CaretBox(c.anchor).left;
+    const double b = model.CaretBox(c.caret).left;
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], std::make_pair(std::min(a, b), std::max(a, b)));
   }
 }
 

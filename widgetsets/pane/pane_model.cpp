@@ -17,6 +17,9 @@ Model::Model(Shaper& shaper) : shaper_(shaper) {
 
 void Model::SetText(std::u16string text) {
   text_ = std::move(text);
+  // Room to grow: a new text comes as large as it is, and the tick after it would copy all
+  // of it to append a character.
+  text_.reserve(text_.size() + text_.size() / 2 + kLongestPiece);
   anchor_ = std::min(anchor_, text_.size());
   caret_ = std::min(caret_, text_.size());
   LayOutAgain();
@@ -28,6 +31,8 @@ void Model::SetText(std::u16string text) {
 
 Damage Model::Append(std::u16string_view tail) {
   if (tail.empty()) return {RowCount()};
+  // FIXME: the tick whose character outgrows the room copies the whole text, once each
+  // time it doubles: Text() hands out one contiguous string, which every reader uses.
   text_.append(tail);
   std::size_t last = pieces_.size() - 1;
   // Signs cut off after a run against the paragraph because the text ended there: what
@@ -422,6 +427,32 @@ Box Model::CharacterBox(std::size_t offset) const {
   return {PieceLeft(index) + low, caret.top, high - low, caret.height};
 }
 
+std::vector<std::pair<double, double>> Model::SelectedSpans(const PlacedPiece& piece) const {
+  std::vector<std::pair<double, double>> spans;
+  const std::size_t from = std::max(std::min(anchor_, caret_), piece.start);
+  const std::size_t to = std::min(std::max(anchor_, caret_), piece.end);
+  if (from >= to) return spans;
+  if (from == piece.start && to == piece.end) return {{piece.left, piece.left + piece.width}};
+  const ShapedPiece& shaped = ShapeOf(piece.index);
+  for (std::size_t at = from; at < to;) {
+    const std::size_t next = std::min(NextCharacter(at), to);
+    const auto [low, high] = shaper_.CharacterSpan(shaped, at - piece.start, next - piece.start);
+    if (high > low) spans.emplace_back(piece.left + low, piece.left + high);
+    at = next;
+  }
+  std::sort(spans.begin(), spans.end());
+  std::size_t joined = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first <= spans[joined].second) {
+      spans[joined].second = std::max(spans[joined].second, spans[i].second);
+    } else {
+      spans[++joined] = spans[i];
+    }
+  }
+  if (!spans.empty()) spans.resize(joined + 1);
+  return spans;
+}
+
 std::size_t Model::PieceInRowAt(int row, double x) const {
   const std::size_t first = RowFirstPiece(row);
   const std::size_t end = RowPieceEnd(row);
@@ -455,10 +486,17 @@ std::size_t Model::OffsetAt(double x, double y) const {
       shaper_.OffsetAt(ShapeOf(index), x - PieceLeft(index));
   const std::size_t offset = piece.start + std::min(within, piece.end - piece.start);
   // The nearer of the two boundaries around it.
-  const std::size_t before = Boundary(offset);
-  if (before == offset) return offset;
-  const std::size_t after = std::min(NextCharacter(before), piece.end);
-  return offset - before <= after - offset ? before : after;
+  std::size_t found = Boundary(offset);
+  if (found != offset) {
+    const std::size_t after = std::min(NextCharacter(found), piece.end);
+    if (after - offset < offset - found) found = after;
+  }
+  // Where a row wraps, its end is the next row's start, and a caret there stands on the
+  // next row: the row's last stop is the one before.
+  const std::size_t last = RowPieceEnd(row) - 1;
+  const bool wrapped = last + 1 < pieces_.size() && pieces_[last + 1].start == pieces_[last].end;
+  if (wrapped && found == pieces_[last].end && found > pieces_[RowFirstPiece(row)].start) return PreviousCharacter(found);
+  return found;
 }
 
 // ---- Characters and words ----

@@ -146,7 +146,12 @@ class Model {
   Box CaretBox(std::size_t offset) const;
   // The character's box where it is drawn (empty width for a line break or the end).
   Box CharacterBox(std::size_t offset) const;
-  // The character boundary nearest to a point.
+  // What the selection covers of a piece: the boxes of its characters there, joined where
+  // they meet, as left and right edges in text coordinates from left to right. Their
+  // edges are where the carets at the selection's ends are drawn.
+  std::vector<std::pair<double, double>> SelectedSpans(const PlacedPiece& piece) const;
+  // The character boundary nearest to a point, among those whose caret stands in the
+  // point's row.
   std::size_t OffsetAt(double x, double y) const;
 
   // ---- Characters and words ----

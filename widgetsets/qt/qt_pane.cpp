@@ -239,19 +239,28 @@ void QtPane::paintEvent(QPaintEvent* event) {
   painter.setClipRect(area);
   painter.setPen(palette().color(QPalette::Text));
   const QPointF from = ToText(area.topLeft());
-  const std::size_t selection_start = std::min(model_.Anchor(), model_.Caret());
-  const std::size_t selection_end = std::max(model_.Anchor(), model_.Caret());
-  QTextCharFormat selected;
-  selected.setBackground(palette().brush(QPalette::Highlight));
-  selected.setForeground(palette().brush(QPalette::HighlightedText));
+  // The selection is filled where the model places it, and the text drawn again over it
+  // in its colour: Qt's own selections end at its glyph clusters, and the caret inside a
+  // ligature stands elsewhere.
   model_.ForEachPieceIn({from.x(), from.y(), qreal(area.width()), qreal(area.height())},
                         [&](const pane::PlacedPiece& piece) {
-                          QList<QTextLayout::FormatRange> selections;
-                          const std::size_t low = std::max(selection_start, piece.start);
-                          const std::size_t high = std::min(selection_end, piece.end);
-                          if (low < high) selections.append({ToInt(low - piece.start), ToInt(high - low), selected});
-                          QtShaper::Layout(model_.Shaped(piece))
-                              .draw(&painter, ToWidget(piece.left, piece.top), selections);
+                          const std::vector<std::pair<double, double>> spans = model_.SelectedSpans(piece);
+                          const QTextLayout& layout = QtShaper::Layout(model_.Shaped(piece));
+                          const QPointF at = ToWidget(piece.left, piece.top);
+                          for (const auto& [left, right] : spans) {
+                            painter.fillRect(QRectF(ToWidget(left, piece.top), QSizeF(right - left, model_.RowHeight())),
+                                             palette().brush(QPalette::Highlight));
+                          }
+                          layout.draw(&painter, at);
+                          if (spans.empty()) return;
+                          painter.save();
+                          painter.setPen(palette().color(QPalette::HighlightedText));
+                          for (const auto& [left, right] : spans) {
+                            painter.setClipRect(QRectF(ToWidget(left, piece.top), QSizeF(right - left, model_.RowHeight())) &
+                                                QRectF(area));
+                            layout.draw(&painter, at);
+                          }
+                          painter.restore();
                         });
   // The caret shows while a selection does too, so the focus stays visible.
   if (hasFocus() && caret_shown_) painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));

@@ -94,15 +94,18 @@ std::size_t QtShaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
 }
 
 std::pair<double, double> QtShaper::CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) {
-  // The edges of each unit's own glyphs: at a run's edge, the caret positions around the
-  // character belong to different runs.
+  // The edges of the glyphs of each place inside it that Qt's caret stops at: at a run's
+  // edge, the caret positions around the character belong to different runs. Qt moves a
+  // caret inside one of its clusters to that cluster's end (a Devanagari conjunct may hold
+  // several of our characters): a character with no stop of its own inside it is drawn
+  // where the caret before it is, with no width, as the caret draws it.
   const QTextLine line = Line(piece);
   double low = INFINITY;
   double high = -INFINITY;
   for (std::size_t at = from; at < to; ++at) {
     int position = ToInt(at);
     const double leading = line.cursorToX(&position, QTextLine::Leading);
-    position = ToInt(at);
+    if (position != ToInt(at)) continue;
     const double trailing = line.cursorToX(&position, QTextLine::Trailing);
     low = std::min({low, leading, trailing});
     high = std::max({high, leading, trailing});
