@@ -250,24 +250,51 @@ TEST_F(Win32WidgetSetTest, AnEditFieldGivesBackWhatItHoldsAsUtf8) {
   EXPECT_EQ(edit->Text().size(), 100000u);
 }
 
+// Puts text on the clipboard as a program copying it would.
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+  GlobalUnlock(memory);
+  EXPECT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+  CloseClipboard();
+}
+
 // A paste well past the 32,767 characters of a default field lands whole.
 TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
   auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
   std::wstring pasted;
   for (int i = 0; pasted.size() < 100000; ++i) pasted += i % 10 == 9 ? L"\U0001F600 " : L"Marquill ";
-  ASSERT_TRUE(OpenClipboard(WindowHandle()));
-  EmptyClipboard();
-  const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  ASSERT_NE(memory, nullptr);
-  std::memcpy(GlobalLock(memory), pasted.c_str(), bytes);
-  GlobalUnlock(memory);
-  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
-  CloseClipboard();
+  PutOnClipboard(WindowHandle(), pasted);
 
   SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
   EXPECT_TRUE(edit->Text() == win32set::Narrow(pasted)) << win32set::Widen(edit->Text()).size() << " of "
                                                          << pasted.size() << " UTF-16 units held";
+}
+
+// A one-line field takes what the clipboard holds up to its first line feed (and the
+// carriage return before it), over the selection, as the system's EDIT does under Wine; a
+// lone carriage return stays.
+TEST_F(Win32WidgetSetTest, AnEditFieldPastesUpToTheFirstLineBreak) {
+  struct Case {
+    const wchar_t* clipboard;
+    const char* held;
+  };
+  const Case cases[] = {
+      {L"one\r\ntwo", "[one]"},  {L"one\ntwo", "[one]"},   {L"one\rtwo", "[one\rtwo]"},
+      {L"\r\ntwo", "[]"},         {L"one\r\n", "[one]"},   {L"tab\tkept", "[tab\tkept]"},
+  };
+  auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
+  for (const Case& c : cases) {
+    edit->SetText("[sel]");
+    SendMessageW(edit->Handle(), EM_SETSEL, 1, 4);
+    PutOnClipboard(WindowHandle(), c.clipboard);
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->Text(), c.held) << win32set::Narrow(c.clipboard);
+  }
 }
 
 // What a screen reader reads of each kind of control, asked as it asks (through
