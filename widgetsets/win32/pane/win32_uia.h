@@ -43,6 +43,7 @@ inline constexpr PROPERTYID kIsTextPattern2AvailableProperty = 30119;
 inline constexpr TEXTATTRIBUTEID kFontWeightAttribute = 40007;
 inline constexpr TEXTATTRIBUTEID kForegroundColorAttribute = 40008;
 inline constexpr TEXTATTRIBUTEID kIsReadOnlyAttribute = 40015;
+inline constexpr CONTROLTYPEID kEditControlType = 50004;
 inline constexpr CONTROLTYPEID kDocumentControlType = 50030;
 
 enum TextUnit { TextUnit_Character, TextUnit_Format, TextUnit_Word, TextUnit_Line, TextUnit_Paragraph, TextUnit_Page, TextUnit_Document };
