@@ -19,6 +19,7 @@
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/user_input.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
@@ -250,25 +251,12 @@ TEST_F(Win32WidgetSetTest, AnEditFieldGivesBackWhatItHoldsAsUtf8) {
   EXPECT_EQ(edit->Text().size(), 100000u);
 }
 
-// Puts text on the clipboard as a program copying it would.
-void PutOnClipboard(HWND owner, const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(owner));
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  ASSERT_NE(memory, nullptr);
-  std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-  GlobalUnlock(memory);
-  EXPECT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
-  CloseClipboard();
-}
-
 // A paste well past the 32,767 characters of a default field lands whole.
 TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
   auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
   std::wstring pasted;
   for (int i = 0; pasted.size() < 100000; ++i) pasted += i % 10 == 9 ? L"\U0001F600 " : L"Marquill ";
-  PutOnClipboard(WindowHandle(), pasted);
+  wintest::PutOnClipboard(WindowHandle(), std::u16string(pasted.begin(), pasted.end()));
 
   SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
   EXPECT_TRUE(edit->Text() == win32set::Narrow(pasted)) << win32set::Widen(edit->Text()).size() << " of "
@@ -291,7 +279,7 @@ TEST_F(Win32WidgetSetTest, AnEditFieldPastesUpToTheFirstLineBreak) {
   for (const Case& c : cases) {
     edit->SetText("[sel]");
     SendMessageW(edit->Handle(), EM_SETSEL, 1, 4);
-    PutOnClipboard(WindowHandle(), c.clipboard);
+    wintest::PutOnClipboard(WindowHandle(), reinterpret_cast<const char16_t*>(c.clipboard));
     SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(edit->Text(), c.held) << win32set::Narrow(c.clipboard);
   }

@@ -463,8 +463,20 @@ void Win32TextWindow::OpenMenu(const pane::Menu& offer) {
   // The pane offers what a read-only view can do, an editable field what an EDIT's menu
   // holds; the command's number is its place in the list, past 0, which is none.
   std::vector<std::optional<Item>> items;  // std::nullopt: a separator
-  items = {Item{pane::Command::Copy, offer.can_copy, L"&Copy\tCtrl+C"}, std::nullopt,
-           Item{pane::Command::SelectAll, offer.can_select_all, L"Select &All\tCtrl+A"}};
+  if (Editable()) {
+    items = {Item{pane::Command::Undo, offer.can_undo, L"&Undo\tCtrl+Z"},
+             Item{pane::Command::Redo, offer.can_redo, L"&Redo\tCtrl+Y"},
+             std::nullopt,
+             Item{pane::Command::Cut, offer.can_cut, L"Cu&t\tCtrl+X"},
+             Item{pane::Command::Copy, offer.can_copy, L"&Copy\tCtrl+C"},
+             Item{pane::Command::Paste, offer.can_paste, L"&Paste\tCtrl+V"},
+             Item{pane::Command::Delete, offer.can_delete, L"&Delete\tDel"},
+             std::nullopt,
+             Item{pane::Command::SelectAll, offer.can_select_all, L"Select &All\tCtrl+A"}};
+  } else {
+    items = {Item{pane::Command::Copy, offer.can_copy, L"&Copy\tCtrl+C"}, std::nullopt,
+             Item{pane::Command::SelectAll, offer.can_select_all, L"Select &All\tCtrl+A"}};
+  }
   POINT at{ToPixel(margin_ + offer.at.x), ToPixel(margin_ + offer.at.y)};
   ClientToScreen(hwnd_, &at);
   HMENU menu = CreatePopupMenu();

@@ -107,6 +107,8 @@ class Win32TextWindow {
   // ago, at the frame's end, with whatever else changed meanwhile.
   void InvalidateSoon(const RECT& changed);
   void InvalidateAll();
+  // The caret's place in the window's client area, from the model.
+  RECT CaretRect() const;
   // Asks for the system caret to follow the model's caret, at the next paint.
   void PlaceCaret();
   // Makes the system caret, where the window has the focus; DropCaret takes it away.
@@ -139,8 +141,6 @@ class Win32TextWindow {
   void Paint();
   void Resized();
   void FontChanged(HFONT font);
-  // The caret's place in the window's client area, from the model.
-  RECT CaretRect() const;
   // Puts the system caret at the model's caret now.
   void MoveCaret();
   // The kept off-screen DC, its bitmap at least width x height; null if none can be had.
