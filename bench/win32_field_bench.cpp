@@ -73,7 +73,7 @@ struct Bench {
     field->SetBounds({8, 8, 360, 21});
     field->SetFont({.name = "System", .height = -13});
     edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 8, 40,
-                           360, 21, group->ClientArea(), nullptr, GetModuleHandleW(nullptr), nullptr);
+                           360, 21, win32set::ClientAreaOf(*group), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(edit, WM_SETFONT, SendMessageW(field->Handle(), WM_GETFONT, 0, 0), TRUE);
     window->Show();

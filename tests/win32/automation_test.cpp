@@ -799,7 +799,7 @@ TEST_F(FieldAutomationTest, MsaaReadsAnEditableFieldAndSetsItsValue) {
   EXPECT_NE(field.state & STATE_SYSTEM_FOCUSED, 0);
 
   IAccessible* object = nullptr;
-  ASSERT_EQ(AccessibleObjectFromWindow(FieldWindow(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  ASSERT_EQ(AccessibleObjectFromWindow(FieldWindow(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                        reinterpret_cast<void**>(&object)),
             S_OK);
   VARIANT self;

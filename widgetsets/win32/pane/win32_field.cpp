@@ -55,11 +55,6 @@ std::u16string_view FirstLine(std::u16string_view text) {
   return text.substr(0, feed > 0 && text[feed - 1] == u'\r' ? feed - 1 : feed);
 }
 
-pane::Model& SingleLine(pane::Model& model) {
-  model.SetSingleLine(true);
-  return model;
-}
-
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -93,7 +88,7 @@ CompositionReader ImmCompositionReader() {
 
 Win32Field::Win32Field(HWND hwnd, std::function<std::wstring()> name, const uia::Functions* automation)
     : Win32TextWindow(hwnd, kFieldMargin, automation),
-      editor_(SingleLine(model_)),
+      editor_(model_),
       name_(std::move(name)),
       composition_(ImmCompositionReader()) {}
 
@@ -140,10 +135,25 @@ void Win32Field::Apply(const pane::Response& response) {
   }
   if (response.change.CaretMoved()) RaiseCaretMoved(hwnd_);
   if (response.change.SelectionMoved() || response.edit) Automation().SelectionChanged();
-  Carry(response);
+  if (response.menu && response.menu->can_paste && !ClipboardHasText()) {
+    // A menu from the keys offers Paste whatever the clipboard holds.
+    pane::Response offered = response;
+    offered.menu->can_paste = false;
+    Carry(offered);
+  } else {
+    Carry(response);
+  }
   if (editor_.Composition()) PlaceInputMethod();
   if (response.paste) {
-    if (const std::optional<std::u16string> pasted = ClipboardText()) Apply(editor_.Paste(FirstLine(*pasted)));
+    if (const std::optional<std::u16string> pasted = ClipboardText()) {
+      const std::u16string_view line = FirstLine(*pasted);
+      // Nothing before the first line break still takes the selection's place, as in an EDIT.
+      if (line.empty() && model_.HasSelection()) {
+        Apply(editor_.Choose(pane::Command::Delete));
+      } else {
+        Apply(editor_.Paste(line));
+      }
+    }
   }
 }
 
