@@ -2,6 +2,7 @@
 // clicks, clipboard, context menu and input method reach its window.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <utility>
@@ -185,41 +186,61 @@ TEST_F(Win32FieldTest, TheContextMenuOffersWhatCanBeDoneAndDoesIt) {
   EXPECT_EQ(Clipboard(field), u"one two") << "cut, then pasted";
 }
 
-// Wine runs no input method a test can drive: ImmSetCompositionString does not compose
-// without one, so the messages come as an input method sends them, with a made-up reader
-// of the composition in place of IMM32's context.
+// Wine's own input method composes what ImmSetCompositionString hands it and sends the
+// field the messages an IME sends.
 TEST_F(Win32FieldTest, AnInputMethodsCompositionShowsAtTheCaretAndCommitsAsTyped) {
-  std::u16string composing;
-  std::u16string result;
-  std::size_t cursor = 0;
-  Field().SetCompositionReader({.text = [&](HWND, DWORD kind) { return kind == GCS_RESULTSTR ? result : composing; },
-                                .cursor = [&](HWND) { return cursor; }});
   const HWND field = FieldWindow();
   Hold(u"ab", 1, 1);
-  SendMessageW(field, WM_IME_STARTCOMPOSITION, 0, 0);
-  composing = u"ka";
-  cursor = 1;
-  SendMessageW(field, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+  HIMC context = ImmGetContext(field);
+  ASSERT_NE(context, nullptr);
+  ImmSetOpenStatus(context, TRUE);
+  const auto compose = [&](const wchar_t* text) {
+    ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(text),
+                             static_cast<DWORD>(std::wcslen(text) * sizeof(wchar_t)), nullptr, 0);
+    wintest::HandleMessagesFor(50);
+  };
+  compose(L"ka");
   EXPECT_EQ(Field().Shown(), u"akab");
   EXPECT_EQ(Field().Text(), u"ab") << "a composition is not the program's text";
   EXPECT_EQ(Field().Composition(), std::make_pair(std::size_t{1}, std::size_t{3}));
-  EXPECT_EQ(Field().Caret(), 2u) << "the input method's cursor";
+  COMPOSITIONFORM placed{};
+  ImmGetCompositionWindow(context, &placed);
+  EXPECT_EQ(placed.dwStyle, static_cast<DWORD>(CFS_POINT));
+  EXPECT_NEAR(placed.ptCurrentPos.x, Field().CharacterBox(Field().Caret()).left, 1) << "the IME's window at the caret";
 
-  composing.clear();
-  result = u"\u304B";
-  SendMessageW(field, WM_IME_COMPOSITION, 0, GCS_RESULTSTR | GCS_COMPSTR);
-  SendMessageW(field, WM_IME_ENDCOMPOSITION, 0, 0);
-  EXPECT_EQ(Field().Text(), u"a\u304Bb");
+  ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+  wintest::HandleMessagesFor(50);
+  EXPECT_EQ(Field().Text(), u"akab");
   EXPECT_EQ(Field().Composition(), std::nullopt);
-  EXPECT_EQ(Field().Caret(), 2u);
-
-  SendMessageW(field, WM_IME_STARTCOMPOSITION, 0, 0);
-  composing = u"x";
-  SendMessageW(field, WM_IME_COMPOSITION, 0, GCS_COMPSTR);
-  SendMessageW(field, WM_IME_ENDCOMPOSITION, 0, 0);
-  EXPECT_EQ(Field().Shown(), u"a\u304Bb") << "ended without a result: nothing left";
+  compose(L"x");
+  ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+  wintest::HandleMessagesFor(50);
+  EXPECT_EQ(Field().Shown(), u"akab") << "cancelled: nothing left";
   Press(field, 'Z', false, true);
   EXPECT_EQ(Field().Text(), u"ab") << "the commit is undone as typing";
+  ImmSetOpenStatus(context, FALSE);
+  ImmReleaseContext(field, context);
+}
+
+// Wine's input method keeps its cursor at the composition's end: where another puts it
+// inside, the messages come with a made-up reader of the composition.
+TEST_F(Win32FieldTest, TheCaretStandsWhereTheInputMethodPutsItInsideTheComposition) {
+  std::u16string composing = u"kan";
+  std::u16string result;
+  Field().SetCompositionReader({.text = [&](HWND, DWORD kind) { return kind == GCS_RESULTSTR ? result : composing; },
+                                .cursor = [](HWND) { return std::size_t{1}; }});
+  const HWND field = FieldWindow();
+  Hold(u"ab", 1, 1);
+  SendMessageW(field, WM_IME_STARTCOMPOSITION, 0, 0);
+  SendMessageW(field, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+  EXPECT_EQ(Field().Shown(), u"akanb");
+  EXPECT_EQ(Field().Caret(), 2u);
+  composing.clear();
+  result = u"\u304B\u3093";
+  SendMessageW(field, WM_IME_COMPOSITION, 0, GCS_RESULTSTR | GCS_COMPSTR);
+  SendMessageW(field, WM_IME_ENDCOMPOSITION, 0, 0);
+  EXPECT_EQ(Field().Text(), u"a\u304B\u3093b");
+  EXPECT_EQ(Field().Caret(), 3u);
 }
 
 // Focused, the field shows the system caret; disabled, it gives the focus on and the caret goes.
