@@ -70,10 +70,10 @@ struct Bench {
     group->SetBounds({8, 8, 380, 110});
     group->SetCaption("Text to write");
     field.reset(dynamic_cast<Win32Edit*>(widgets.CreateEdit("Edit1", *group).release()));
-    field->SetBounds({8, 8, 360, 21});
-    field->SetFont({.name = "System", .height = -13});
-    edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 8, 40,
-                           360, 21, win32set::ClientAreaOf(*group), nullptr, GetModuleHandleW(nullptr), nullptr);
+    // As the program's: 368 by 21, in the default font (the system's message font).
+    field->SetBounds({6, 0, 368, 21});
+    edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 6, 40,
+                           368, 21, win32set::ClientAreaOf(*group), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(edit, WM_SETFONT, SendMessageW(field->Handle(), WM_GETFONT, 0, 0), TRUE);
     window->Show();
@@ -143,8 +143,9 @@ void BM_Paint(benchmark::State& state) {
   Bench& bench = TheBench();
   HWND hwnd = bench.Of(which);
   bench.Hold(which, Sample(static_cast<int>(state.range(1)), static_cast<int>(state.range(0))));
+  const bool erase = state.range(3) != 0;
   for (auto _ : state) {
-    InvalidateRect(hwnd, nullptr, TRUE);
+    InvalidateRect(hwnd, nullptr, erase);
     UpdateWindow(hwnd);
   }
   state.SetLabel(Label(which, static_cast<int>(state.range(1))));
@@ -200,7 +201,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Paste", BM_Paste)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("BM_Keystroke", BM_Keystroke)->Apply(Cases)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_Paint", BM_Paint)->Apply(Cases)->Unit(benchmark::kMicrosecond);
+  // A paint as a keystroke asks for it, and with the background erased first (a window
+  // uncovered).
+  auto* paint = benchmark::RegisterBenchmark("BM_Paint", BM_Paint);
+  for (const int erase : {0, 1}) {
+    paint->Args({500000, 0, 0, erase})->Args({50000, 1, 0, erase})->Args({500000, 0, 1, erase})->Args({10000, 1, 1, erase});
+  }
+  paint->ArgNames({"characters", "text", "edit", "erase"})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+      benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_DisableEnable", BM_DisableEnable)->Apply(Cases)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_Text", BM_Text)->Apply(Cases)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

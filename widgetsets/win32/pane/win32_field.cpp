@@ -128,8 +128,9 @@ pane::Response Win32Field::ContextMenu(std::optional<pane::Point> at) {
 
 void Win32Field::Apply(const pane::Response& response) {
   if (response.edit) {
-    // One row: what an edit changes is the row from the edit on, which is all there is in view.
-    InvalidateAll();
+    // One row: what an edit changes is the row from the edit on, which is all there is in
+    // view. Painted with the next paint, not a frame later: edits come at the user's pace.
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
     RaiseValueChanged(hwnd_);
     Automation().TextChanged();
   }
