@@ -298,9 +298,9 @@ void Win32TextWindow::InvalidateWaiting() {
 }
 
 Win32TextWindow::Colors Win32TextWindow::AskColors(HDC dc) const {
-  // As an EDIT: a read-only pane keeps the edit's colours, a disabled field asks as a
-  // static text does and draws its letters grey.
-  const bool enabled = hwnd_ == nullptr || IsWindowEnabled(hwnd_);
+  // The pane keeps the edit's colours; a disabled field asks as a disabled EDIT does (as
+  // a static text) and draws its letters grey.
+  const bool enabled = hwnd_ == nullptr || !Editable() || IsWindowEnabled(hwnd_);
   const UINT message = enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));

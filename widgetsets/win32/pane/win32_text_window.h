@@ -12,9 +12,8 @@
 // win32_pane_automation.h): the text as they are told of it, its selection, names and
 // boxes, through the link it shares with every object handed out to them.
 //
-// Colours are asked of the parent as an EDIT asks for them: WM_CTLCOLOREDIT, or
-// WM_CTLCOLORSTATIC for a read-only or disabled one, which draws its letters in
-// COLOR_GRAYTEXT.
+// Colours are asked of the parent as an EDIT asks for them: WM_CTLCOLOREDIT; a disabled
+// field WM_CTLCOLORSTATIC, and its letters are drawn in COLOR_GRAYTEXT.
 #pragma once
 
 #include <chrono>
