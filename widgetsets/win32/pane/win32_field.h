@@ -20,6 +20,10 @@
 // input and draws its letters in COLOR_GRAYTEXT. Up, Down, Page Up/Down, Enter and Tab
 // are not its own.
 //
+// FIXME: the composition is underlined alike all through; the clause an input method
+// converts (GCS_COMPATTR) is not told apart, and reconversion (WM_IME_REQUEST's
+// IMR_RECONVERTSTRING) is not answered, so text once committed is not converted again.
+//
 // Other programs read it as an EDIT (WM_GETTEXT, WM_GETTEXTLENGTH, WM_SETTEXT, EM_GETSEL,
 // EM_SETSEL). Screen readers meet an editable text field named as its owner says
 // (win32_pane_accessible.h, win32_pane_automation.h), told of each edit and move at once.
