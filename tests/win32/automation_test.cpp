@@ -766,6 +766,10 @@ TEST_F(FieldAutomationTest, TheFieldIsAnEditNamedByItsFrameWhoseValueEditsIt) {
   }
   wintest::Press(FieldWindow(), 'Z', false, true);
   EXPECT_EQ(edit_->Text(), "100") << "an edit of the field's own, undone as one";
+  edit_->SetEnabled(false);
+  EXPECT_EQ(value->SetValue(L"no"), uia::kElementNotEnabled);
+  edit_->SetEnabled(true);
+  EXPECT_EQ(edit_->Text(), "100");
 
   // The Text pattern reads the field as the pane's does, and selects in it.
   Held<ITextProvider2> pattern(PatternOf<ITextProvider2>(uia::kTextPattern, uia::kTextProvider2Id));

@@ -239,6 +239,7 @@ class ElementProvider final
   HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override {
     Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
+    if (pane->Editable() && !IsWindowEnabled(pane->Handle())) return uia::kElementNotEnabled;
     const std::u16string_view text = value ? std::u16string_view(reinterpret_cast<const char16_t*>(value)) : u"";
     return pane->ReplaceText(text) ? S_OK : E_ACCESSDENIED;  // the pane is read-only
   }

@@ -23,6 +23,7 @@ namespace win32set::uia {
 // The object UI Automation asks a window for with WM_GETOBJECT.
 inline constexpr LONG kRootObjectId = -25;
 inline constexpr HRESULT kElementNotAvailable = static_cast<HRESULT>(0x80040201);
+inline constexpr HRESULT kElementNotEnabled = static_cast<HRESULT>(0x80040200);
 inline constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80131509);
 
 // The identifiers a provider answers with.
