@@ -9,11 +9,14 @@
 // BM_Keystroke: a letter typed at the end, or in the middle, of the pasted text, 2,000
 // times in a row.
 // BM_Backspace: Backspace at the end, or in the middle, 2,000 times in a row.
+// BM_LaidOutWhole: for comparison, the same text given to a model with paragraphs, as
+// the pane lays it out: every piece shaped.
 // BM_UndoPaste: the paste undone (the field empty again).
 // BM_BytesPerUnit: what the model and the editor hold (text, pieces, the shapes' records,
 // the history with the paste in it), counted by their containers' capacities, per UTF-16
-// unit held, after the paste and a keystroke; counters bytes_per_unit and shapes_kept
-// (the fake shaper's shapes alive: what is inside them is the shaper's).
+// unit held, after the paste and a keystroke; counters bytes_per_unit, text_bytes_per_unit
+// (the text's own share) and shapes_kept (the fake shaper's shapes alive: what is inside
+// them is the shaper's).
 //   field_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 #include <benchmark/benchmark.h>
 
@@ -91,6 +94,26 @@ void BM_Backspace(benchmark::State& state) {
   state.SetLabel(std::string(kTextNames[state.range(0)]) + (state.range(1) ? ", in the middle" : ", at the end"));
 }
 
+// For comparison: the same text laid out as the pane lays it out, every piece shaped.
+void BM_LaidOutWhole(benchmark::State& state) {
+  const std::u16string& text = TextOf(TextArg(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    pane::FakeShaper shaper;
+    auto model = std::make_unique<pane::Model>(shaper);
+    model->SetWordWrap(false);
+    model->SetView(300, 20);
+    state.ResumeTiming();
+    model->SetText(text);
+    benchmark::DoNotOptimize(model->ContentWidth());
+    state.PauseTiming();
+    state.counters["units_shaped"] = static_cast<double>(shaper.units_shaped);
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(kTextNames[state.range(0)]);
+}
+
 void BM_UndoPaste(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -108,14 +131,18 @@ void BM_UndoPaste(benchmark::State& state) {
 void BM_BytesPerUnit(benchmark::State& state) {
   double bytes_per_unit = 0;
   double shapes = 0;
+  double text_bytes = 0;
   for (auto _ : state) {
     const auto field = Pasted(TextArg(state), false);
     field->editor.Type(u"x");
     bytes_per_unit = static_cast<double>(field->model.MemoryBytes() + field->editor.MemoryBytes()) /
                      static_cast<double>(field->model.Text().size());
     shapes = static_cast<double>(field->shaper.shapes_alive);
+    text_bytes = static_cast<double>(field->model.Text().capacity() * sizeof(char16_t)) /
+                 static_cast<double>(field->model.Text().size());
   }
   state.counters["bytes_per_unit"] = bytes_per_unit;
+  state.counters["text_bytes_per_unit"] = text_bytes;
   state.counters["shapes_kept"] = shapes;
   state.SetLabel(kTextNames[state.range(0)]);
 }
@@ -124,6 +151,7 @@ BENCHMARK(BM_Paste)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 // A fixed count, far below what the text holds, so that Backspace never empties it.
 BENCHMARK(BM_Keystroke)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Backspace)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaidOutWhole)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoPaste)->DenseRange(0, 1)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerUnit)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
