@@ -17,10 +17,13 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/user_input.h"
 #include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/pane/win32_uia.h"
 #include "widgetsets/win32/win32_widgetset.h"
+// After win32_api.h, which takes back the macro that would rename CreateWindow.
+#include <oleacc.h>
 
 namespace {
 
@@ -703,6 +706,118 @@ TEST_F(PaneWithoutAutomationTest, ThePaneServesMsaaAlone) {
   memo_->AppendText(" world");
   UntilTold(Pane());
   EXPECT_EQ(wintest::ReadAccessible(memo_->Handle()).value, L"Hello world") << "writes and moves go on with no provider to tell";
+}
+
+// The field: the same provider, an edit named by its group box, whose Value pattern edits
+// through the field's editor.
+class FieldAutomationTest : public win32test::FieldWindowTest {
+ protected:
+  FieldAutomationTest() : FieldWindowTest(WatchedAutomation::Functions()) {}
+
+  void SetUp() override {
+    ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
+    WatchedAutomation::Reset();
+    FieldWindowTest::SetUp();
+  }
+  void TearDown() override { WatchedAutomation::Forget(); }
+
+  // The provider the field's window hands UI Automation, and one of its patterns (a
+  // reference for the caller).
+  template <typename Pattern>
+  Pattern* PatternOf(PATTERNID id, const GUID& interface_id) {
+    if (element_.get() == nullptr) {
+      SendMessageW(FieldWindow(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
+      *element_.out() = WatchedAutomation::Take();
+    }
+    IUnknown* pattern = nullptr;
+    EXPECT_EQ(element_->GetPatternProvider(id, &pattern), S_OK);
+    void* found = nullptr;
+    if (pattern) pattern->QueryInterface(interface_id, &found);
+    if (pattern) pattern->Release();
+    return static_cast<Pattern*>(found);
+  }
+
+  Held<IRawElementProviderSimple> element_;
+};
+
+TEST_F(FieldAutomationTest, TheFieldIsAnEditNamedByItsFrameWhoseValueEditsIt) {
+  edit_->SetText("100");
+  Held<IValueProvider> value(PatternOf<IValueProvider>(uia::kValuePattern, uia::kValueProviderId));
+  ASSERT_NE(value.get(), nullptr);
+  VARIANT property;
+  ASSERT_EQ(element_->GetPropertyValue(uia::kControlTypeProperty, &property), S_OK);
+  EXPECT_EQ(property.lVal, uia::kEditControlType);
+  ASSERT_EQ(element_->GetPropertyValue(uia::kNameProperty, &property), S_OK);
+  EXPECT_EQ(Take(property.bstrVal), u"Text to write");
+  ASSERT_EQ(element_->GetPropertyValue(uia::kAutomationIdProperty, &property), S_OK);
+  EXPECT_EQ(Take(property.bstrVal), u"Edit1");
+
+  BSTR text = nullptr;
+  ASSERT_EQ(value->get_Value(&text), S_OK);
+  EXPECT_EQ(Take(text), u"100");
+  BOOL read_only = TRUE;
+  EXPECT_EQ(value->get_IsReadOnly(&read_only), S_OK);
+  EXPECT_FALSE(read_only);
+  {
+    Recording recording;
+    EXPECT_EQ(value->SetValue(L"2\U0001F600"), S_OK);
+    EXPECT_EQ(edit_->Text(), "2\xF0\x9F\x98\x80");
+    EXPECT_GE(WatchedAutomation::text_changed, 1) << "told at once";
+  }
+  wintest::Press(FieldWindow(), 'Z', false, true);
+  EXPECT_EQ(edit_->Text(), "100") << "an edit of the field's own, undone as one";
+  edit_->SetEnabled(false);
+  EXPECT_EQ(value->SetValue(L"no"), uia::kElementNotEnabled);
+  edit_->SetEnabled(true);
+  EXPECT_EQ(edit_->Text(), "100");
+
+  // The Text pattern reads the field as the pane's does, and selects in it.
+  Held<ITextProvider2> pattern(PatternOf<ITextProvider2>(uia::kTextPattern, uia::kTextProvider2Id));
+  ASSERT_NE(pattern.get(), nullptr);
+  edit_->SetText("one two");
+  Held<ITextRangeProvider> all;
+  ASSERT_EQ(pattern->get_DocumentRange(all.out()), S_OK);
+  EXPECT_EQ(TextOf(all.get()), u"one two");
+  Held<ITextRangeProvider> two(Find(all.get(), L"two", false, false));
+  ASSERT_NE(two.get(), nullptr);
+  ASSERT_EQ(two->Select(), S_OK);
+  EXPECT_EQ(Field().Anchor(), 4u);
+  EXPECT_EQ(Field().Caret(), 7u);
+  VARIANT attribute;
+  ASSERT_EQ(two->GetAttributeValue(uia::kIsReadOnlyAttribute, &attribute), S_OK);
+  EXPECT_EQ(attribute.boolVal, VARIANT_FALSE);
+  std::vector<RECT> boxes = Boxes(two.get());
+  ASSERT_EQ(boxes.size(), 1u) << "one row";
+  EXPECT_LT(boxes[0].left, boxes[0].right);
+}
+
+TEST_F(FieldAutomationTest, MsaaReadsAnEditableFieldAndSetsItsValue) {
+  edit_->SetText("100");
+  SetFocus(FieldWindow());
+  wintest::AccessibleView field = wintest::ReadAccessible(FieldWindow());
+  EXPECT_EQ(field.name, L"Text to write");
+  EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(field.value, L"100");
+  EXPECT_EQ(field.state & STATE_SYSTEM_READONLY, 0);
+  EXPECT_NE(field.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_NE(field.state & STATE_SYSTEM_FOCUSED, 0);
+
+  IAccessible* object = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(FieldWindow(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&object)),
+            S_OK);
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR changed = SysAllocString(L"250");
+  EXPECT_EQ(object->put_accValue(self, changed), S_OK);
+  EXPECT_EQ(edit_->Text(), "250");
+  edit_->SetEnabled(false);
+  EXPECT_NE(wintest::ReadAccessible(FieldWindow()).state & STATE_SYSTEM_UNAVAILABLE, 0);
+  EXPECT_NE(object->put_accValue(self, changed), S_OK) << "no input while disabled";
+  EXPECT_EQ(edit_->Text(), "250");
+  SysFreeString(changed);
+  object->Release();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/user_input.h"
 #include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_memo.h"
@@ -20,37 +21,9 @@
 
 namespace {
 
-// A key as the user presses it, Shift and Ctrl held as asked.
-void Press(HWND hwnd, WPARAM key, bool shift = false, bool control = false) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  BYTE held[256];
-  std::copy(std::begin(keys), std::end(keys), held);
-  held[VK_SHIFT] = shift ? 0x80 : 0;
-  held[VK_CONTROL] = control ? 0x80 : 0;
-  SetKeyboardState(held);
-  SendMessageW(hwnd, WM_KEYDOWN, key, 1);
-  SendMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
-  SetKeyboardState(keys);
-}
-
-void Click(HWND hwnd, POINT at) {
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-}
-
-std::u16string Clipboard(HWND owner) {
-  std::u16string text;
-  if (!OpenClipboard(owner)) return u"(no clipboard)";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
-      text = units;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
+using wintest::Click;
+using wintest::Clipboard;
+using wintest::Press;
 
 class Win32PaneTest : public win32test::MemoWindowTest {
  protected:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "tests/stories/story.h"
 #include "tests/win32/msaa_client.h"
@@ -243,10 +244,11 @@ TEST(Program, AScreenReaderInAnotherProcessReadsTheWindowAndHearsARunInBatches) 
   EXPECT_NE(read.state & STATE_SYSTEM_READONLY, 0);
 }
 
-// UI Automation in another process finds the pane's own provider, not the MSAA proxy: a
-// document (text to read, not a field), named "Output" and never by its text, known by
-// its component's name.
-TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocument) {
+// UI Automation in another process finds the pane's and the fields' own provider, not
+// the MSAA proxy: the pane a document (text to read, not a field), named "Output", the
+// fields edits named by their group boxes, none by its text, each known by its
+// component's name.
+TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocumentAndTheFieldsAsEdits) {
   RunningProgram program(ProgramPath());
   program.Type("Edit1", "Hi");
   program.Type("Edit2", "10");
@@ -259,6 +261,14 @@ TEST(Program, UiAutomationInAnotherProcessFindsThePaneAsADocument) {
   EXPECT_EQ(pane.automation_id, L"Memo1");
   EXPECT_TRUE(pane.keyboard_focusable);
   EXPECT_EQ(wintest::ReadAccessible(program.Control("Memo1")).value, L"Hi") << "MSAA as before";
+  for (const auto& [control, name] : {std::pair{"Edit1", L"Text to write"}, std::pair{"Edit2", L"Interval"}}) {
+    const wintest::AutomationView field = wintest::ReadAutomation(program.Control(control));
+    ASSERT_TRUE(field.found) << control;
+    EXPECT_EQ(field.control_type, 50004 /* edit */) << control;
+    EXPECT_EQ(field.name, name);
+    EXPECT_EQ(field.automation_id, win32set::Widen(control));
+    EXPECT_TRUE(field.keyboard_focusable) << control;
+  }
 }
 
 // The error dialog as a screen reader meets it: a dialog named by its caption, with its

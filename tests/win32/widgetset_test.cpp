@@ -19,6 +19,7 @@
 #include "toolkit/modules.h"
 #include "toolkit/program.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/user_input.h"
 #include "widgetsets/win32/win32_dialog.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_groupbox.h"
@@ -255,19 +256,33 @@ TEST_F(Win32WidgetSetTest, AnEditFieldHoldsALongPasteWhole) {
   auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
   std::wstring pasted;
   for (int i = 0; pasted.size() < 100000; ++i) pasted += i % 10 == 9 ? L"\U0001F600 " : L"Marquill ";
-  ASSERT_TRUE(OpenClipboard(WindowHandle()));
-  EmptyClipboard();
-  const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  ASSERT_NE(memory, nullptr);
-  std::memcpy(GlobalLock(memory), pasted.c_str(), bytes);
-  GlobalUnlock(memory);
-  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
-  CloseClipboard();
+  wintest::PutOnClipboard(WindowHandle(), std::u16string(pasted.begin(), pasted.end()));
 
   SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
   EXPECT_TRUE(edit->Text() == win32set::Narrow(pasted)) << win32set::Widen(edit->Text()).size() << " of "
                                                          << pasted.size() << " UTF-16 units held";
+}
+
+// A one-line field takes what the clipboard holds up to its first line feed (and the
+// carriage return before it), over the selection, as the system's EDIT does under Wine; a
+// lone carriage return stays.
+TEST_F(Win32WidgetSetTest, AnEditFieldPastesUpToTheFirstLineBreak) {
+  struct Case {
+    const wchar_t* clipboard;
+    const char* held;
+  };
+  const Case cases[] = {
+      {L"one\r\ntwo", "[one]"},  {L"one\ntwo", "[one]"},   {L"one\rtwo", "[one\rtwo]"},
+      {L"\r\ntwo", "[]"},         {L"one\r\n", "[one]"},   {L"tab\tkept", "[tab\tkept]"},
+  };
+  auto edit = As<win32set::Win32Edit>(Widgets().CreateEdit("Edit", *window_));
+  for (const Case& c : cases) {
+    edit->SetText("[sel]");
+    SendMessageW(edit->Handle(), EM_SETSEL, 1, 4);
+    wintest::PutOnClipboard(WindowHandle(), reinterpret_cast<const char16_t*>(c.clipboard));
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->Text(), c.held) << win32set::Narrow(c.clipboard);
+  }
 }
 
 // What a screen reader reads of each kind of control, asked as it asks (through

@@ -1,5 +1,7 @@
 #include "widgetsets/pane/pane_model.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,9 +56,266 @@ Damage Model::Append(std::u16string_view tail) {
   return {first_row};
 }
 
+// ---- Editing ----
+
+void Model::SetSingleLine(bool single) {
+  if (single == single_line_) return;
+  single_line_ = single;
+  if (single) wrap_ = false;
+  LayOutAgain();
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+void Model::Replace(std::size_t from, std::size_t to, std::u16string_view text) {
+  to = std::min(to, text_.size());
+  from = std::min(from, to);
+  if (from == to && text.empty()) return;
+  const auto moved = [&](std::size_t offset) {
+    if (offset >= to) return offset - (to - from) + text.size();
+    return std::min(offset, from);
+  };
+  const std::size_t old_laid = LaidOutSize();
+  if (single_line_ && old_laid > 0) {
+    ReplaceInLine(from, to, text);
+  } else {
+    text_.replace(from, to - from, text);
+    if (single_line_) {
+      LayOutAgain();
+    } else {
+      // With paragraphs, from the edited one to the end: the field, the only one that
+      // edits, is one paragraph and never wraps, so this costs it nothing.
+      std::size_t paragraph = ParagraphOf(from);
+      if (paragraph > 0 && from == paragraphs_[paragraph].start) --paragraph;
+      Paragraph& edited = paragraphs_[paragraph];
+      edited.direction_found = false;
+      edited.direction = Direction::LeftToRight;
+      edited.scanned = edited.start;
+      widest_closed_ = 0;
+      if (!wrap_) {
+        for (std::size_t closed = 0; closed < paragraph; ++closed) {
+          widest_closed_ = std::max(widest_closed_, ParagraphWidth(closed));
+        }
+      }
+      LayOutFrom(edited.first_piece);
+    }
+  }
+  anchor_ = Boundary(moved(anchor_));
+  caret_ = Boundary(moved(caret_));
+  goal_x_ = -1;
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+std::size_t Model::MemoryBytes() const {
+  // A node of the map: its value and, as libstdc++ and libc++ lay it out, a colour and
+  // three links.
+  constexpr std::size_t kShapeNode = sizeof(std::pair<const std::size_t, Shape>) + 4 * sizeof(void*);
+  return sizeof(*this) + text_.capacity() * sizeof(char16_t) + pieces_.capacity() * sizeof(Piece) +
+         rows_.capacity() * sizeof(std::size_t) + groups_.capacity() * sizeof(Group) +
+         paragraphs_.capacity() * sizeof(Paragraph) + shapes_.size() * kShapeNode;
+}
+
+std::size_t Model::LaidOutSize() const {
+  // A high surrogate that ends the text is half of a character still to come: it waits
+  // for its other half outside the layout, so that no cut falls before a character that
+  // is not whole yet.
+  return !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+}
+
+std::size_t Model::ParagraphEndFrom(std::size_t from, std::size_t size) const {
+  return single_line_ ? size : ParagraphEnd(text_, from, size);
+}
+
+namespace {
+
+// Whether the character that begins at `at` is drawn with a width of its own, as far as
+// its first code point tells: not a mark, a format character (U+200B, U+00AD, ZWJ) or a
+// lone surrogate.
+bool TakesRoom(std::u16string_view text, std::size_t at) {
+  std::size_t length = 0;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(CodePointAt(text, at, &length)))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsEmbedding(char32_t code_point) {
+  return (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+}  // namespace
+
+bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const {
+  // The cut must be a character boundary, found from the piece's start, which is one,
+  // between two characters that take room: pieces of nothing to draw are drawn as one
+  // with what stands at their place, so a cut next to them moves what is drawn there.
+  std::size_t at = start;
+  std::size_t last = start;
+  while (at < cut) {
+    last = at;
+    at = ClusterEnd(at, end);
+  }
+  if (at != cut || cut == start || cut >= end || !TakesRoom(text_, last) || !TakesRoom(text_, cut)) return false;
+  // Pieces of the paragraph's own direction follow each other in order, so a cut between
+  // them changes nothing drawn; runs against it and explicit embeddings are cut only
+  // where the layout from the start would cut them.
+  const Direction against = Opposite(direction);
+  for (at = start; at < end;) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text_, at, &length);
+    if (IsEmbedding(code_point)) return false;
+    at += length;
+  }
+  std::size_t strong_at = start;
+  while (const auto strong = FindStrong(text_, &strong_at, end)) {
+    if (*strong == against) return false;
+  }
+  return true;
+}
+
+void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text) {
+  // The pieces whose cuts read the edited text: where a piece ends depends on its text up
+  // to a window past its start (cutting.h), and on the character before the edit.
+  std::size_t first = PieceAt(from > 0 ? from - 1 : 0);
+  while (first > 0 && pieces_[first - 1].start + kLongestPiece + 4 > from) --first;
+  const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
+  Paragraph& line = paragraphs_[0];
+  // Where the first strong character begins (it ends at `scanned`).
+  const auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto is_low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::size_t strong_start = line.scanned;
+  if (line.direction_found) {
+    strong_start -= line.scanned >= 2 && is_low(text_[line.scanned - 1]) && is_high(text_[line.scanned - 2]) ? 2 : 1;
+  }
+  text_.replace(from, to - from, text);
+  const std::size_t size = LaidOutSize();
+  // A search for a strong character goes by code points from the text's start: it starts
+  // again where one begins, not inside a surrogate pair the edit made.
+  const auto code_point_start = [&](std::size_t at) {
+    return at > 0 && at < text_.size() && is_low(text_[at]) && is_high(text_[at - 1]) ? at - 1 : at;
+  };
+
+  // The direction: the first strong character may have gone, or one may have come before it.
+  const Direction before = line.direction;
+  line.end = size;
+  if (!line.direction_found) {
+    // Nothing strong before the edit or after it: only the new text may hold one.
+    std::size_t at = code_point_start(from);
+    if (const auto strong = FindStrong(text_, &at, std::min(from + text.size(), size))) {
+      line.direction = *strong;
+      line.direction_found = true;
+      line.scanned = at;
+    } else {
+      line.scanned = size;
+    }
+  } else if (from < line.scanned) {
+    std::size_t at = code_point_start(from);
+    const std::size_t inserted_end = std::min(from + text.size(), size);
+    if (to < strong_start) {
+      // The first strong character stays, moved, unless the new text holds one before it.
+      line.scanned = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.scanned) + delta);
+      if (const auto strong = FindStrong(text_, &at, inserted_end)) {
+        line.direction = *strong;
+        line.scanned = at;
+      }
+    } else {
+      line.direction_found = false;
+      line.direction = Direction::LeftToRight;
+      line.scanned = code_point_start(std::min(from, strong_start));
+      FindDirection(line);
+    }
+  }
+  if (line.direction != before || size == 0) {
+    LayOutAgain();
+    return;
+  }
+
+  // Lays the edited stretch out again, its widths estimated, until a piece of the old
+  // layout begins where the new one has come to: from there on, the old pieces are kept,
+  // moved, with their widths.
+  std::size_t kept = first;  // the first old piece after the edit that may be kept
+  std::vector<Piece> fresh;
+  std::size_t at = pieces_[first].start;
+  double advance = pieces_[first].advance;
+  bool joined = false;
+  const auto moved_start = [&](std::size_t index) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pieces_[index].start) + delta);
+  };
+  while (at < size) {
+    while (kept < pieces_.size() && (pieces_[kept].start < to || moved_start(kept) < at)) ++kept;
+    std::size_t cut = PieceEnd(text_, at, size, line.direction);
+    if (kept < pieces_.size()) {
+      const std::size_t old_start = moved_start(kept);
+      if (old_start == at) {
+        joined = true;
+        break;
+      }
+      if (old_start < cut && !pieces_[kept].against &&
+          CutDrawsTheSame(at, old_start, moved_start(kept) + (pieces_[kept].end - pieces_[kept].start), line.direction)) {
+        cut = old_start;
+      }
+    }
+    const double width = Estimate(at, cut);
+    fresh.push_back({at, cut, advance, width, 0, -1, 0, RunsAgainst(text_, at, cut, line.direction), false});
+    advance += width;
+    at = cut;
+  }
+  if (!joined) kept = pieces_.size();
+
+  // The old pieces from `kept` on move by the edit's length and by the change in width
+  // before them; their shapes stay theirs.
+  const std::ptrdiff_t index_shift = static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(kept - first);
+  for (std::size_t index = kept; index < pieces_.size(); ++index) {
+    Piece& piece = pieces_[index];
+    piece.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.start) + delta);
+    piece.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
+  }
+  std::map<std::size_t, Shape> shapes;
+  for (auto& [index, shape] : shapes_) {
+    if (index < first) {
+      shapes.emplace(index, std::move(shape));
+    } else if (index >= kept) {
+      shapes.emplace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(index) + index_shift), std::move(shape));
+    }
+  }
+  shapes_ = std::move(shapes);
+  pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(kept));
+  pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+  SumAdvances(first + fresh.size(), first + fresh.size());
+  // Without a run against the paragraph there is no group to mend.
+  const bool joins_runs = first > 0 && first < pieces_.size() && pieces_[first - 1].against && pieces_[first].against;
+  if (!groups_.empty() || joins_runs ||
+      std::any_of(fresh.begin(), fresh.end(), [](const Piece& piece) { return piece.against; })) {
+    RebuildGroups();
+  }
+}
+
+void Model::RebuildGroups() {
+  groups_.clear();
+  for (std::size_t index = 0; index < pieces_.size(); ++index) {
+    Piece& piece = pieces_[index];
+    piece.group = -1;
+    if (!piece.against || index == 0) continue;
+    Piece& before = pieces_[index - 1];
+    if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) continue;
+    if (before.group < 0) {
+      before.group = static_cast<std::int32_t>(groups_.size());
+      groups_.push_back({index - 1, index});
+    } else {
+      groups_.back().last = index;
+    }
+    piece.group = before.group;
+  }
+}
+
 // ---- Layout ----
 
 void Model::SetWordWrap(bool wrap) {
+  if (single_line_) wrap = false;
   if (wrap == wrap_) return;
   wrap_ = wrap;
   LayOutAgain();
@@ -87,14 +346,11 @@ void Model::LayOutAgain() {
   keep_shapes_ = false;
   LayOutFrom(0);
   keep_shapes_ = true;
+  Settle();
 }
 
 void Model::LayOutFrom(std::size_t first) {
-  // A high surrogate that ends the text is half of a character still to come: it waits
-  // for its other half outside the layout, so that no cut falls before a character that
-  // is not whole yet.
-  const std::size_t size =
-      !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+  const std::size_t size = LaidOutSize();
   if (first >= pieces_.size()) first = 0;
   std::size_t paragraph = 0;
   std::size_t from = 0;
@@ -109,7 +365,7 @@ void Model::LayOutFrom(std::size_t first) {
       ++open.start;
       open.scanned = std::max(open.scanned, open.start);
     }
-    open.end = ParagraphEnd(text_, std::max(pieces_[first].start, open.start), size);
+    open.end = ParagraphEndFrom(std::max(pieces_[first].start, open.start), size);
     const Direction before = open.direction;
     FindDirection(open);
     if (open.direction != before) first = open.first_piece;
@@ -134,7 +390,7 @@ void Model::LayOutFrom(std::size_t first) {
 
   Paragraph* current = &paragraphs_[paragraph];
   while (true) {
-    const std::size_t end = ParagraphEnd(text_, from, size);
+    const std::size_t end = ParagraphEndFrom(from, size);
     current->end = end;
     FindDirection(*current);
     LayOutParagraph(paragraph, from, row, advance);
@@ -177,6 +433,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   };
   while (from < end) {
     std::size_t cut = PieceEnd(text_, from, end, direction);
+    if (single_line_) {
+      // On one row only what is in view is shaped (Settle); the rest is estimated.
+      const double estimate = Estimate(from, cut);
+      AddPiece(paragraph, from, cut, row, advance, nullptr, estimate);
+      advance += estimate;
+      from = cut;
+      continue;
+    }
     std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
     if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
@@ -213,11 +477,12 @@ std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
 }
 
 void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                     std::unique_ptr<ShapedPiece> shaped) {
+                     std::unique_ptr<ShapedPiece> shaped, double estimate) {
   const std::size_t index = pieces_.size();
   const bool against = RunsAgainst(text_, start, end, paragraphs_[paragraph].direction);
-  const double width = shaped ? shaped->Width() : 0;
-  pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
+  const double width = shaped ? shaped->Width() : estimate;
+  pieces_.push_back(
+      {start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against, shaped || start == end});
   // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
   if (shaped && keep_shapes_) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
@@ -725,23 +990,97 @@ void Model::DragTo(double x, double y) {
 // ---- The view's scroll ----
 
 bool Model::ScrollTo(double x, double y) {
-  x = std::clamp(x, 0.0, std::max(0.0, ContentWidth() - view_width_));
-  y = std::clamp(y, 0.0, std::max(0.0, ContentHeight() - view_height_));
-  if (x == scroll_x_ && y == scroll_y_) return false;
-  scroll_x_ = x;
-  scroll_y_ = y;
-  return true;
+  const double old_x = scroll_x_;
+  const double old_y = scroll_y_;
+  scroll_x_ = std::clamp(x, 0.0, std::max(0.0, ContentWidth() - view_width_));
+  scroll_y_ = std::clamp(y, 0.0, std::max(0.0, ContentHeight() - view_height_));
+  Settle();
+  return scroll_x_ != old_x || scroll_y_ != old_y;
 }
 
 bool Model::Show(std::size_t offset) {
-  const Box caret = CaretBox(offset);
-  double x = scroll_x_;
-  double y = scroll_y_;
-  if (caret.left < x) x = caret.left;
-  if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
-  if (caret.top < y) y = caret.top;
-  if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
-  return ScrollTo(x, y);
+  const double old_x = scroll_x_;
+  const double old_y = scroll_y_;
+  // On one row the pieces that come into view are shaped, which may move the caret
+  // again: a few rounds, each with more of the view exact.
+  for (int round = 0; round < 8; ++round) {
+    const Box caret = CaretBox(offset);
+    double x = scroll_x_;
+    double y = scroll_y_;
+    if (caret.left < x) x = caret.left;
+    if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
+    if (caret.top < y) y = caret.top;
+    if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
+    if (!ScrollTo(x, y) || !single_line_) break;
+  }
+  return scroll_x_ != old_x || scroll_y_ != old_y;
+}
+
+// ---- Shaping on one row, as far as the view reaches ----
+
+void Model::SumAdvances(std::size_t from, std::size_t widths_end) {
+  // Summed one after the other, as a layout from the start sums them, so that a row
+  // shaped bit by bit places its pieces exactly where one shaped at once does.
+  // Past the widths that changed, where one comes out as it was, so do all after it:
+  // they were summed from it.
+  if (from == 0 && !pieces_.empty()) pieces_[0].advance = 0;
+  for (std::size_t index = std::max<std::size_t>(from, 1); index < pieces_.size(); ++index) {
+    const double advance = pieces_[index - 1].advance + pieces_[index - 1].width;
+    if (advance == pieces_[index].advance && index >= widths_end) break;
+    pieces_[index].advance = advance;
+  }
+}
+
+double Model::Estimate(std::size_t start, std::size_t end) const {
+  const double per_unit = units_measured_ > 0 ? width_measured_ / static_cast<double>(units_measured_) : row_height_ / 2;
+  return per_unit * static_cast<double>(end - start);
+}
+
+void Model::Settle() {
+  if (!single_line_ || pieces_.empty()) return;
+  const Direction direction = paragraphs_[0].direction;
+  for (int round = 0; round < 64; ++round) {
+    // The view in the row's own terms: distances from its starting edge.
+    double low = scroll_x_;
+    double high = scroll_x_ + view_width_;
+    if (direction == Direction::RightToLeft) {
+      const double edge = std::max(view_width_, ParagraphWidth(0));
+      low = edge - high;
+      high = edge - scroll_x_;
+    }
+    // The first piece that reaches the view (pieces of nothing to draw at its edge too).
+    const auto it = std::partition_point(pieces_.begin(), pieces_.end() - 1,
+                                         [low](const Piece& piece) { return piece.advance + piece.width < low; });
+    std::size_t first = static_cast<std::size_t>(it - pieces_.begin());
+    // A group placed in reverse is shaped whole: where its members stand depends on all of them.
+    if (pieces_[first].group >= 0) first = groups_[static_cast<std::size_t>(pieces_[first].group)].first;
+    std::size_t last = first;
+    while (last < pieces_.size() && (pieces_[last].advance <= high || (pieces_[last].group >= 0 && last > first &&
+                                                                     pieces_[last].group == pieces_[last - 1].group))) {
+      ++last;
+    }
+    bool any = false;
+    for (std::size_t index = first; index < last && !any; ++index) any = !pieces_[index].exact;
+    if (!any) return;
+    // The piece at the view's starting edge stays where it is on screen.
+    const auto start_edge = [&] {
+      const double left = PieceLeft(first);
+      return direction == Direction::LeftToRight ? left : left + pieces_[first].width;
+    };
+    const double before = start_edge();
+    for (std::size_t index = first; index < last; ++index) {
+      Piece& piece = pieces_[index];
+      if (piece.exact) continue;
+      const double width = ShapeOf(index).Width();
+      width_measured_ += width;
+      units_measured_ += piece.end - piece.start;
+      piece.width = width;
+      piece.exact = true;
+    }
+    SumAdvances(first + 1, last);
+    scroll_x_ += start_edge() - before;
+    scroll_x_ = std::clamp(scroll_x_, 0.0, std::max(0.0, ContentWidth() - view_width_));
+  }
 }
 
 }  // namespace pane

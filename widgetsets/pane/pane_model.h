@@ -29,6 +29,25 @@
 // only the last piece again and what follows: a tick costs the same however much text is
 // held and whatever it is.
 //
+// One row (SetSingleLine, the text field's). Line breaks do not end paragraphs: the whole
+// text is one paragraph laid out in one row, never wrapped, its line breaks inside pieces
+// (the shaper shapes each as a space). Only what is in view is shaped: the other pieces
+// are cut but carry a width estimated from the widths shaped so far, made exact when the
+// view reaches them (after every scroll, so also after every edit, key and click); the
+// pieces after one made exact are placed again, and the view is kept still where it lies
+// after the piece. A caret or point question shapes the piece it touches but leaves its
+// width as it is. So a paste of half a million units costs the cut, not the shaping.
+//
+// Edits (Replace). On one row an edit lays out again the pieces whose cuts read the
+// edited text (a piece's end depends on a window of text past its start, and on the
+// character before the edit), until the new layout meets a piece of the old one, which
+// is kept from there on with all after it, their offsets and places moved by arithmetic:
+// where the new layout comes to an old piece's start, or where cutting at that start
+// changes nothing drawn (a character boundary between two characters that take room,
+// with no run against the paragraph nor explicit embedding around it). An edit that
+// changes the paragraph's direction lays it all out again. With paragraphs (the pane,
+// which never edits), an edit lays out again from the edited paragraph to the end.
+//
 // FIXME: explicit embeddings and isolates (U+202A..U+202E, U+2066..U+2069) are only kept
 // inside one piece where a window of the text allows it; a run of them longer than a
 // piece may be reordered per piece.
@@ -107,6 +126,21 @@ class Model {
   void SetText(std::u16string text);
   // Adds to the end; caret and selection stay where they are.
   Damage Append(std::u16string_view tail);
+
+  // ---- Editing (the text field's) ----
+  // One row: line breaks do not end paragraphs, the whole text is one paragraph laid out
+  // in one row, and word wrap stays off. A piece may hold "\r", "\n", U+2028 or U+2029,
+  // which the shaper shapes as a space.
+  bool SingleLine() const { return single_line_; }
+  void SetSingleLine(bool single);
+  // Replaces text[from, to) with `text`. Offsets at or after `to` move with the text after
+  // it; those inside the edit go to `from`. On one row it costs what the changed pieces
+  // cost: the pieces after the edit are kept, moved.
+  void Replace(std::size_t from, std::size_t to, std::u16string_view text);
+
+  // What the model holds, in bytes: the capacity of its containers (the shapes it keeps
+  // counted by their records, not what is inside them, which is the shaper's).
+  std::size_t MemoryBytes() const;
 
   // ---- Layout ----
   bool WordWrap() const { return wrap_; }
@@ -202,6 +236,7 @@ class Model {
     std::int32_t group;  // index in groups_, or -1
     std::uint32_t paragraph;
     bool against;  // its strong characters all run against the paragraph's direction
+    bool exact;    // its width is its shape's; on one row, estimated until it is shaped
   };
   struct Group {  // consecutive pieces against the paragraph's direction, placed in reverse
     std::size_t first;
@@ -220,8 +255,24 @@ class Model {
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
   // Adds a piece with its shape (none for an empty paragraph's).
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                std::unique_ptr<ShapedPiece> shaped);
+                std::unique_ptr<ShapedPiece> shaped, double estimate = 0);
   void FindDirection(Paragraph& paragraph) const;
+  // The end of what is laid out: a high surrogate that ends the text waits outside.
+  std::size_t LaidOutSize() const;
+  std::size_t ParagraphEndFrom(std::size_t from, std::size_t size) const;
+  void ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text);
+  // Whether cutting text[start, end) at `cut` (start being a character boundary) draws
+  // what the layout from the text's start would.
+  bool CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const;
+  void RebuildGroups();
+  // On one row: the width a piece not yet shaped is given, from the widths shaped so far.
+  double Estimate(std::size_t start, std::size_t end) const;
+  // On one row: shapes the pieces in view not yet shaped, moves those after them by the
+  // change, and keeps the view still where it lies after them.
+  void Settle();
+  // On one row: each piece's advance from `from` on, from the widths before it; those
+  // before `widths_end` may have changed.
+  void SumAdvances(std::size_t from, std::size_t widths_end);
 
   // The piece's shape, kept or made again (and kept).
   const ShapedPiece& ShapeOf(std::size_t piece) const;
@@ -266,6 +317,9 @@ class Model {
   double scroll_x_ = 0;
   double scroll_y_ = 0;
   bool wrap_ = true;
+  bool single_line_ = false;
+  double width_measured_ = 0;  // on one row: the width of the pieces shaped so far, and their units
+  std::size_t units_measured_ = 0;
 
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;

@@ -155,9 +155,14 @@ class AccessibleObject final : public ComObject<IAccessible, IOleWindow, IEnumVA
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     return standard_ ? standard_->accDoDefaultAction(child) : DISP_E_MEMBERNOTFOUND;
   }
-  // Nothing of ours is renamed or rewritten by a client.
+  // Nothing of ours is renamed by a client; only an editable field takes a new value.
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    if (child.vt != VT_I4 || child.lVal != CHILDID_SELF || !answers_.set_value) return E_NOTIMPL;
+    if (!IsWindow(hwnd_)) return E_FAIL;
+    const std::wstring_view text(value ? value : L"", value ? SysStringLen(value) : 0);
+    return answers_.set_value(hwnd_, text) ? S_OK : E_ACCESSDENIED;
+  }
 
   // IOleWindow: the window the object belongs to (WindowFromAccessibleObject).
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "widgetsets/win32/win32_api.h"
 
@@ -31,6 +32,8 @@ struct AccessibleAnswers {
   std::function<long(HWND)> state{};
   // The place on the screen; for objects without a standard one (the caret).
   std::function<std::optional<RECT>(HWND)> location{};
+  // A new value a client sets (put_accValue): whether it was taken; empty: none is.
+  std::function<bool(HWND, std::wstring_view)> set_value{};
 };
 
 // The answer to WM_GETOBJECT for the window's client object (`wparam` and `lparam` as the

@@ -31,6 +31,7 @@ inline constexpr wchar_t kFormClass[] = L"Marquill.Form";
 inline constexpr wchar_t kClientAreaClass[] = L"Marquill.ClientArea";
 inline constexpr wchar_t kDialogClass[] = L"Marquill.Dialog";
 inline constexpr wchar_t kPaneClass[] = L"Marquill.Pane";  // registered by RegisterPaneClass
+inline constexpr wchar_t kFieldClass[] = L"Marquill.Field";  // registered by RegisterFieldClass
 
 // The window property that names each control after its component, as a global atom,
 // so that tools and tests in other processes can find a control by its name.

@@ -1,44 +1,48 @@
 #include "widgetsets/win32/win32_edit.h"
 
-#include <oleacc.h>
-
-#include "widgetsets/win32/win32_accessible.h"
 #include "widgetsets/win32/win32_groupbox.h"
 
 namespace win32set {
 
 namespace {
 
-// A text field named by the caption of the group box it lies in (none elsewhere).
-AccessibleAnswers FieldAnswers() {
-  return {.role = ROLE_SYSTEM_TEXT, .name = &FrameCaption, .value = [](HWND hwnd) -> std::optional<std::wstring> {
-            return Widen(WindowText(hwnd));
-          }};
+HWND MakeFieldWindow(HWND parent) {
+  RegisterFieldClass();
+  return CreateWindowExW(WS_EX_CLIENTEDGE, kFieldClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
+                         0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
 
-Win32Edit::Win32Edit(std::string_view name, HWND parent)
-    : Win32Control(CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                                   0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr),
-                   name) {
-  // The one-line field holds as much as the user pastes, not the 32,767 characters of old.
-  if (HWND hwnd = Handle()) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+Win32Edit::Win32Edit(std::string_view name, HWND parent, const uia::Functions* automation)
+    : Win32Control(MakeFieldWindow(parent), name) {
+  HWND hwnd = Handle();
+  // Named by the group box it lies in; none elsewhere.
+  field_ = std::make_unique<Win32Field>(
+      hwnd, [hwnd] { return FrameCaption(hwnd).value_or(std::wstring()); }, automation);
+  // The font the control was given before the field was there to take it.
+  ApplyFont();
 }
 
-void Win32Edit::NameChanged() {
-  if (HWND hwnd = Handle()) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+Win32Edit::~Win32Edit() {
+  // The window outlives the field (the base destroys it): its last messages find none.
+  field_.reset();
 }
+
+void Win32Edit::NameChanged() { field_->NameChanged(); }
 
 std::optional<LRESULT> Win32Edit::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_GETOBJECT) return ServeClientObject(Handle(), wparam, lparam, FieldAnswers());
-  return std::nullopt;
+  return field_ ? field_->HandleMessage(message, wparam, lparam) : std::nullopt;
 }
 
-std::string Win32Edit::Text() const { return WindowText(Handle()); }
+std::string Win32Edit::Text() const {
+  const std::u16string text = field_->Text();
+  return Narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+}
 
 void Win32Edit::SetText(const std::string& text) {
-  if (HWND hwnd = Handle()) SetWindowTextW(hwnd, Widen(text).c_str());
+  const std::wstring wide = Widen(text);
+  field_->SetText(std::u16string(wide.begin(), wide.end()));
 }
 
 }  // namespace win32set

@@ -155,7 +155,7 @@ std::unique_ptr<toolkit::NativeMemo> Win32WidgetSet::CreateMemo(std::string_view
 
 std::unique_ptr<toolkit::NativeEdit> Win32WidgetSet::CreateEdit(std::string_view name, toolkit::NativeControl& parent) {
   RequireStarted();
-  return Made(std::make_unique<Win32Edit>(name, RequireParent(parent)));
+  return Made(std::make_unique<Win32Edit>(name, RequireParent(parent), automation_));
 }
 
 std::unique_ptr<toolkit::NativeButton> Win32WidgetSet::CreateButton(std::string_view name,

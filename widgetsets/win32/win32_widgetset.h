@@ -12,7 +12,8 @@
 //   NativeMemo      win32_memo.h      our own pane (pane/win32_pane.h): a window class of
 //                                     ours on the pane model, shaped with Uniscribe
 //                                     (pane/win32_shaper.h)
-//   NativeEdit      win32_edit.h      a one-line EDIT of any length, named for screen
+//   NativeEdit      win32_edit.h      our own one-line field (pane/win32_field.h) on the
+//                                     pane's engine, any length, named for screen
 //                                     readers by the group box around it
 //   NativeButton    win32_button.h    a BUTTON
 //   NativeCheckBox  win32_checkbox.h  a BUTTON with BS_AUTOCHECKBOX

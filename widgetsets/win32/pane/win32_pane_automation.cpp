@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "widgetsets/win32/pane/win32_pane.h"
+#include "widgetsets/win32/pane/win32_text_window.h"
 #include "widgetsets/win32/win32_com.h"
 
 namespace win32set {
@@ -21,8 +21,8 @@ using uia::TextUnit;
 constexpr GUID kOwnRangeId = {0x7d1c93a4, 0x5b0e, 0x4f61, {0x9a, 0x27, 0x3e, 0x84, 0xc1, 0x52, 0x6b, 0xd0}};
 
 // The pane, while it and its window are there.
-Win32Pane* Reach(const PaneLink& link) {
-  Win32Pane* pane = *link;
+Win32TextWindow* Reach(const TextLink& link) {
+  Win32TextWindow* pane = *link;
   return pane != nullptr && pane->Handle() != nullptr ? pane : nullptr;
 }
 
@@ -62,8 +62,8 @@ std::wstring ComponentName(HWND hwnd) {
 // The unit at an offset: the pane's reading units; the text has one look and no pages,
 // so a format run and a page are the whole text, as the document is.
 // Units end where the text as told does.
-std::pair<std::size_t, std::size_t> UnitAt(const Win32Pane& pane, std::size_t offset, TextUnit unit) {
-  const std::size_t size = pane.ToldText().size();
+std::pair<std::size_t, std::size_t> UnitAt(const Win32TextWindow& pane, std::size_t offset, TextUnit unit) {
+  const std::size_t size = pane.ReaderText().size();
   const auto told = [size](std::pair<std::size_t, std::size_t> found) {
     return std::pair(std::min(found.first, size), std::min(found.second, size));
   };
@@ -79,8 +79,8 @@ std::pair<std::size_t, std::size_t> UnitAt(const Win32Pane& pane, std::size_t of
 // Moves an offset by `count` units (back where negative) and says how many it moved. From
 // inside a unit, the first step back reaches its start. A step onto the end of the text
 // counts only where `end_counts` (a caret may stand there; a unit does not start there).
-int MoveBy(const Win32Pane& pane, std::size_t* offset, TextUnit unit, int count, bool end_counts) {
-  const std::size_t size = pane.ToldText().size();
+int MoveBy(const Win32TextWindow& pane, std::size_t* offset, TextUnit unit, int count, bool end_counts) {
+  const std::size_t size = pane.ReaderText().size();
   int moved = 0;
   while (moved < count && *offset < size) {
     const std::size_t next = UnitAt(pane, *offset, unit).second;
@@ -104,9 +104,9 @@ class TextRange;
 class ElementProvider final
     : public ComObject<IRawElementProviderSimple, uia::ITextProvider2, uia::IValueProvider> {
  public:
-  ElementProvider(PaneLink pane, const uia::Functions* functions) : pane_(std::move(pane)), uia_(functions) {}
+  ElementProvider(TextLink pane, const uia::Functions* functions) : pane_(std::move(pane)), uia_(functions) {}
 
-  const PaneLink& Pane() const { return pane_; }
+  const TextLink& Pane() const { return pane_; }
   const uia::Functions& Functions() const { return *uia_; }
   // A new range (a reference for the caller).
   ITextRangeProvider* MakeRange(std::size_t start, std::size_t end);
@@ -135,20 +135,23 @@ class ElementProvider final
   HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID property, VARIANT* out) override {
     if (out == nullptr) return E_POINTER;
     VariantInit(out);
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     switch (property) {
       case uia::kControlTypeProperty:
-        // A document, not an edit: screen readers take an edit for a field to type in
-        // (Narrator says "editing", NVDA reads it as a form field), while a document is
-        // text to read by line and word, as the read-only views of Windows' rich edit
-        // controls are; both have the Text pattern.
-        GiveNumber(uia::kDocumentControlType, out);
+        // The pane is a document, not an edit: screen readers take an edit for a field to
+        // type in (Narrator says "editing", NVDA reads it as a form field), while a
+        // document is text to read by line and word, as the read-only views of Windows'
+        // rich edit controls are; both have the Text pattern. The field is an edit.
+        GiveNumber(pane->Editable() ? uia::kEditControlType : uia::kDocumentControlType, out);
         return S_OK;
-      case uia::kNameProperty:
-        // Always ours: the window's own name would be its text (WM_GETTEXT), read twice.
+      case uia::kNameProperty: {
+        // Always ours, empty too: the window's own name would be its text (WM_GETTEXT).
+        const std::wstring name = pane->ReaderName();
         out->vt = VT_BSTR;
-        return GiveText(pane::kReaderName, &out->bstrVal);
+        out->bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+        return out->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
+      }
       case uia::kAutomationIdProperty: {
         const std::wstring name = ComponentName(pane->Handle());
         if (name.empty()) return S_OK;
@@ -163,7 +166,7 @@ class ElementProvider final
   HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     return uia_->HostProviderFromHwnd(pane->Handle(), out);
   }
@@ -172,19 +175,19 @@ class ElementProvider final
   HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    const std::size_t anchor = pane->Told().anchor;
-    const std::size_t caret = pane->Told().caret;
+    const std::size_t anchor = pane->ReaderAnchor();
+    const std::size_t caret = pane->ReaderCaret();
     return GiveRange(std::min(anchor, caret), std::max(anchor, caret), out);
   }
   HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     const auto [start, end] = pane->VisibleText();
-    const std::size_t size = pane->ToldText().size();
+    const std::size_t size = pane->ReaderText().size();
     return GiveRange(std::min(start, size), std::min(end, size), out);
   }
   HRESULT STDMETHODCALLTYPE RangeFromChild(IRawElementProviderSimple*, ITextRangeProvider** out) override {
@@ -194,20 +197,20 @@ class ElementProvider final
   HRESULT STDMETHODCALLTYPE RangeFromPoint(uia::UiaPoint point, ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
     ScreenToClient(pane->Handle(), &at);
-    const std::size_t offset = std::min(pane->OffsetAt(at), pane->ToldText().size());
+    const std::size_t offset = std::min(pane->OffsetAt(at), pane->ReaderText().size());
     *out = MakeRange(offset, offset);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_DocumentRange(ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    *out = MakeRange(0, pane->ToldText().size());
+    *out = MakeRange(0, pane->ReaderText().size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(uia::SupportedTextSelection* out) override {
@@ -225,28 +228,34 @@ class ElementProvider final
     if (is_active == nullptr || out == nullptr) return E_POINTER;
     *is_active = FALSE;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
     *is_active = GetFocus() == pane->Handle();
-    *out = MakeRange(pane->Told().caret, pane->Told().caret);
+    *out = MakeRange(pane->ReaderCaret(), pane->ReaderCaret());
     return S_OK;
   }
 
   // IValueProvider
-  HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR) override {
-    return Reach(pane_) != nullptr ? E_ACCESSDENIED : uia::kElementNotAvailable;  // read-only
+  HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override {
+    Win32TextWindow* pane = Reach(pane_);
+    if (pane == nullptr) return uia::kElementNotAvailable;
+    if (pane->Editable() && !IsWindowEnabled(pane->Handle())) return uia::kElementNotEnabled;
+    const std::u16string_view text = value ? std::u16string_view(reinterpret_cast<const char16_t*>(value)) : u"";
+    return pane->ReplaceText(text) ? S_OK : E_ACCESSDENIED;  // the pane is read-only
   }
   HRESULT STDMETHODCALLTYPE get_Value(BSTR* out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Reach(pane_);
+    Win32TextWindow* pane = Reach(pane_);
     if (pane == nullptr) return uia::kElementNotAvailable;
-    return GiveText(pane->ToldText(), out);
+    return GiveText(pane->ReaderText(), out);
   }
   HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* out) override {
     if (out == nullptr) return E_POINTER;
-    *out = TRUE;
-    return Reach(pane_) != nullptr ? S_OK : uia::kElementNotAvailable;
+    Win32TextWindow* pane = Reach(pane_);
+    if (pane == nullptr) return uia::kElementNotAvailable;
+    *out = !pane->Editable();
+    return S_OK;
   }
 
  private:
@@ -266,7 +275,7 @@ class ElementProvider final
     return result;
   }
 
-  PaneLink pane_;
+  TextLink pane_;
   const uia::Functions* uia_;
 };
 
@@ -312,7 +321,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(TextUnit unit) override {
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::tie(start_, end_) = UnitAt(*pane, start_, unit);
     return S_OK;
@@ -321,7 +330,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
                                           ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     // All of the text looks alike: the whole range has the value, or none of it.
     VARIANT ours;
@@ -335,10 +344,10 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignore_case, ITextRangeProvider** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (text == nullptr || SysStringLen(text) == 0) return E_INVALIDARG;
-    std::u16string haystack(pane->ToldText().substr(start_, end_ - start_));
+    std::u16string haystack(pane->ReaderText().substr(start_, end_ - start_));
     std::u16string needle(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
     if (ignore_case) {
       // Letter for letter, so that offsets stay where they were.
@@ -353,10 +362,10 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   HRESULT STDMETHODCALLTYPE GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* out) override {
     if (out == nullptr) return E_POINTER;
     VariantInit(out);
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     switch (attribute) {
-      case uia::kIsReadOnlyAttribute: GiveBool(true, out); return S_OK;
+      case uia::kIsReadOnlyAttribute: GiveBool(!pane->Editable(), out); return S_OK;
       case uia::kFontWeightAttribute: GiveNumber(pane->FontWeight(), out); return S_OK;
       case uia::kForegroundColorAttribute: GiveNumber(static_cast<long>(pane->TextColor()), out); return S_OK;
       default: {
@@ -372,7 +381,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::vector<RECT> boxes = pane->TextBoxes(start_, end_);
     // Left, top, width and height of each, on the screen.
@@ -400,10 +409,10 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   HRESULT STDMETHODCALLTYPE GetText(int max_length, BSTR* out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (max_length < -1) return E_INVALIDARG;
-    std::u16string_view text = pane->ToldText().substr(start_, end_ - start_);
+    std::u16string_view text = pane->ReaderText().substr(start_, end_ - start_);
     if (max_length >= 0 && text.size() > static_cast<std::size_t>(max_length)) {
       std::size_t length = static_cast<std::size_t>(max_length);
       // Never half a surrogate pair.
@@ -415,7 +424,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   HRESULT STDMETHODCALLTYPE Move(TextUnit unit, int count, int* moved) override {
     if (moved == nullptr) return E_POINTER;
     *moved = 0;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     if (start_ == end_) {
       *moved = MoveBy(*pane, &start_, unit, count, true);
@@ -432,7 +441,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
                                                int* moved) override {
     if (moved == nullptr) return E_POINTER;
     *moved = 0;
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     std::size_t at = Endpoint(endpoint);
     *moved = MoveBy(*pane, &at, unit, count, true);
@@ -450,9 +459,9 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Select() override {
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
-    pane->SetSelection(start_, end_);
+    pane->Select(start_, end_);
     return S_OK;
   }
   // One selection only.
@@ -463,7 +472,7 @@ class TextRange final : public ComObject<ITextRangeProvider> {
     return Pane() != nullptr ? uia::kInvalidOperation : uia::kElementNotAvailable;
   }
   HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL align_to_top) override {
-    Win32Pane* pane = Pane();
+    Win32TextWindow* pane = Pane();
     if (pane == nullptr) return uia::kElementNotAvailable;
     // The end shown first, then the start, which wins where both do not fit; or the
     // other way round.
@@ -487,10 +496,10 @@ class TextRange final : public ComObject<ITextRangeProvider> {
   }
 
   // The pane, with the ends clamped into its text as told; null when it has gone.
-  Win32Pane* Pane() {
-    Win32Pane* pane = Reach(element_->Pane());
+  Win32TextWindow* Pane() {
+    Win32TextWindow* pane = Reach(element_->Pane());
     if (pane != nullptr) {
-      const std::size_t size = pane->ToldText().size();
+      const std::size_t size = pane->ReaderText().size();
       start_ = std::min(start_, size);
       end_ = std::min(end_, size);
     }
@@ -532,21 +541,21 @@ ITextRangeProvider* ElementProvider::MakeRange(std::size_t start, std::size_t en
 
 }  // namespace
 
-PaneAutomation::PaneAutomation(PaneLink pane, const uia::Functions* functions)
+TextAutomation::TextAutomation(TextLink pane, const uia::Functions* functions)
     : pane_(std::move(pane)), uia_(functions) {}
 
-PaneAutomation::~PaneAutomation() {
+TextAutomation::~TextAutomation() {
   Disconnect();
 }
 
-IRawElementProviderSimple* PaneAutomation::Element() {
+IRawElementProviderSimple* TextAutomation::Element() {
   if (uia_ == nullptr || Reach(pane_) == nullptr) return nullptr;
   if (element_ == nullptr) element_ = new ElementProvider(pane_, uia_);
   element_->AddRef();
   return element_;
 }
 
-std::optional<LRESULT> PaneAutomation::Serve(WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> TextAutomation::Serve(WPARAM wparam, LPARAM lparam) {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(uia::kRootObjectId)) return std::nullopt;
   IRawElementProviderSimple* element = Element();
   if (element == nullptr) return std::nullopt;
@@ -555,11 +564,11 @@ std::optional<LRESULT> PaneAutomation::Serve(WPARAM wparam, LPARAM lparam) {
   return result;
 }
 
-void PaneAutomation::TextChanged() { Raise(uia::kTextChangedEvent); }
+void TextAutomation::TextChanged() { Raise(uia::kTextChangedEvent); }
 
-void PaneAutomation::SelectionChanged() { Raise(uia::kTextSelectionChangedEvent); }
+void TextAutomation::SelectionChanged() { Raise(uia::kTextSelectionChangedEvent); }
 
-void PaneAutomation::Raise(EVENTID event) {
+void TextAutomation::Raise(EVENTID event) {
   // Asked first: an event nobody hears costs a tick nothing more.
   if (uia_ == nullptr || !uia_->ClientsAreListening()) return;
   if (IRawElementProviderSimple* element = Element()) {
@@ -568,7 +577,7 @@ void PaneAutomation::Raise(EVENTID event) {
   }
 }
 
-void PaneAutomation::Disconnect() {
+void TextAutomation::Disconnect() {
   if (element_ != nullptr) {
     // As UI Automation asks of a window that goes: no provider for it any more, and
     // clients let go of the one they hold.

@@ -23,6 +23,7 @@ namespace win32set::uia {
 // The object UI Automation asks a window for with WM_GETOBJECT.
 inline constexpr LONG kRootObjectId = -25;
 inline constexpr HRESULT kElementNotAvailable = static_cast<HRESULT>(0x80040201);
+inline constexpr HRESULT kElementNotEnabled = static_cast<HRESULT>(0x80040200);
 inline constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80131509);
 
 // The identifiers a provider answers with.
@@ -43,6 +44,7 @@ inline constexpr PROPERTYID kIsTextPattern2AvailableProperty = 30119;
 inline constexpr TEXTATTRIBUTEID kFontWeightAttribute = 40007;
 inline constexpr TEXTATTRIBUTEID kForegroundColorAttribute = 40008;
 inline constexpr TEXTATTRIBUTEID kIsReadOnlyAttribute = 40015;
+inline constexpr CONTROLTYPEID kEditControlType = 50004;
 inline constexpr CONTROLTYPEID kDocumentControlType = 50030;
 
 enum TextUnit { TextUnit_Character, TextUnit_Format, TextUnit_Word, TextUnit_Line, TextUnit_Paragraph, TextUnit_Page, TextUnit_Document };
