@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -17,6 +16,7 @@
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
 #include "tests/gui/story_probe.h"
+#include "widgetsets/qt/qt_field.h"
 #include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
@@ -40,7 +40,7 @@ bool DialogReady() {
 }
 
 QString TextOf(const QWidget* widget) {
-  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  if (auto* edit = dynamic_cast<const qtset::QtField*>(widget)) return qtset::ToQString(edit->Text());
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
   if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text().toString();

@@ -1,26 +1,30 @@
 #include "widgetsets/qt/qt_edit.h"
 
-#include <limits>
+#include <QString>
 
+#include "toolkit/utf8.h"
 #include "widgetsets/qt/qt_groupbox.h"
 
 namespace qtset {
 
 QtEdit::QtEdit(std::string_view name, QWidget& parent)
-    : QtControl(new QLineEdit(&parent), name, QPalette::Base, QPalette::Text) {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  // QLineEdit would cut a longer paste or text to 32,767 units without a word.
-  edit->setMaxLength(std::numeric_limits<int>::max());
-  NameAfterFrame(*edit);
+    : QtControl(new QtField(&parent), name, QPalette::Base, QPalette::Text) {
+  NameAfterFrame(*Widget());
 }
 
 std::string QtEdit::Text() const {
-  const QLineEdit* edit = static_cast<QLineEdit*>(Widget());
-  return edit ? edit->text().toStdString() : std::string();
+  const QtField* field = Field();
+  if (field == nullptr) return {};
+  // Without a composition the shown text is the program's: converted where it lies.
+  if (!field->Composing()) return toolkit::Utf16ToUtf8(ToU16(field->Shown()));
+  return toolkit::Utf16ToUtf8(field->Text());
 }
 
 void QtEdit::SetText(const std::string& text) {
-  if (auto* edit = static_cast<QLineEdit*>(Widget())) edit->setText(QString::fromStdString(text));
+  QtField* field = Field();
+  if (field == nullptr) return;
+  const QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  field->SetText(std::u16string(ToU16(converted)));
 }
 
 }  // namespace qtset
