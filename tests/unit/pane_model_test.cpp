@@ -503,6 +503,131 @@ TEST(PaneModel, TheViewFollowsTheCaretAndStaysInsideTheText) {
   EXPECT_EQ(model.ScrollY(), model.ContentHeight() - 40);
 }
 
+// ---- Edits anywhere ----
+
+// What is drawn, row by row: pieces that follow each other in the text and touch on
+// screen are joined, since an edit may leave a cut at a place where a cut changes nothing
+// drawn, and the layout from the start another.
+std::string Drawn(const Model& model) {
+  struct Stretch {
+    std::size_t start, end;
+    double left, top, width;
+  };
+  std::vector<Stretch> stretches;
+  model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+    stretches.push_back({piece.start, piece.end, piece.left, piece.top, piece.width});
+    while (stretches.size() >= 2) {
+      Stretch& before = stretches[stretches.size() - 2];
+      const Stretch& last = stretches.back();
+      if (before.top != last.top || before.end != last.start) break;
+      if (std::abs(before.left + before.width - last.left) < 1e-6) {
+      } else if (std::abs(last.left + last.width - before.left) < 1e-6) {
+        before.left = last.left;
+      } else {
+        break;
+      }
+      before.width += last.width;
+      before.end = last.end;
+      stretches.pop_back();
+    }
+  });
+  std::string out;
+  for (const Stretch& stretch : stretches) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%zu-%zu @%.3f,%.0f w%.3f\n", stretch.start, stretch.end, stretch.left,
+                  stretch.top, stretch.width);
+    out += line;
+  }
+  return out;
+}
+
+// Edits at the start, in the middle and at the end of every hard text, on one row and in
+// paragraphs: each laid out as the same text from the start is, with the caret moved
+// with the text after the edit.
+TEST(PaneModel, AnEditAnywhereIsLaidOutAsTheWholeText) {
+  struct EditCase {
+    const char* name;
+    std::size_t removed;
+    std::u16string inserted;
+  };
+  const EditCase edits[] = {
+      {"a letter typed", 0, u"x"},
+      {"a word typed", 0, u"word "},
+      {"a family typed", 0, u"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"a mark typed", 0, u"\u0301"},
+      {"a line break typed", 0, u"\r\n"},
+      {"a Hebrew word typed", 0, u"\u05e9\u05dc\u05d5\u05dd "},
+      {"three units deleted", 3, u""},
+      {"a stretch replaced", 40, u"ab \u0645\u0631 cd"},
+  };
+  for (const Sample& sample : Samples()) {
+    for (const bool single : {true, false}) {
+      for (const EditCase& edit : edits) {
+        for (const double where : {0.0, 0.5, 1.0}) {
+          std::size_t from = static_cast<std::size_t>(where * static_cast<double>(sample.text.size()));
+          from = std::min(from, sample.text.size() - std::min(sample.text.size(), edit.removed));
+          SCOPED_TRACE(std::string(sample.name) + ", " + edit.name + " at " + std::to_string(from) +
+                       (single ? ", one row" : ", paragraphs"));
+          FakeShaper shaper;
+          Model model(shaper);
+          model.SetSingleLine(single);
+          model.SetWordWrap(false);
+          model.SetView(300, 100);
+          model.SetText(sample.text);
+          model.SetSelection(sample.text.size(), sample.text.size());
+          std::u16string text = sample.text;
+          text.replace(from, edit.removed, edit.inserted);
+          model.Replace(from, from + edit.removed, edit.inserted);
+
+          FakeShaper whole_shaper;
+          Model whole(whole_shaper);
+          whole.SetSingleLine(single);
+          whole.SetWordWrap(false);
+          whole.SetView(300, 100);
+          whole.SetText(text);
+          ASSERT_EQ(model.Text(), text);
+          EXPECT_EQ(Drawn(model), Drawn(whole));
+          EXPECT_EQ(model.RowCount(), whole.RowCount());
+          if (single) {
+            EXPECT_EQ(model.RowCount(), 1);
+          }
+          EXPECT_EQ(model.Caret(), whole.Boundary(text.size()));
+          EXPECT_DOUBLE_EQ(model.ContentWidth(), whole.ContentWidth());
+        }
+      }
+    }
+  }
+}
+
+// A keystroke in the middle or at the end of a long row shapes what the changed pieces
+// hold, not the text after them.
+TEST(PaneModel, AnEditInALongRowShapesOnlyTheChangedPieces) {
+  const std::vector<std::pair<const char*, std::u16string>> texts = {
+      {"prose", Repeat(u"Marquill types ", 7000)},
+      {"families", Repeat(u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 12000)},
+  };
+  for (const auto& [name, text] : texts) {
+    for (const double where : {0.5, 1.0}) {
+      SCOPED_TRACE(std::string(name) + (where < 1 ? ", in the middle" : ", at the end"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetSingleLine(true);
+      model.SetView(300, 20);
+      model.SetText(text);
+      const std::size_t at = model.Boundary(static_cast<std::size_t>(where * static_cast<double>(text.size())));
+      for (const std::u16string_view typed : {u"x", u"\u0301", u" "}) {
+        shaper.units_shaped = 0;
+        model.Replace(at, at, typed);
+        EXPECT_LE(shaper.units_shaped, 6 * 128u);
+        shaper.units_shaped = 0;
+        model.Replace(at, at + typed.size(), {});
+        EXPECT_LE(shaper.units_shaped, 6 * 128u);
+      }
+      EXPECT_EQ(model.Text(), text);
+    }
+  }
+}
+
 TEST(PaneModel, AThreeMillionCharacterLineKeepsItsPiecesEdgeToEdge) {
   // A character a third of a unit wide: no binary fraction holds it, so that positions
   // summed in single precision would drift apart from the pieces' edges, by more than a

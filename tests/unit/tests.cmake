@@ -3,6 +3,7 @@ target_sources(marquill_unit_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/characters_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cutting_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_report_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pane_controller_test.cpp

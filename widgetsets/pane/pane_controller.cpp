@@ -59,6 +59,12 @@ Response Controller::KeyDown(Key key, Modifiers modifiers) {
       if (modifiers.shift && !control) return ContextMenu(std::nullopt);
       return NotHandled();
     case Key::Menu: return ContextMenu(std::nullopt);
+    case Key::Backspace:
+    case Key::Delete:
+    case Key::X:
+    case Key::V:
+    case Key::Z:
+    case Key::Y:
     case Key::Other: return NotHandled();
   }
   Response response = Track([&] { model_.Key(move, modifiers.shift); });
@@ -134,6 +140,11 @@ Response Controller::Choose(Command command) {
   switch (command) {
     case Command::Copy: return Copy();
     case Command::SelectAll: return SelectAll();
+    case Command::Undo:
+    case Command::Redo:
+    case Command::Cut:
+    case Command::Paste:
+    case Command::Delete: break;  // the field's, not the pane's
   }
   return {};
 }

@@ -30,7 +30,11 @@ struct Modifiers {
 };
 
 // The keys the pane answers, by what is printed on them.
-enum class Key : unsigned char { Left, Right, Up, Down, PageUp, PageDown, Home, End, A, C, Insert, F10, Menu, Other };
+// The pane answers the editing keys (Backspace to Y) not handled; the field's editor
+// (editor.h) takes them.
+enum class Key : unsigned char {
+  Left, Right, Up, Down, PageUp, PageDown, Home, End, A, C, Insert, F10, Menu, Backspace, Delete, X, V, Z, Y, Other
+};
 
 // What moved: the selection (anchor and caret) and the view, before and after.
 struct Change {
@@ -55,9 +59,23 @@ struct Menu {
   Point at;  // in the view
   bool can_copy = false;
   bool can_select_all = false;
+  // The field's (editor.h); the pane offers Copy and Select All only.
+  bool can_undo = false;
+  bool can_redo = false;
+  bool can_cut = false;
+  bool can_paste = false;
+  bool can_delete = false;
 };
 
-enum class Command : unsigned char { Copy, SelectAll };
+enum class Command : unsigned char { Copy, SelectAll, Undo, Redo, Cut, Paste, Delete };
+
+// Where the text changed, in UTF-16 units: `removed` units at `at` of the text before
+// gave way to `inserted` units of the text after.
+struct TextEdit {
+  std::size_t at;
+  std::size_t removed;
+  std::size_t inserted;
+};
 
 // How near in time and place a click must follow the last to count on from it, as the
 // platform sets it.
@@ -73,6 +91,11 @@ struct Response {
   Change change;
   // Text for the clipboard: the selection as held (valid until the text next changes).
   std::optional<std::u16string_view> copy;
+  // The text changed there: repaint its row, tell screen readers (removed, then inserted).
+  std::optional<TextEdit> edit;
+  // The platform reads its clipboard's text (trimmed as its own field trims it) and hands
+  // it to Editor::Paste.
+  bool paste = false;
   // The selection is offered to the X11 primary selection, where a platform has one.
   bool offer_selection = false;
   std::optional<Menu> menu;

@@ -1,5 +1,7 @@
 #include "widgetsets/pane/pane_model.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,9 +51,245 @@ Damage Model::Append(std::u16string_view tail) {
   return {first_row};
 }
 
+// ---- Editing ----
+
+void Model::SetSingleLine(bool single) {
+  if (single == single_line_) return;
+  single_line_ = single;
+  if (single) wrap_ = false;
+  LayOutAgain();
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+void Model::Replace(std::size_t from, std::size_t to, std::u16string_view text) {
+  to = std::min(to, text_.size());
+  from = std::min(from, to);
+  if (from == to && text.empty()) return;
+  const auto moved = [&](std::size_t offset) {
+    if (offset >= to) return offset - (to - from) + text.size();
+    return std::min(offset, from);
+  };
+  const std::size_t old_laid = LaidOutSize();
+  if (single_line_ && old_laid > 0) {
+    ReplaceInLine(from, to, text);
+  } else {
+    text_.replace(from, to - from, text);
+    if (single_line_) {
+      LayOutAgain();
+    } else {
+      // With paragraphs, from the edited one to the end: the field, the only one that
+      // edits, is one paragraph and never wraps, so this costs it nothing.
+      std::size_t paragraph = ParagraphOf(from);
+      if (paragraph > 0 && from == paragraphs_[paragraph].start) --paragraph;
+      Paragraph& edited = paragraphs_[paragraph];
+      edited.direction_found = false;
+      edited.direction = Direction::LeftToRight;
+      edited.scanned = edited.start;
+      widest_closed_ = 0;
+      if (!wrap_) {
+        for (std::size_t closed = 0; closed < paragraph; ++closed) {
+          widest_closed_ = std::max(widest_closed_, ParagraphWidth(closed));
+        }
+      }
+      LayOutFrom(edited.first_piece);
+    }
+  }
+  anchor_ = Boundary(moved(anchor_));
+  caret_ = Boundary(moved(caret_));
+  goal_x_ = -1;
+  ScrollTo(scroll_x_, scroll_y_);
+}
+
+std::size_t Model::LaidOutSize() const {
+  // A high surrogate that ends the text is half of a character still to come: it waits
+  // for its other half outside the layout, so that no cut falls before a character that
+  // is not whole yet.
+  return !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+}
+
+std::size_t Model::ParagraphEndFrom(std::size_t from, std::size_t size) const {
+  return single_line_ ? size : ParagraphEnd(text_, from, size);
+}
+
+namespace {
+
+// Whether the character that begins at `at` is drawn with a width of its own, as far as
+// its first code point tells: not a mark or a format character (U+200B, U+00AD, ZWJ).
+bool TakesRoom(std::u16string_view text, std::size_t at) {
+  std::size_t length = 0;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(CodePointAt(text, at, &length)))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsEmbedding(char32_t code_point) {
+  return (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+}  // namespace
+
+bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const {
+  // The cut must be a character boundary, found from the piece's start, which is one,
+  // between two characters that take room: pieces of nothing to draw are drawn as one
+  // with what stands at their place, so a cut next to them moves what is drawn there.
+  std::size_t at = start;
+  std::size_t last = start;
+  while (at < cut) {
+    last = at;
+    at = ClusterEnd(at, end);
+  }
+  if (at != cut || cut == start || cut >= end || !TakesRoom(text_, last) || !TakesRoom(text_, cut)) return false;
+  // Pieces of the paragraph's own direction follow each other in order, so a cut between
+  // them changes nothing drawn; runs against it and explicit embeddings are cut only
+  // where the layout from the start would cut them.
+  const Direction against = Opposite(direction);
+  for (at = start; at < end;) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(text_, at, &length);
+    if (IsEmbedding(code_point)) return false;
+    at += length;
+  }
+  std::size_t strong_at = start;
+  while (const auto strong = FindStrong(text_, &strong_at, end)) {
+    if (*strong == against) return false;
+  }
+  return true;
+}
+
+void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text) {
+  // The pieces whose cuts read the edited text: where a piece ends depends on its text up
+  // to a window past its start (cutting.h), and on the character before the edit.
+  std::size_t first = PieceAt(from > 0 ? from - 1 : 0);
+  while (first > 0 && pieces_[first - 1].start + kLongestPiece + 4 > from) --first;
+  const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
+  text_.replace(from, to - from, text);
+  const std::size_t size = LaidOutSize();
+
+  // The direction: the first strong character may have gone, or one may have come before it.
+  Paragraph& line = paragraphs_[0];
+  const Direction before = line.direction;
+  line.end = size;
+  if (!line.direction_found) {
+    // Nothing strong before the edit or after it: only the new text may hold one.
+    std::size_t at = from;
+    if (const auto strong = FindStrong(text_, &at, std::min(from + text.size(), size))) {
+      line.direction = *strong;
+      line.direction_found = true;
+      line.scanned = at;
+    } else {
+      line.scanned = size;
+    }
+  } else if (from < line.scanned) {
+    std::size_t at = from;
+    const std::size_t inserted_end = std::min(from + text.size(), size);
+    if (to + 2 <= line.scanned) {
+      // The first strong character (one or two units before `scanned`) stays, moved,
+      // unless the new text holds one before it.
+      line.scanned = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.scanned) + delta);
+      if (const auto strong = FindStrong(text_, &at, inserted_end)) {
+        line.direction = *strong;
+        line.scanned = at;
+      }
+    } else {
+      line.direction_found = false;
+      line.direction = Direction::LeftToRight;
+      line.scanned = std::min(from, line.scanned >= 2 ? line.scanned - 2 : 0);
+      FindDirection(line);
+    }
+  }
+  if (line.direction != before || size == 0) {
+    LayOutAgain();
+    return;
+  }
+
+  // Lays the edited stretch out again, until a piece of the old layout begins where the
+  // new one has come to: from there on, the old pieces are kept, moved.
+  std::size_t kept = first;  // the first old piece after the edit that may be kept
+  std::vector<Piece> fresh;
+  std::vector<std::pair<std::size_t, std::unique_ptr<ShapedPiece>>> fresh_shapes;
+  std::size_t at = pieces_[first].start;
+  double advance = pieces_[first].advance;
+  bool joined = false;
+  const auto moved_start = [&](std::size_t index) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pieces_[index].start) + delta);
+  };
+  while (at < size) {
+    while (kept < pieces_.size() && (pieces_[kept].start < to || moved_start(kept) < at)) ++kept;
+    std::size_t cut = PieceEnd(text_, at, size, line.direction);
+    if (kept < pieces_.size()) {
+      const std::size_t old_start = moved_start(kept);
+      if (old_start == at) {
+        joined = true;
+        break;
+      }
+      if (old_start < cut && !pieces_[kept].against &&
+          CutDrawsTheSame(at, old_start, moved_start(kept) + (pieces_[kept].end - pieces_[kept].start), line.direction)) {
+        cut = old_start;
+      }
+    }
+    const std::u16string_view piece_text = std::u16string_view(text_).substr(at, cut - at);
+    const bool against = RunsAgainst(text_, at, cut, line.direction);
+    std::unique_ptr<ShapedPiece> shaped = shaper_.Shape(piece_text, against ? Opposite(line.direction) : line.direction);
+    const double width = shaped->Width();
+    fresh.push_back({at, cut, advance, width, 0, -1, 0, against});
+    fresh_shapes.emplace_back(first + fresh.size() - 1, std::move(shaped));
+    advance += width;
+    at = cut;
+  }
+  if (!joined) kept = pieces_.size();
+
+  // The old pieces from `kept` on move by the edit's length and by the change in width
+  // before them; their shapes stay theirs.
+  const double shift = kept < pieces_.size() ? advance - pieces_[kept].advance : 0;
+  const std::ptrdiff_t index_shift = static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(kept - first);
+  for (std::size_t index = kept; index < pieces_.size(); ++index) {
+    Piece& piece = pieces_[index];
+    piece.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.start) + delta);
+    piece.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
+    piece.advance += shift;
+  }
+  std::map<std::size_t, Shape> shapes;
+  for (auto& [index, shape] : shapes_) {
+    if (index < first) {
+      shapes.emplace(index, std::move(shape));
+    } else if (index >= kept) {
+      shapes.emplace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(index) + index_shift), std::move(shape));
+    }
+  }
+  shapes_ = std::move(shapes);
+  pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(kept));
+  pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+  for (auto& [index, shaped] : fresh_shapes) Keep(index, std::move(shaped));
+  RebuildGroups();
+}
+
+void Model::RebuildGroups() {
+  groups_.clear();
+  for (std::size_t index = 0; index < pieces_.size(); ++index) {
+    Piece& piece = pieces_[index];
+    piece.group = -1;
+    if (!piece.against || index == 0) continue;
+    Piece& before = pieces_[index - 1];
+    if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) continue;
+    if (before.group < 0) {
+      before.group = static_cast<std::int32_t>(groups_.size());
+      groups_.push_back({index - 1, index});
+    } else {
+      groups_.back().last = index;
+    }
+    piece.group = before.group;
+  }
+}
+
 // ---- Layout ----
 
 void Model::SetWordWrap(bool wrap) {
+  if (single_line_) wrap = false;
   if (wrap == wrap_) return;
   wrap_ = wrap;
   LayOutAgain();
@@ -85,11 +323,7 @@ void Model::LayOutAgain() {
 }
 
 void Model::LayOutFrom(std::size_t first) {
-  // A high surrogate that ends the text is half of a character still to come: it waits
-  // for its other half outside the layout, so that no cut falls before a character that
-  // is not whole yet.
-  const std::size_t size =
-      !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+  const std::size_t size = LaidOutSize();
   if (first >= pieces_.size()) first = 0;
   std::size_t paragraph = 0;
   std::size_t from = 0;
@@ -104,7 +338,7 @@ void Model::LayOutFrom(std::size_t first) {
       ++open.start;
       open.scanned = std::max(open.scanned, open.start);
     }
-    open.end = ParagraphEnd(text_, std::max(pieces_[first].start, open.start), size);
+    open.end = ParagraphEndFrom(std::max(pieces_[first].start, open.start), size);
     const Direction before = open.direction;
     FindDirection(open);
     if (open.direction != before) first = open.first_piece;
@@ -129,7 +363,7 @@ void Model::LayOutFrom(std::size_t first) {
 
   Paragraph* current = &paragraphs_[paragraph];
   while (true) {
-    const std::size_t end = ParagraphEnd(text_, from, size);
+    const std::size_t end = ParagraphEndFrom(from, size);
     current->end = end;
     FindDirection(*current);
     LayOutParagraph(paragraph, from, row, advance);

@@ -108,6 +108,17 @@ class Model {
   // Adds to the end; caret and selection stay where they are.
   Damage Append(std::u16string_view tail);
 
+  // ---- Editing (the text field's) ----
+  // One row: line breaks do not end paragraphs, the whole text is one paragraph laid out
+  // in one row, and word wrap stays off. A piece may hold "\r", "\n", U+2028 or U+2029,
+  // which the shaper shapes as a space.
+  bool SingleLine() const { return single_line_; }
+  void SetSingleLine(bool single);
+  // Replaces text[from, to) with `text`. Offsets at or after `to` move with the text after
+  // it; those inside the edit go to `from`. On one row it costs what the changed pieces
+  // cost: the pieces after the edit are kept, moved.
+  void Replace(std::size_t from, std::size_t to, std::u16string_view text);
+
   // ---- Layout ----
   bool WordWrap() const { return wrap_; }
   void SetWordWrap(bool wrap);
@@ -217,6 +228,14 @@ class Model {
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
                 std::unique_ptr<ShapedPiece> shaped);
   void FindDirection(Paragraph& paragraph) const;
+  // The end of what is laid out: a high surrogate that ends the text waits outside.
+  std::size_t LaidOutSize() const;
+  std::size_t ParagraphEndFrom(std::size_t from, std::size_t size) const;
+  void ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text);
+  // Whether cutting text[start, end) at `cut` (start being a character boundary) draws
+  // what the layout from the text's start would.
+  bool CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const;
+  void RebuildGroups();
 
   // The piece's shape, kept or made again (and kept).
   const ShapedPiece& ShapeOf(std::size_t piece) const;
@@ -261,6 +280,7 @@ class Model {
   double scroll_x_ = 0;
   double scroll_y_ = 0;
   bool wrap_ = true;
+  bool single_line_ = false;
 
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
