@@ -40,6 +40,8 @@ class FieldTest : public testing::Test {
     other_->setFocusPolicy(Qt::StrongFocus);
     other_->setGeometry(8, 40, 50, 21);
     window_->show();
+    // On an X server without a window manager too.
+    window_->activateWindow();
     field_->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kWaitMs));
   }
@@ -171,7 +173,7 @@ TEST_F(FieldTest, TheMouseReachesTheEditor) {
          QApplication::sendEvent(field_, &move);
          QTest::mouseRelease(field_, Qt::LeftButton, Qt::NoModifier, PointAt(7));
        },
-       words, "ne tw"},
+       words, "ne two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +212,9 @@ TEST_F(FieldTest, ThePrimarySelectionReachesTheEditor) {
   QClipboard* clipboard = QApplication::clipboard();
   if (!clipboard->supportsSelection()) GTEST_SKIP() << "the platform has no primary selection";
   Start(QStringLiteral("one two"), 0, 0);
+  // A double click and its release, as a user gives them (QTest's double click has no release).
   QTest::mouseDClick(field_, Qt::LeftButton, Qt::NoModifier, PointAt(5));
+  QTest::mouseRelease(field_, Qt::LeftButton, Qt::NoModifier, PointAt(5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text(QClipboard::Selection) == QStringLiteral("two"); }, kWaitMs));
   clipboard->setText(QStringLiteral("X"), QClipboard::Selection);
   ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text(QClipboard::Selection) == QStringLiteral("X"); }, kWaitMs));
@@ -221,7 +225,6 @@ TEST_F(FieldTest, ThePrimarySelectionReachesTheEditor) {
 // The context menu offers Undo, Redo, Cut, Copy, Paste, Delete and Select All, each with
 // its keys shown, on the right button and on Shift+F10; choosing one does it.
 TEST_F(FieldTest, TheContextMenuReachesTheEditor) {
-  QApplication::clipboard()->setText(QStringLiteral("P"));
   struct MenuCase {
     const char* what;
     std::function<void()> open;
@@ -242,6 +245,7 @@ TEST_F(FieldTest, TheContextMenuReachesTheEditor) {
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.what);
     field_->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("P"));
     Start(QStringLiteral("abcd"), 1, 3);
     QStringList offered;
     bool shortcuts_shown = false;

@@ -507,7 +507,12 @@ void QtField::inputMethodEvent(QInputMethodEvent* event) {
       const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, size);
       Apply(editor_.Pointer().SetSelection(Offset(from), Offset(to)));
     }
-    Edit([&] { return editor_.Commit(ToU16(commit)); });
+    if (commit.isEmpty()) {
+      // Text around the caret deleted: a commit of nothing would only end the composition.
+      Edit([&] { return editor_.Choose(pane::Command::Delete); });
+    } else {
+      Edit([&] { return editor_.Commit(ToU16(commit)); });
+    }
   }
   if (!preedit.isEmpty()) {
     Edit([&] { return editor_.Compose(ToU16(preedit), static_cast<std::size_t>(cursor)); });
