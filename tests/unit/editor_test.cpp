@@ -2,6 +2,7 @@
 // undo and redo, the menu and input methods leave in the text and the selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -340,6 +341,84 @@ TEST_F(EditorTest, TheMenuOffersWhatCanBeDoneNow) {
   ASSERT_TRUE(keyed.menu);
   EXPECT_TRUE(keyed.menu->can_paste);
   EXPECT_TRUE(Edit().KeyDown(Key::Menu, kNone).menu);
+}
+
+// ---- A long text ----
+
+// A paste of half a million units shapes about a view's worth, not every piece; the
+// view follows the caret while the row is shaped bit by bit, stays still under what is
+// shaped as it scrolls, and a keystroke shapes what the changed pieces hold.
+TEST(EditorLongText, ALongPasteIsShapedOnlyWhereItIsSeen) {
+  struct Case {
+    const char* name;
+    std::u16string part;
+  };
+  const Case cases[] = {
+      {"prose", u"Marquill types "},
+      {"families", kFamily},
+      {"Hebrew, right to left", u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd "},
+      {"prose and families", u"Marquill types " + kFamily + u" "},
+  };
+  constexpr std::size_t kView = 300;
+  constexpr std::size_t kBound = 8 * 128;  // a few pieces of 128 units
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string text;
+    while (text.size() < 500000) text += c.part;
+    pane::FakeShaper shaper;
+    pane::Model model(shaper);
+    Editor editor(model);
+    model.SetView(kView, 20);
+    const auto caret_on_screen = [&] {
+      const double x = model.CaretBox(model.Caret()).left - model.ScrollX();
+      return x >= 0 && x + 1 <= kView;
+    };
+
+    shaper.units_shaped = 0;
+    editor.Paste(text);
+    EXPECT_LE(shaper.units_shaped, kBound) << "the paste";
+    EXPECT_TRUE(caret_on_screen());
+
+    for (const std::size_t at : {text.size(), model.Boundary(text.size() / 2)}) {
+      model.SetSelection(at, at);
+      model.Show(at);
+      EXPECT_TRUE(caret_on_screen());
+      shaper.units_shaped = 0;
+      editor.Type(u"x");
+      EXPECT_LE(shaper.units_shaped, kBound) << "a keystroke at " << at;
+      shaper.units_shaped = 0;
+      editor.KeyDown(Key::Backspace, kNone);
+      EXPECT_LE(shaper.units_shaped, kBound) << "Backspace at " << at;
+      EXPECT_TRUE(caret_on_screen());
+    }
+    EXPECT_TRUE(editor.Text() == text);
+
+    // Home and End: the caret at the row's edge, on screen.
+    shaper.units_shaped = 0;
+    editor.KeyDown(Key::Home, kNone);
+    EXPECT_TRUE(caret_on_screen());
+    editor.KeyDown(Key::End, kNone);
+    EXPECT_TRUE(caret_on_screen());
+    EXPECT_LE(shaper.units_shaped, 2 * kBound) << "Home and End";
+
+    // The wheel moves what is in view by what it scrolls, however the widths came out.
+    model.SetSelection(text.size() / 2, text.size() / 2);
+    model.Show(model.Caret());
+    const std::size_t seen = model.Caret();
+    const double before = model.CharacterBox(seen).left - model.ScrollX();
+    editor.Pointer().ScrollBy(-25, 0, kNone);
+    EXPECT_NEAR(model.CharacterBox(seen).left - model.ScrollX(), before - 25, 1e-6);
+
+    // Undone, keystrokes and paste.
+    std::size_t most = 0;
+    while (editor.CanUndo()) {
+      shaper.units_shaped = 0;
+      editor.KeyDown(Key::Z, kControl);
+      most = std::max(most, shaper.units_shaped);
+    }
+    EXPECT_LE(most, kBound) << "an undo";
+    EXPECT_TRUE(editor.Text().empty());
+  }
 }
 
 }  // namespace

@@ -586,12 +586,15 @@ TEST(PaneModel, AnEditAnywhereIsLaidOutAsTheWholeText) {
           whole.SetView(300, 100);
           whole.SetText(text);
           ASSERT_EQ(model.Text(), text);
+          // On one row only the view is shaped: a view that takes it all shapes it all.
+          EXPECT_EQ(model.Caret(), whole.Boundary(text.size()));
+          model.SetView(1e9, 100);
+          whole.SetView(1e9, 100);
           EXPECT_EQ(Drawn(model), Drawn(whole));
           EXPECT_EQ(model.RowCount(), whole.RowCount());
           if (single) {
             EXPECT_EQ(model.RowCount(), 1);
           }
-          EXPECT_EQ(model.Caret(), whole.Boundary(text.size()));
           EXPECT_DOUBLE_EQ(model.ContentWidth(), whole.ContentWidth());
         }
       }

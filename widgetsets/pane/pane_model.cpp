@@ -207,11 +207,11 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
     return;
   }
 
-  // Lays the edited stretch out again, until a piece of the old layout begins where the
-  // new one has come to: from there on, the old pieces are kept, moved.
+  // Lays the edited stretch out again, its widths estimated, until a piece of the old
+  // layout begins where the new one has come to: from there on, the old pieces are kept,
+  // moved, with their widths.
   std::size_t kept = first;  // the first old piece after the edit that may be kept
   std::vector<Piece> fresh;
-  std::vector<std::pair<std::size_t, std::unique_ptr<ShapedPiece>>> fresh_shapes;
   std::size_t at = pieces_[first].start;
   double advance = pieces_[first].advance;
   bool joined = false;
@@ -232,12 +232,8 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
         cut = old_start;
       }
     }
-    const std::u16string_view piece_text = std::u16string_view(text_).substr(at, cut - at);
-    const bool against = RunsAgainst(text_, at, cut, line.direction);
-    std::unique_ptr<ShapedPiece> shaped = shaper_.Shape(piece_text, against ? Opposite(line.direction) : line.direction);
-    const double width = shaped->Width();
-    fresh.push_back({at, cut, advance, width, 0, -1, 0, against});
-    fresh_shapes.emplace_back(first + fresh.size() - 1, std::move(shaped));
+    const double width = Estimate(at, cut);
+    fresh.push_back({at, cut, advance, width, 0, -1, 0, RunsAgainst(text_, at, cut, line.direction), false});
     advance += width;
     at = cut;
   }
@@ -245,13 +241,11 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
 
   // The old pieces from `kept` on move by the edit's length and by the change in width
   // before them; their shapes stay theirs.
-  const double shift = kept < pieces_.size() ? advance - pieces_[kept].advance : 0;
   const std::ptrdiff_t index_shift = static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(kept - first);
   for (std::size_t index = kept; index < pieces_.size(); ++index) {
     Piece& piece = pieces_[index];
     piece.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.start) + delta);
     piece.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
-    piece.advance += shift;
   }
   std::map<std::size_t, Shape> shapes;
   for (auto& [index, shape] : shapes_) {
@@ -264,7 +258,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   shapes_ = std::move(shapes);
   pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(kept));
   pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
-  for (auto& [index, shaped] : fresh_shapes) Keep(index, std::move(shaped));
+  SumAdvances(first + fresh.size());
   RebuildGroups();
 }
 
@@ -406,6 +400,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   };
   while (from < end) {
     std::size_t cut = PieceEnd(text_, from, end, direction);
+    if (single_line_) {
+      // On one row only what is in view is shaped (Settle); the rest is estimated.
+      const double estimate = Estimate(from, cut);
+      AddPiece(paragraph, from, cut, row, advance, nullptr, estimate);
+      advance += estimate;
+      from = cut;
+      continue;
+    }
     std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
     if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
@@ -442,11 +444,12 @@ std::size_t Model::ClusterEnd(std::size_t from, std::size_t limit) const {
 }
 
 void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                     std::unique_ptr<ShapedPiece> shaped) {
+                     std::unique_ptr<ShapedPiece> shaped, double estimate) {
   const std::size_t index = pieces_.size();
   const bool against = RunsAgainst(text_, start, end, paragraphs_[paragraph].direction);
-  const double width = shaped ? shaped->Width() : 0;
-  pieces_.push_back({start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against});
+  const double width = shaped ? shaped->Width() : estimate;
+  pieces_.push_back(
+      {start, end, advance, width, row, -1, static_cast<std::uint32_t>(paragraph), against, shaped || start == end});
   // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
   if (shaped && keep_shapes_) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
@@ -921,23 +924,93 @@ void Model::DragTo(double x, double y) {
 // ---- The view's scroll ----
 
 bool Model::ScrollTo(double x, double y) {
-  x = std::clamp(x, 0.0, std::max(0.0, ContentWidth() - view_width_));
-  y = std::clamp(y, 0.0, std::max(0.0, ContentHeight() - view_height_));
-  if (x == scroll_x_ && y == scroll_y_) return false;
-  scroll_x_ = x;
-  scroll_y_ = y;
-  return true;
+  const double old_x = scroll_x_;
+  const double old_y = scroll_y_;
+  scroll_x_ = std::clamp(x, 0.0, std::max(0.0, ContentWidth() - view_width_));
+  scroll_y_ = std::clamp(y, 0.0, std::max(0.0, ContentHeight() - view_height_));
+  Settle();
+  return scroll_x_ != old_x || scroll_y_ != old_y;
 }
 
 bool Model::Show(std::size_t offset) {
-  const Box caret = CaretBox(offset);
-  double x = scroll_x_;
-  double y = scroll_y_;
-  if (caret.left < x) x = caret.left;
-  if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
-  if (caret.top < y) y = caret.top;
-  if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
-  return ScrollTo(x, y);
+  const double old_x = scroll_x_;
+  const double old_y = scroll_y_;
+  // On one row the pieces that come into view are shaped, which may move the caret
+  // again: a few rounds, each with more of the view exact.
+  for (int round = 0; round < 8; ++round) {
+    const Box caret = CaretBox(offset);
+    double x = scroll_x_;
+    double y = scroll_y_;
+    if (caret.left < x) x = caret.left;
+    if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
+    if (caret.top < y) y = caret.top;
+    if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
+    if (!ScrollTo(x, y)) break;
+  }
+  return scroll_x_ != old_x || scroll_y_ != old_y;
+}
+
+// ---- Shaping on one row, as far as the view reaches ----
+
+void Model::SumAdvances(std::size_t from) {
+  // Summed one after the other, as a layout from the start sums them, so that a row
+  // shaped bit by bit places its pieces exactly where one shaped at once does.
+  if (from == 0 && !pieces_.empty()) pieces_[0].advance = 0;
+  for (std::size_t index = std::max<std::size_t>(from, 1); index < pieces_.size(); ++index) {
+    pieces_[index].advance = pieces_[index - 1].advance + pieces_[index - 1].width;
+  }
+}
+
+double Model::Estimate(std::size_t start, std::size_t end) const {
+  const double per_unit = units_measured_ > 0 ? width_measured_ / static_cast<double>(units_measured_) : row_height_ / 2;
+  return per_unit * static_cast<double>(end - start);
+}
+
+void Model::Settle() {
+  if (!single_line_ || pieces_.empty()) return;
+  const Direction direction = paragraphs_[0].direction;
+  for (int round = 0; round < 64; ++round) {
+    // The view in the row's own terms: distances from its starting edge.
+    double low = scroll_x_;
+    double high = scroll_x_ + view_width_;
+    if (direction == Direction::RightToLeft) {
+      const double edge = std::max(view_width_, ParagraphWidth(0));
+      low = edge - high;
+      high = edge - scroll_x_;
+    }
+    // The first piece that reaches the view (pieces of nothing to draw at its edge too).
+    const auto it = std::partition_point(pieces_.begin(), pieces_.end() - 1,
+                                         [low](const Piece& piece) { return piece.advance + piece.width < low; });
+    std::size_t first = static_cast<std::size_t>(it - pieces_.begin());
+    // A group placed in reverse is shaped whole: where its members stand depends on all of them.
+    if (pieces_[first].group >= 0) first = groups_[static_cast<std::size_t>(pieces_[first].group)].first;
+    std::size_t last = first;
+    while (last < pieces_.size() && (pieces_[last].advance <= high || (pieces_[last].group >= 0 && last > first &&
+                                                                     pieces_[last].group == pieces_[last - 1].group))) {
+      ++last;
+    }
+    bool any = false;
+    for (std::size_t index = first; index < last && !any; ++index) any = !pieces_[index].exact;
+    if (!any) return;
+    // The piece at the view's starting edge stays where it is on screen.
+    const auto start_edge = [&] {
+      const double left = PieceLeft(first);
+      return direction == Direction::LeftToRight ? left : left + pieces_[first].width;
+    };
+    const double before = start_edge();
+    for (std::size_t index = first; index < last; ++index) {
+      Piece& piece = pieces_[index];
+      if (piece.exact) continue;
+      const double width = ShapeOf(index).Width();
+      width_measured_ += width;
+      units_measured_ += piece.end - piece.start;
+      piece.width = width;
+      piece.exact = true;
+    }
+    SumAdvances(first + 1);
+    scroll_x_ += start_edge() - before;
+    scroll_x_ = std::clamp(scroll_x_, 0.0, std::max(0.0, ContentWidth() - view_width_));
+  }
 }
 
 }  // namespace pane

@@ -208,6 +208,7 @@ class Model {
     std::int32_t group;  // index in groups_, or -1
     std::uint32_t paragraph;
     bool against;  // its strong characters all run against the paragraph's direction
+    bool exact;    // its width is its shape's; on one row, estimated until it is shaped
   };
   struct Group {  // consecutive pieces against the paragraph's direction, placed in reverse
     std::size_t first;
@@ -226,7 +227,7 @@ class Model {
   void LayOutParagraph(std::size_t paragraph, std::size_t from, int row, double advance);
   // Adds a piece with its shape (none for an empty paragraph's).
   void AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, int row, double advance,
-                std::unique_ptr<ShapedPiece> shaped);
+                std::unique_ptr<ShapedPiece> shaped, double estimate = 0);
   void FindDirection(Paragraph& paragraph) const;
   // The end of what is laid out: a high surrogate that ends the text waits outside.
   std::size_t LaidOutSize() const;
@@ -236,6 +237,13 @@ class Model {
   // what the layout from the text's start would.
   bool CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const;
   void RebuildGroups();
+  // On one row: the width a piece not yet shaped is given, from the widths shaped so far.
+  double Estimate(std::size_t start, std::size_t end) const;
+  // On one row: shapes the pieces in view not yet shaped, moves those after them by the
+  // change, and keeps the view still where it lies after them.
+  void Settle();
+  // On one row: each piece's advance from `from` on, from the widths before it.
+  void SumAdvances(std::size_t from);
 
   // The piece's shape, kept or made again (and kept).
   const ShapedPiece& ShapeOf(std::size_t piece) const;
@@ -281,6 +289,8 @@ class Model {
   double scroll_y_ = 0;
   bool wrap_ = true;
   bool single_line_ = false;
+  double width_measured_ = 0;  // on one row: the width of the pieces shaped so far, and their units
+  std::size_t units_measured_ = 0;
 
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
