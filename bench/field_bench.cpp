@@ -3,7 +3,7 @@
 // plain characters or 50,000 family emoji (each five code points joined by ZWJ):
 //   BM_Paste      Ctrl+V of the text into the empty field, and the pass of the event loop
 //                 that shows it: how long the field takes to answer input again;
-//   BM_Keystroke  one character typed at the end and shown, then Backspace and shown;
+//   BM_Keystroke  one character typed at the end and shown, or Backspace and shown, in turn;
 //   BM_Paint      the field painted again;
 //   BM_Disable    disabled and painted, as Start does; BM_Enable, back, as Stop does;
 //   BM_Text       the text read as UTF-8, as Start reads it.
@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "widgetsets/qt/qt_edit.h"
 
@@ -110,19 +113,30 @@ void BM_Paste(benchmark::State& state) {
   Label(state);
 }
 
-// The benchmarks below start from a field holding the text, the caret at its end.
+// The benchmarks below start from a field holding the text, the caret at its end, and
+// leave it so: one window for each kind and text, filled once (a QLineEdit takes long).
+std::map<std::pair<std::int64_t, std::int64_t>, std::unique_ptr<Window>> windows;
+
 template <typename Act>
 void Holding(benchmark::State& state, Act&& act) {
-  Window window(static_cast<Kind>(state.range(0)));
-  window.Paste(Filler(static_cast<Text>(state.range(1))));
-  for (auto _ : state) act(window);
+  std::unique_ptr<Window>& window = windows[{state.range(0), state.range(1)}];
+  if (!window) {
+    window = std::make_unique<Window>(static_cast<Kind>(state.range(0)));
+    window->Paste(Filler(static_cast<Text>(state.range(1))));
+  }
+  for (auto _ : state) act(*window);
   Label(state);
 }
 
 void BM_Keystroke(benchmark::State& state) {
-  Holding(state, [](Window& window) {
-    window.Type(QStringLiteral("x"));
-    window.Key(Qt::Key_Backspace);
+  bool typed = false;
+  Holding(state, [&typed](Window& window) {
+    if (typed) {
+      window.Key(Qt::Key_Backspace);
+    } else {
+      window.Type(QStringLiteral("x"));
+    }
+    typed = !typed;
   });
 }
 
@@ -156,20 +170,19 @@ void BM_Text(benchmark::State& state) {
   Holding(state, [](Window& window) { benchmark::DoNotOptimize(window.Read()); });
 }
 
-void Cases(benchmark::internal::Benchmark* benchmark) {
+// Ours repeats often enough to be measured; a QLineEdit's keystroke with the emoji takes
+// seconds, so one of each is its figure.
+void Register(const char* name, void (*function)(benchmark::State&)) {
   for (const int text : {0, 1}) {
-    for (const int kind : {0, 1}) benchmark->Args({kind, text});
+    for (const int kind : {0, 1}) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Args({kind, text})
+          ->ArgNames({"field", "text"})
+          ->Iterations(kind == static_cast<int>(Kind::Ours) ? 20 : 1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
-  benchmark->Unit(benchmark::kMillisecond);
 }
-
-// A QLineEdit's keystroke with the emoji takes seconds: a few iterations give its figure.
-BENCHMARK(BM_Paste)->Apply(Cases)->Iterations(3);
-BENCHMARK(BM_Keystroke)->Apply(Cases)->Iterations(3);
-BENCHMARK(BM_Paint)->Apply(Cases)->Iterations(5);
-BENCHMARK(BM_Disable)->Apply(Cases)->Iterations(5);
-BENCHMARK(BM_Enable)->Apply(Cases)->Iterations(5);
-BENCHMARK(BM_Text)->Apply(Cases)->Iterations(5);
 
 }  // namespace
 
@@ -177,7 +190,14 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
+  Register("BM_Paste", BM_Paste);
+  Register("BM_Keystroke", BM_Keystroke);
+  Register("BM_Paint", BM_Paint);
+  Register("BM_Disable", BM_Disable);
+  Register("BM_Enable", BM_Enable);
+  Register("BM_Text", BM_Text);
   benchmark::RunSpecifiedBenchmarks();
+  windows.clear();  // while the application is there
   benchmark::Shutdown();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "widgetsets/qt/qt_edit.h"
 #include "widgetsets/qt/qt_field.h"
 #include "widgetsets/qt/qt_pane_accessible.h"
 
@@ -400,6 +401,41 @@ TEST_F(FieldTest, ScreenReadersHearAndRewriteTheField) {
 
   field_->setEnabled(false);
   EXPECT_TRUE(accessible->state().disabled);
+}
+
+// The program reads and writes the field as UTF-8: what is not valid UTF-8, and a lone
+// surrogate typed, read back as U+FFFD; a composition is not read.
+TEST_F(FieldTest, TheProgramReadsWhatTheFieldHolds) {
+  qtset::QtEdit edit("Edit", *window_);
+  auto* field = static_cast<qtset::QtField*>(edit.Widget());
+  field->setFocus();
+  struct Utf8Case {
+    const char* what;
+    std::string written;
+    std::function<void()> act;
+    std::string read;
+  };
+  const std::vector<Utf8Case> cases = {
+      {"text as written", "a\xF0\x9F\x98\x80" "b", [] {}, "a\xF0\x9F\x98\x80" "b"},
+      {"a byte that is not UTF-8", "a\xFF" "b", [] {}, "a\xEF\xBF\xBD" "b"},
+      {"a lone surrogate typed", "a",
+       [&] { QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(QChar(0xD800)), Qt::NoModifier); },
+       "a\xEF\xBF\xBD"},
+      {"a composition left out",
+       "ab",
+       [&] {
+         QInputMethodEvent compose(QStringLiteral("k"), {});
+         QApplication::sendEvent(field, &compose);
+       },
+       "ab"},
+  };
+  for (const Utf8Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit.SetText(c.written);
+    c.act();
+    EXPECT_EQ(edit.Text(), c.read);
+  }
+  EXPECT_TRUE(field->Composing());
 }
 
 }  // namespace
