@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QTest>
@@ -436,6 +439,51 @@ TEST_F(FieldTest, TheProgramReadsWhatTheFieldHolds) {
     EXPECT_EQ(edit.Text(), c.read);
   }
   EXPECT_TRUE(field->Composing());
+}
+
+// The field paints its selection in the highlight's colours and its text in the colours of
+// its state: the disabled ones while disabled.
+TEST_F(FieldTest, TheFieldPaintsItsSelectionAndState) {
+  QPalette palette = field_->palette();
+  palette.setColor(QPalette::Active, QPalette::Text, QColor(255, 0, 0));
+  palette.setColor(QPalette::Inactive, QPalette::Text, QColor(255, 0, 0));
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 255));
+  palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 255, 0));
+  field_->setPalette(palette);
+  QFont font = field_->font();
+  font.setBold(true);
+  field_->setFont(font);
+  const auto count = [&](QColor colour) {
+    const QImage image = field_->grab().toImage();
+    int found = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) found += image.pixelColor(x, y) == colour;
+    }
+    return found;
+  };
+  struct PaintCase {
+    const char* what;
+    qsizetype anchor;
+    bool enabled;
+    bool highlight;
+    bool text;           // or the caret, in the enabled colour
+    bool disabled_text;  // in the disabled colour
+  };
+  const PaintCase cases[] = {
+      {"a selection", 0, true, true, true, false},
+      {"no selection", 6, true, false, true, false},
+      {"disabled", 6, false, false, false, true},
+  };
+  for (const PaintCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    field_->setEnabled(true);
+    field_->setFocus();
+    Start(QStringLiteral("HHHHHH"), c.anchor, 6);
+    field_->setEnabled(c.enabled);
+    EXPECT_EQ(count(QColor(0, 255, 0)) > 20, c.highlight);
+    EXPECT_EQ(count(QColor(255, 0, 0)) > 0, c.text);
+    EXPECT_EQ(count(QColor(0, 0, 255)) > 0, c.disabled_text);
+  }
 }
 
 }  // namespace

@@ -351,9 +351,9 @@ void QtField::paintEvent(QPaintEvent* event) {
   if (area.isEmpty()) return;
   painter.setClipRect(area);
   const QPointF origin = ToWidget(0, 0);
-  const auto [low, high] = std::minmax(model_.Anchor(), model_.Caret());
   PaintPieces(painter, model_, QRectF(QPointF(area.topLeft()) - origin, QSizeF(area.size())), origin, palette(),
-              {low, high, editor_.Composition()});
+              {std::min(model_.Anchor(), model_.Caret()), std::max(model_.Anchor(), model_.Caret()),
+               editor_.Composition()});
   if (hasFocus() && isEnabled() && blink_.Shown()) {
     painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));
   }
