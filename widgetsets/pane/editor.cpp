@@ -205,9 +205,13 @@ Response Editor::Delete(bool word) {
 }
 
 Response Editor::Cut() {
-  if (!model_.HasSelection()) return {};
-  std::u16string text(model_.SelectedText());
-  Response response = DeleteSelection();
+  std::u16string text;
+  Response response = Track([&] {
+    const std::optional<TextEdit> dropped = DropComposition();
+    text = model_.SelectedText();
+    return Merge(dropped, DeleteSelection().edit);
+  });
+  if (text.empty()) return response;
   cut_ = std::move(text);
   response.copy = cut_;
   return response;
@@ -303,8 +307,8 @@ std::optional<TextEdit> Editor::DropComposition() {
   if (!composition_) return std::nullopt;
   const auto [start, length] = *composition_;
   composition_.reset();
+  // The selection moves with the text, as for any edit: a caret inside goes to its start.
   model_.Replace(start, start + length, {});
-  model_.SetSelection(start, start);
   model_.Show(model_.Caret());
   return TextEdit{start, length, 0};
 }

@@ -114,13 +114,15 @@ std::size_t Model::ParagraphEndFrom(std::size_t from, std::size_t size) const {
 namespace {
 
 // Whether the character that begins at `at` is drawn with a width of its own, as far as
-// its first code point tells: not a mark or a format character (U+200B, U+00AD, ZWJ).
+// its first code point tells: not a mark, a format character (U+200B, U+00AD, ZWJ) or a
+// lone surrogate.
 bool TakesRoom(std::u16string_view text, std::size_t at) {
   std::size_t length = 0;
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(CodePointAt(text, at, &length)))) {
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_ME:
     case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
       return false;
     default:
       return true;
@@ -167,16 +169,28 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   std::size_t first = PieceAt(from > 0 ? from - 1 : 0);
   while (first > 0 && pieces_[first - 1].start + kLongestPiece + 4 > from) --first;
   const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
+  Paragraph& line = paragraphs_[0];
+  // Where the first strong character begins (it ends at `scanned`).
+  const auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto is_low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::size_t strong_start = line.scanned;
+  if (line.direction_found) {
+    strong_start -= line.scanned >= 2 && is_low(text_[line.scanned - 1]) && is_high(text_[line.scanned - 2]) ? 2 : 1;
+  }
   text_.replace(from, to - from, text);
   const std::size_t size = LaidOutSize();
+  // A search for a strong character goes by code points from the text's start: it starts
+  // again where one begins, not inside a surrogate pair the edit made.
+  const auto code_point_start = [&](std::size_t at) {
+    return at > 0 && at < text_.size() && is_low(text_[at]) && is_high(text_[at - 1]) ? at - 1 : at;
+  };
 
   // The direction: the first strong character may have gone, or one may have come before it.
-  Paragraph& line = paragraphs_[0];
   const Direction before = line.direction;
   line.end = size;
   if (!line.direction_found) {
     // Nothing strong before the edit or after it: only the new text may hold one.
-    std::size_t at = from;
+    std::size_t at = code_point_start(from);
     if (const auto strong = FindStrong(text_, &at, std::min(from + text.size(), size))) {
       line.direction = *strong;
       line.direction_found = true;
@@ -185,11 +199,10 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
       line.scanned = size;
     }
   } else if (from < line.scanned) {
-    std::size_t at = from;
+    std::size_t at = code_point_start(from);
     const std::size_t inserted_end = std::min(from + text.size(), size);
-    if (to + 2 <= line.scanned) {
-      // The first strong character (one or two units before `scanned`) stays, moved,
-      // unless the new text holds one before it.
+    if (to < strong_start) {
+      // The first strong character stays, moved, unless the new text holds one before it.
       line.scanned = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.scanned) + delta);
       if (const auto strong = FindStrong(text_, &at, inserted_end)) {
         line.direction = *strong;
@@ -198,7 +211,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
     } else {
       line.direction_found = false;
       line.direction = Direction::LeftToRight;
-      line.scanned = std::min(from, line.scanned >= 2 ? line.scanned - 2 : 0);
+      line.scanned = code_point_start(std::min(from, strong_start));
       FindDirection(line);
     }
   }
@@ -945,7 +958,7 @@ bool Model::Show(std::size_t offset) {
     if (caret.left + caret.width > x + view_width_) x = caret.left + caret.width - view_width_;
     if (caret.top < y) y = caret.top;
     if (caret.top + caret.height > y + view_height_) y = caret.top + caret.height - view_height_;
-    if (!ScrollTo(x, y)) break;
+    if (!ScrollTo(x, y) || !single_line_) break;
   }
   return scroll_x_ != old_x || scroll_y_ != old_y;
 }
