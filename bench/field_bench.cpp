@@ -67,6 +67,12 @@ class Window {
   }
 
   QWidget& Field() { return *field_; }
+  // Only the window in use is shown: a QLineEdit's blink in another would be timed too.
+  void Show(bool shown) {
+    window_.setVisible(shown);
+    if (shown) field_->setFocus();
+    QApplication::processEvents();
+  }
   void Clear() {
     if (ours_) {
       ours_->SetText("");
@@ -124,7 +130,9 @@ void Holding(benchmark::State& state, Act&& act) {
     window = std::make_unique<Window>(static_cast<Kind>(state.range(0)));
     window->Paste(Filler(static_cast<Text>(state.range(1))));
   }
+  window->Show(true);
   for (auto _ : state) act(*window);
+  window->Show(false);
   Label(state);
 }
 
