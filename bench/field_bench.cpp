@@ -1,211 +1,160 @@
-// The Qt field, ours against a plain QLineEdit, side by side in one run (offscreen, the
-// real QtShaper), each as Marquill's window holds it (368 x 21 px) and holding 500,000
-// plain characters or 50,000 family emoji (each five code points joined by ZWJ):
-//   BM_Paste      Ctrl+V of the text into the empty field, and the pass of the event loop
-//                 that shows it: how long the field takes to answer input again;
-//   BM_Keystroke  one character typed at the end and shown, or Backspace and shown, in turn;
-//   BM_Paint      the field painted again;
-//   BM_Disable    disabled and painted, as Start does; BM_Enable, back, as Stop does;
-//   BM_Text       the text read as UTF-8, as Start reads it.
+// The text field's model and editor on the fake shaper (no display, so what is measured
+// is the field's own work: cutting, estimating, shaping the view, moving pieces, the
+// history), in a field 300 pixels wide, for two long texts: 500,000 units of plain prose
+// ("Marquill types " again and again) and 50,000 family emoji (U+1F468 U+200D U+1F469
+// U+200D U+1F467, 400,000 units).
+//
+// BM_Paste: the text pasted into an empty field; counter units_shaped (what the shaper
+// was given to shape).
+// BM_Keystroke: a letter typed at the end, or in the middle, of the pasted text, 2,000
+// times in a row.
+// BM_Backspace: Backspace at the end, or in the middle, 2,000 times in a row.
+// BM_LaidOutWhole: for comparison, the same text given to a model with paragraphs, as
+// the pane lays it out: every piece shaped.
+// BM_UndoPaste: the paste undone (the field empty again).
+// BM_BytesPerUnit: what the model and the editor hold (text, pieces, the shapes' records,
+// the history with the paste in it), counted by their containers' capacities, per UTF-16
+// unit held, after the paste and a keystroke; counters bytes_per_unit, text_bytes_per_unit
+// (the text's own share) and shapes_kept (the fake shaper's shapes alive: what is inside
+// them is the shaper's).
 //   field_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QTest>
-#include <QWidget>
-#include <cstdint>
-#include <limits>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
-#include "widgetsets/qt/qt_edit.h"
+#include "tests/support/fake_shaper.h"
+#include "widgetsets/pane/editor.h"
+#include "widgetsets/pane/pane_model.h"
 
 namespace {
 
-enum class Kind { Ours, LineEdit };
-enum class Text { Plain, Family };
-const char* const kKindNames[] = {"ours", "QLineEdit"};
-const char* const kTextNames[] = {"500,000 plain characters", "50,000 family emoji"};
+enum class Text { Prose, Families };
+const char* const kTextNames[] = {"prose 500K", "families 50K"};
 
-QString Filler(Text text) {
-  const QString part = text == Text::Plain ? QStringLiteral("Testing Testing Testing ")
-                                           : QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-  const int count = text == Text::Plain ? 500'000 : 50'000;
-  QString filled;
-  if (text == Text::Plain) {
-    while (filled.size() < count) filled += part;
-    filled.truncate(count);
-  } else {
-    filled.reserve(part.size() * count);
-    for (int i = 0; i < count; ++i) filled += part;
-  }
-  return filled;
+const std::u16string& TextOf(Text which) {
+  static const std::u16string prose = [] {
+    std::u16string text;
+    while (text.size() < 500000) text += u"Marquill types ";
+    return text.substr(0, 500000);
+  }();
+  static const std::u16string families = [] {
+    std::u16string text;
+    for (int i = 0; i < 50000; ++i) text += u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    return text;
+  }();
+  return which == Text::Prose ? prose : families;
 }
 
-// A window as Marquill's, with one field in the place of the text to write.
-class Window {
- public:
-  explicit Window(Kind kind) {
-    window_.resize(400, 270);
-    if (kind == Kind::Ours) {
-      ours_ = std::make_unique<qtset::QtEdit>("Edit1", window_);
-      field_ = ours_->Widget();
-    } else {
-      auto* edit = new QLineEdit(&window_);
-      edit->setMaxLength(std::numeric_limits<int>::max());
-      theirs_ = edit;
-      field_ = edit;
-    }
-    field_->setGeometry(16, 168, 368, 21);
-    window_.show();
-    field_->setFocus();
-    QApplication::processEvents();
-  }
-
-  QWidget& Field() { return *field_; }
-  // Only the window in use is shown: a QLineEdit's blink in another would be timed too.
-  void Show(bool shown) {
-    window_.setVisible(shown);
-    if (shown) field_->setFocus();
-    QApplication::processEvents();
-  }
-  void Clear() {
-    if (ours_) {
-      ours_->SetText("");
-    } else {
-      theirs_->clear();
-    }
-    QApplication::processEvents();
-  }
-  std::string Read() const { return ours_ ? ours_->Text() : theirs_->text().toStdString(); }
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(field_, key, modifiers);
-    QApplication::processEvents();
-  }
-  void Type(const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, field_, Qt::Key_unknown, text, Qt::NoModifier);
-    QApplication::processEvents();
-  }
-  void Paste(const QString& text) {
-    QApplication::clipboard()->setText(text);
-    Key(Qt::Key_V, Qt::ControlModifier);
-  }
-
- private:
-  QWidget window_;
-  std::unique_ptr<qtset::QtEdit> ours_;
-  QLineEdit* theirs_ = nullptr;
-  QWidget* field_ = nullptr;
+// A field with its model and editor, as a platform's field holds them.
+struct Field {
+  pane::FakeShaper shaper;
+  pane::Model model{shaper};
+  pane::Editor editor{model};
+  Field() { model.SetView(300, 20); }
 };
 
-void Label(benchmark::State& state) {
-  state.SetLabel(std::string(kKindNames[state.range(0)]) + ", " + kTextNames[state.range(1)]);
-}
+Text TextArg(const benchmark::State& state) { return static_cast<Text>(state.range(0)); }
 
 void BM_Paste(benchmark::State& state) {
-  const QString text = Filler(static_cast<Text>(state.range(1)));
-  Window window(static_cast<Kind>(state.range(0)));
+  const std::u16string& text = TextOf(TextArg(state));
   for (auto _ : state) {
     state.PauseTiming();
-    window.Clear();
-    QApplication::clipboard()->setText(text);
+    auto field = std::make_unique<Field>();
     state.ResumeTiming();
-    window.Key(Qt::Key_V, Qt::ControlModifier);
+    field->editor.Paste(text);
+    benchmark::DoNotOptimize(field->model.ContentWidth());
+    state.PauseTiming();
+    state.counters["units_shaped"] = static_cast<double>(field->shaper.units_shaped);
+    field.reset();
+    state.ResumeTiming();
   }
-  Label(state);
+  state.SetLabel(kTextNames[state.range(0)]);
 }
 
-// The benchmarks below start from a field holding the text, the caret at its end, and
-// leave it so: one window for each kind and text, filled once (a QLineEdit takes long).
-std::map<std::pair<std::int64_t, std::int64_t>, std::unique_ptr<Window>> windows;
-
-template <typename Act>
-void Holding(benchmark::State& state, Act&& act) {
-  std::unique_ptr<Window>& window = windows[{state.range(0), state.range(1)}];
-  if (!window) {
-    window = std::make_unique<Window>(static_cast<Kind>(state.range(0)));
-    window->Paste(Filler(static_cast<Text>(state.range(1))));
-  }
-  window->Show(true);
-  for (auto _ : state) act(*window);
-  window->Show(false);
-  Label(state);
+// The caret put at the end, or in the middle, of the pasted text.
+std::unique_ptr<Field> Pasted(Text which, bool middle) {
+  auto field = std::make_unique<Field>();
+  field->editor.Paste(TextOf(which));
+  const std::size_t at = middle ? field->model.Boundary(field->model.Text().size() / 2) : field->model.Text().size();
+  field->model.SetSelection(at, at);
+  field->model.Show(at);
+  return field;
 }
 
 void BM_Keystroke(benchmark::State& state) {
-  bool typed = false;
-  Holding(state, [&typed](Window& window) {
-    if (typed) {
-      window.Key(Qt::Key_Backspace);
-    } else {
-      window.Type(QStringLiteral("x"));
-    }
-    typed = !typed;
-  });
+  const auto field = Pasted(TextArg(state), state.range(1) != 0);
+  for (auto _ : state) field->editor.Type(u"x");
+  state.SetLabel(std::string(kTextNames[state.range(0)]) + (state.range(1) ? ", in the middle" : ", at the end"));
 }
 
-void BM_Paint(benchmark::State& state) {
-  Holding(state, [](Window& window) { window.Field().repaint(); });
+void BM_Backspace(benchmark::State& state) {
+  const auto field = Pasted(TextArg(state), state.range(1) != 0);
+  for (auto _ : state) field->editor.KeyDown(pane::Key::Backspace, {});
+  state.SetLabel(std::string(kTextNames[state.range(0)]) + (state.range(1) ? ", in the middle" : ", at the end"));
 }
 
-void BM_Disable(benchmark::State& state) {
-  Holding(state, [&state](Window& window) {
-    window.Field().setEnabled(false);
-    window.Field().repaint();
+// For comparison: the same text laid out as the pane lays it out, every piece shaped.
+void BM_LaidOutWhole(benchmark::State& state) {
+  const std::u16string& text = TextOf(TextArg(state));
+  for (auto _ : state) {
     state.PauseTiming();
-    window.Field().setEnabled(true);
-    QApplication::processEvents();
+    pane::FakeShaper shaper;
+    auto model = std::make_unique<pane::Model>(shaper);
+    model->SetWordWrap(false);
+    model->SetView(300, 20);
     state.ResumeTiming();
-  });
-}
-
-void BM_Enable(benchmark::State& state) {
-  Holding(state, [&state](Window& window) {
+    model->SetText(text);
+    benchmark::DoNotOptimize(model->ContentWidth());
     state.PauseTiming();
-    window.Field().setEnabled(false);
-    QApplication::processEvents();
+    state.counters["units_shaped"] = static_cast<double>(shaper.units_shaped);
+    model.reset();
     state.ResumeTiming();
-    window.Field().setEnabled(true);
-    window.Field().repaint();
-  });
-}
-
-void BM_Text(benchmark::State& state) {
-  Holding(state, [](Window& window) { benchmark::DoNotOptimize(window.Read()); });
-}
-
-// Ours repeats often enough to be measured; a QLineEdit's keystroke with the emoji takes
-// seconds, so one of each is its figure.
-void Register(const char* name, void (*function)(benchmark::State&)) {
-  for (const int text : {0, 1}) {
-    for (const int kind : {0, 1}) {
-      benchmark::RegisterBenchmark(name, function)
-          ->Args({kind, text})
-          ->ArgNames({"field", "text"})
-          ->Iterations(kind == static_cast<int>(Kind::Ours) ? 20 : 1)
-          ->Unit(benchmark::kMillisecond);
-    }
   }
+  state.SetLabel(kTextNames[state.range(0)]);
 }
+
+void BM_UndoPaste(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto field = std::make_unique<Field>();
+    field->editor.Paste(TextOf(TextArg(state)));
+    state.ResumeTiming();
+    field->editor.KeyDown(pane::Key::Z, {false, true});
+    state.PauseTiming();
+    field.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(kTextNames[state.range(0)]);
+}
+
+void BM_BytesPerUnit(benchmark::State& state) {
+  double bytes_per_unit = 0;
+  double shapes = 0;
+  double text_bytes = 0;
+  for (auto _ : state) {
+    const auto field = Pasted(TextArg(state), false);
+    field->editor.Type(u"x");
+    bytes_per_unit = static_cast<double>(field->model.MemoryBytes() + field->editor.MemoryBytes()) /
+                     static_cast<double>(field->model.Text().size());
+    shapes = static_cast<double>(field->shaper.shapes_alive);
+    text_bytes = static_cast<double>(field->model.Text().capacity() * sizeof(char16_t)) /
+                 static_cast<double>(field->model.Text().size());
+  }
+  state.counters["bytes_per_unit"] = bytes_per_unit;
+  state.counters["text_bytes_per_unit"] = text_bytes;
+  state.counters["shapes_kept"] = shapes;
+  state.SetLabel(kTextNames[state.range(0)]);
+}
+
+BENCHMARK(BM_Paste)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+// A fixed count, far below what the text holds, so that Backspace never empties it.
+BENCHMARK(BM_Keystroke)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Backspace)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaidOutWhole)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoPaste)->DenseRange(0, 1)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerUnit)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Register("BM_Paste", BM_Paste);
-  Register("BM_Keystroke", BM_Keystroke);
-  Register("BM_Paint", BM_Paint);
-  Register("BM_Disable", BM_Disable);
-  Register("BM_Enable", BM_Enable);
-  Register("BM_Text", BM_Text);
-  benchmark::RunSpecifiedBenchmarks();
-  windows.clear();  // while the application is there
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -349,8 +349,9 @@ Response Editor::SetText(std::u16string text) {
   return response;
 }
 
-std::size_t Editor::HistoryBytes() const {
-  std::size_t bytes = (undo_.capacity() + redo_.capacity()) * sizeof(Step) + cut_.capacity() * sizeof(char16_t);
+std::size_t Editor::MemoryBytes() const {
+  std::size_t bytes = sizeof(*this) + (undo_.capacity() + redo_.capacity()) * sizeof(Step) +
+                      cut_.capacity() * sizeof(char16_t);
   for (const std::vector<Step>* steps : {&undo_, &redo_}) {
     for (const Step& step : *steps) bytes += step.held.capacity() * sizeof(char16_t);
   }

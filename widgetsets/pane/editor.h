@@ -81,8 +81,8 @@ class Editor {
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
 
-  // What the history holds, in bytes (for the benchmark's count of memory).
-  std::size_t HistoryBytes() const;
+  // What the editor holds beside the model, in bytes: its history and the text cut.
+  std::size_t MemoryBytes() const;
 
  private:
   struct Selection {

@@ -100,6 +100,15 @@ void Model::Replace(std::size_t from, std::size_t to, std::u16string_view text) 
   ScrollTo(scroll_x_, scroll_y_);
 }
 
+std::size_t Model::MemoryBytes() const {
+  // A node of the map: its value and, as libstdc++ and libc++ lay it out, a colour and
+  // three links.
+  constexpr std::size_t kShapeNode = sizeof(std::pair<const std::size_t, Shape>) + 4 * sizeof(void*);
+  return sizeof(*this) + text_.capacity() * sizeof(char16_t) + pieces_.capacity() * sizeof(Piece) +
+         rows_.capacity() * sizeof(std::size_t) + groups_.capacity() * sizeof(Group) +
+         paragraphs_.capacity() * sizeof(Paragraph) + shapes_.size() * kShapeNode;
+}
+
 std::size_t Model::LaidOutSize() const {
   // A high surrogate that ends the text is half of a character still to come: it waits
   // for its other half outside the layout, so that no cut falls before a character that
@@ -271,8 +280,13 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   shapes_ = std::move(shapes);
   pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(kept));
   pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
-  SumAdvances(first + fresh.size());
-  RebuildGroups();
+  SumAdvances(first + fresh.size(), first + fresh.size());
+  // Without a run against the paragraph there is no group to mend.
+  const bool joins_runs = first > 0 && first < pieces_.size() && pieces_[first - 1].against && pieces_[first].against;
+  if (!groups_.empty() || joins_runs ||
+      std::any_of(fresh.begin(), fresh.end(), [](const Piece& piece) { return piece.against; })) {
+    RebuildGroups();
+  }
 }
 
 void Model::RebuildGroups() {
@@ -327,6 +341,7 @@ void Model::LayOutAgain() {
   keep_shapes_ = false;
   LayOutFrom(0);
   keep_shapes_ = true;
+  Settle();
 }
 
 void Model::LayOutFrom(std::size_t first) {
@@ -965,12 +980,16 @@ bool Model::Show(std::size_t offset) {
 
 // ---- Shaping on one row, as far as the view reaches ----
 
-void Model::SumAdvances(std::size_t from) {
+void Model::SumAdvances(std::size_t from, std::size_t widths_end) {
   // Summed one after the other, as a layout from the start sums them, so that a row
   // shaped bit by bit places its pieces exactly where one shaped at once does.
+  // Past the widths that changed, where one comes out as it was, so do all after it:
+  // they were summed from it.
   if (from == 0 && !pieces_.empty()) pieces_[0].advance = 0;
   for (std::size_t index = std::max<std::size_t>(from, 1); index < pieces_.size(); ++index) {
-    pieces_[index].advance = pieces_[index - 1].advance + pieces_[index - 1].width;
+    const double advance = pieces_[index - 1].advance + pieces_[index - 1].width;
+    if (advance == pieces_[index].advance && index >= widths_end) break;
+    pieces_[index].advance = advance;
   }
 }
 
@@ -1020,7 +1039,7 @@ void Model::Settle() {
       piece.width = width;
       piece.exact = true;
     }
-    SumAdvances(first + 1);
+    SumAdvances(first + 1, last);
     scroll_x_ += start_edge() - before;
     scroll_x_ = std::clamp(scroll_x_, 0.0, std::max(0.0, ContentWidth() - view_width_));
   }

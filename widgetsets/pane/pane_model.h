@@ -29,6 +29,25 @@
 // only the last piece again and what follows: a tick costs the same however much text is
 // held and whatever it is.
 //
+// One row (SetSingleLine, the text field's). Line breaks do not end paragraphs: the whole
+// text is one paragraph laid out in one row, never wrapped, its line breaks inside pieces
+// (the shaper shapes each as a space). Only what is in view is shaped: the other pieces
+// are cut but carry a width estimated from the widths shaped so far, made exact when the
+// view reaches them (after every scroll, so also after every edit, key and click); the
+// pieces after one made exact are placed again, and the view is kept still where it lies
+// after the piece. A caret or point question shapes the piece it touches but leaves its
+// width as it is. So a paste of half a million units costs the cut, not the shaping.
+//
+// Edits (Replace). On one row an edit lays out again the pieces whose cuts read the
+// edited text (a piece's end depends on a window of text past its start, and on the
+// character before the edit), until the new layout meets a piece of the old one, which
+// is kept from there on with all after it, their offsets and places moved by arithmetic:
+// where the new layout comes to an old piece's start, or where cutting at that start
+// changes nothing drawn (a character boundary between two characters that take room,
+// with no run against the paragraph nor explicit embedding around it). An edit that
+// changes the paragraph's direction lays it all out again. With paragraphs (the pane,
+// which never edits), an edit lays out again from the edited paragraph to the end.
+//
 // FIXME: explicit embeddings and isolates (U+202A..U+202E, U+2066..U+2069) are only kept
 // inside one piece where a window of the text allows it; a run of them longer than a
 // piece may be reordered per piece.
@@ -118,6 +137,10 @@ class Model {
   // it; those inside the edit go to `from`. On one row it costs what the changed pieces
   // cost: the pieces after the edit are kept, moved.
   void Replace(std::size_t from, std::size_t to, std::u16string_view text);
+
+  // What the model holds, in bytes: the capacity of its containers (the shapes it keeps
+  // counted by their records, not what is inside them, which is the shaper's).
+  std::size_t MemoryBytes() const;
 
   // ---- Layout ----
   bool WordWrap() const { return wrap_; }
@@ -242,8 +265,9 @@ class Model {
   // On one row: shapes the pieces in view not yet shaped, moves those after them by the
   // change, and keeps the view still where it lies after them.
   void Settle();
-  // On one row: each piece's advance from `from` on, from the widths before it.
-  void SumAdvances(std::size_t from);
+  // On one row: each piece's advance from `from` on, from the widths before it; those
+  // before `widths_end` may have changed.
+  void SumAdvances(std::size_t from, std::size_t widths_end);
 
   // The piece's shape, kept or made again (and kept).
   const ShapedPiece& ShapeOf(std::size_t piece) const;
