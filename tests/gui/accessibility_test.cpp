@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -96,7 +95,7 @@ TEST_F(QtAccessibilityTest, FieldsHoldALongPasteWhole) {
     SCOPED_TRACE(WidgetOf(*field)->objectName().toStdString());
     field->SetBounds({6, 0, 368, 21});
     field->SetText("");
-    auto* edit = static_cast<QLineEdit*>(WidgetOf(*field));
+    QWidget* edit = WidgetOf(*field);
     edit->setFocus();
     QGuiApplication::clipboard()->setText(pasted_text);
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);

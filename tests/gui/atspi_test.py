@@ -161,6 +161,32 @@ def run_checks(marquill_pid):
         held = named.queryText().getText(0, -1)
         check(held == long_text, f"{named.name}: {len(long_text)} characters written, {len(held)} held")
 
+    # The fields: focusable, editable, enabled single-line text, whose changes are told as
+    # they are made: what went, what came and where the caret went, in characters.
+    for named in (text_field, interval_field):
+        states = named.getState()
+        for state in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_EDITABLE, pyatspi.STATE_ENABLED,
+                      pyatspi.STATE_SENSITIVE):
+            check(states.contains(state), f"{named.name}: not {state}")
+        check(not states.contains(pyatspi.STATE_MULTI_LINE), f"{named.name}: multi-line")
+    changes = []
+
+    def changed(event):
+        if event.source == interval_field:
+            changes.append((event.type, event.detail1, event.any_data))
+
+    kinds = ("object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved")
+    pyatspi.Registry.registerEventListener(changed, *kinds)
+    editable = interval_field.queryEditableText()
+    check(editable.setTextContents("\U0001F600" + "12"), "the interval was refused")
+    check(editable.insertText(3, "3", 1), "an insertion was refused")
+    check(editable.deleteText(1, 2), "a deletion was refused")
+    wanted = [("object:text-changed:insert", 3, "3"), ("object:text-changed:delete", 1, "1")]
+    wait_for("the interval's changes told", lambda: all(change in changes for change in wanted))
+    pyatspi.Registry.deregisterEventListener(changed, *kinds)
+    check(interval_field.queryText().getText(0, -1) == "\U0001F600" + "23", "the interval's text after the changes")
+    check(any(kind == "object:text-caret-moved" for kind, _, _ in changes), "no caret move told")
+
     # The pane: read-only, selectable text that counts characters (code points) in every
     # call and event, as a short run with a family emoji writes into it.
     pane = wait_for("the pane", lambda: next((a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_TEXT
@@ -294,8 +320,8 @@ def main():
             os.environ.update(environment)
             run_checks(marquill.pid)
             check(marquill.poll() is None, f"the program ended with {marquill.returncode}")
-            print("ok: frame, field names, a long text held whole, the pane named and in characters, a fast run's"
-                  " events, the modal alert")
+            print("ok: frame, field names, a long text held whole, the fields' states and changes, the pane named"
+                  " and in characters, a fast run's events, the modal alert")
             return 0
         except Failure as failure:
             print(f"FAILED: {failure}", file=sys.stderr)

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
 #include "tests/gui/story_probe.h"
+#include "widgetsets/qt/qt_field.h"
 #include "widgetsets/qt/qt_pane.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
@@ -43,7 +43,7 @@ bool DialogReady() {
 }
 
 QString TextOf(const QWidget* widget) {
-  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  if (auto* edit = dynamic_cast<const qtset::QtField*>(widget)) return qtset::ToQString(edit->Text());
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
   if (auto* pane = dynamic_cast<const qtset::QtPane*>(widget)) return pane->Text().toString();
@@ -214,7 +214,7 @@ void AddSelectionDuringRun(Script& s) {
   const auto copied = [] { return QApplication::clipboard()->text(); };
   s.When("start writing a long text every 1 ms", WindowReady,
          [] {
-           Control<QLineEdit>("Edit1")->setText(QStringLiteral("typing ").repeated(300));
+           Type("Edit1", QStringLiteral("typing ").repeated(300));
            Type("Edit2", QStringLiteral("1"));
            Click(Control("Start"));
          })

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +14,7 @@
 
 #include "app/marquill_app.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_field.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace gui {
@@ -99,8 +99,8 @@ class QtProbe final : public stories::Probe {
   std::optional<std::size_t> Caret() override { return ReadPane().caret; }
   bool WordWrap() override { return ReadPane().wrap; }
   std::string FieldText(const std::string& field) override {
-    const auto* edit = Control<QLineEdit>(field.c_str());
-    return edit ? Str(edit->text()) : "";
+    const auto* edit = dynamic_cast<const qtset::QtField*>(Control(field.c_str()));
+    return edit ? Str(qtset::ToQString(edit->Text())) : "";
   }
   bool Enabled(const std::string& control) override {
     const QWidget* widget = Control(control.c_str());

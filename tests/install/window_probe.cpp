@@ -5,10 +5,10 @@
 // program ends the normal way. A program that shows no window within kTimeLimitMs is
 // ended with kNoWindowExitCode.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QLineEdit>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
@@ -42,7 +42,11 @@ void Describe(QWidget* window) {
     if (child->objectName().isEmpty() || child->objectName().startsWith(u"qt_") || !child->isVisible()) continue;
     QString text;
     if (auto* button = qobject_cast<QAbstractButton*>(child)) text = button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(child)) text = edit->text();
+    // The fields are the program's own widgets: their text is read as a screen reader reads it.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child);
+    if (accessible && accessible->editableTextInterface() && accessible->textInterface()) {
+      text = accessible->textInterface()->text(0, -1);
+    }
     Print(QStringLiteral("control: %1 \"%2\"").arg(child->objectName(), text));
   }
   std::fflush(stdout);

@@ -1,12 +1,12 @@
 #include "widgetsets/qt/qt_groupbox.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
 #include <algorithm>
 
 #include "toolkit/caption.h"
+#include "widgetsets/qt/qt_field.h"
 
 namespace qtset {
 
@@ -59,7 +59,9 @@ void QtGroupBox::SetCaption(const std::string& caption) {
   if (box == nullptr) return;
   box->setTitle(QString::fromStdString(caption));
   if (client_) {
-    for (QLineEdit* field : client_->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) NameAfterFrame(*field);
+    for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (dynamic_cast<QtField*>(child) != nullptr) NameAfterFrame(*child);
+    }
   }
 }
 

@@ -24,52 +24,15 @@ namespace {
 
 // Room between the frame and the text, as a text document leaves it.
 constexpr int kMargin = 4;
-// How often a drag past the edge scrolls on.
-constexpr int kDragScrollMs = 40;
 
 int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 void Notify(QAccessibleEvent&& event) { NotifyPaneEvent(event); }
-
-pane::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
-  pane::Modifiers held;
-  held.shift = (modifiers & Qt::ShiftModifier) != 0;
-  held.control = (modifiers & Qt::ControlModifier) != 0;
-  return held;
-}
-
-pane::Key KeyOf(int key) {
-  switch (key) {
-    case Qt::Key_Left: return pane::Key::Left;
-    case Qt::Key_Right: return pane::Key::Right;
-    case Qt::Key_Up: return pane::Key::Up;
-    case Qt::Key_Down: return pane::Key::Down;
-    case Qt::Key_PageUp: return pane::Key::PageUp;
-    case Qt::Key_PageDown: return pane::Key::PageDown;
-    case Qt::Key_Home: return pane::Key::Home;
-    case Qt::Key_End: return pane::Key::End;
-    case Qt::Key_A: return pane::Key::A;
-    case Qt::Key_C: return pane::Key::C;
-    case Qt::Key_Insert: return pane::Key::Insert;
-    case Qt::Key_F10: return pane::Key::F10;
-    case Qt::Key_Menu: return pane::Key::Menu;
-    default: return pane::Key::Other;
-  }
-}
-
-pane::ClickRules ClickRules() {
-  const auto slop = static_cast<double>(QApplication::styleHints()->mouseDoubleClickDistance());
-  return {static_cast<std::uint32_t>(std::max(0, QApplication::doubleClickInterval())), slop, slop};
-}
 
 }  // namespace
 
 QtPane::QtPane(QWidget* parent) : QFrame(parent), shaper_(this), model_(shaper_), controller_(model_) {
-  RegisterPaneAccessibility(*this);
+  RegisterTextAccessibility(*this, *this);
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -211,24 +174,6 @@ void QtPane::UpdateCaret(std::size_t offset) {
   update(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
 }
 
-void QtPane::ToClipboard(std::u16string_view text, int mode_number) const {
-  const auto clipboard_mode = static_cast<QClipboard::Mode>(mode_number);
-  QClipboard* clipboard = QApplication::clipboard();
-  if (text.empty() || clipboard == nullptr) return;
-  if (clipboard_mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
-  clipboard->setText(ToQString(text), clipboard_mode);
-}
-
-void QtPane::RestartBlink() {
-  caret_shown_ = true;
-  const int flash = QApplication::cursorFlashTime();
-  if (hasFocus() && flash > 0) {
-    blink_.start(flash / 2, this);
-  } else {
-    blink_.stop();
-  }
-}
-
 // ---- Qt's events ----
 
 void QtPane::paintEvent(QPaintEvent* event) {
@@ -237,33 +182,10 @@ void QtPane::paintEvent(QPaintEvent* event) {
   const QRect area = contentsRect() & event->rect();
   painter.fillRect(area, palette().color(QPalette::Base));
   painter.setClipRect(area);
-  painter.setPen(palette().color(QPalette::Text));
   const QPointF from = ToText(area.topLeft());
-  // The selection is filled where the model places it, and the text drawn again over it
-  // in its colour: Qt's own selections end at its glyph clusters, and the caret inside a
-  // ligature stands elsewhere.
-  model_.ForEachPieceIn({from.x(), from.y(), qreal(area.width()), qreal(area.height())},
-                        [&](const pane::PlacedPiece& piece) {
-                          const std::vector<std::pair<double, double>> spans = model_.SelectedSpans(piece);
-                          const QTextLayout& layout = QtShaper::Layout(model_.Shaped(piece));
-                          const QPointF at = ToWidget(piece.left, piece.top);
-                          for (const auto& [left, right] : spans) {
-                            painter.fillRect(QRectF(ToWidget(left, piece.top), QSizeF(right - left, model_.RowHeight())),
-                                             palette().brush(QPalette::Highlight));
-                          }
-                          layout.draw(&painter, at);
-                          if (spans.empty()) return;
-                          painter.save();
-                          painter.setPen(palette().color(QPalette::HighlightedText));
-                          for (const auto& [left, right] : spans) {
-                            painter.setClipRect(QRectF(ToWidget(left, piece.top), QSizeF(right - left, model_.RowHeight())) &
-                                                QRectF(area));
-                            layout.draw(&painter, at);
-                          }
-                          painter.restore();
-                        });
+  PaintPieces(painter, model_, QRectF(from, QSizeF(area.size())), ToWidget(0, 0), palette(), {});
   // The caret shows while a selection does too, so the focus stays visible.
-  if (hasFocus() && caret_shown_) painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));
+  if (hasFocus() && blink_.Shown()) painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));
 }
 
 void QtPane::resizeEvent(QResizeEvent* event) {
@@ -361,8 +283,7 @@ void QtPane::timerEvent(QTimerEvent* event) {
     Apply(controller_.DragOn());
     return;
   }
-  if (event->timerId() != blink_.timerId()) return QFrame::timerEvent(event);
-  caret_shown_ = !caret_shown_;
+  if (!blink_.Turned(*event)) return QFrame::timerEvent(event);
   UpdateCaret(model_.Caret());
 }
 

@@ -31,11 +31,13 @@
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
 #include "widgetsets/pane/screen_reader.h"
+#include "widgetsets/qt/qt_pane_accessible.h"
+#include "widgetsets/qt/qt_pane_parts.h"
 #include "widgetsets/qt/qt_shaper.h"
 
 namespace qtset {
 
-class QtPane final : public QFrame, private pane::ReaderPlatform {
+class QtPane final : public QFrame, public ReadableText, private pane::ReaderPlatform {
  public:
   explicit QtPane(QWidget* parent);
   ~QtPane() override;
@@ -64,28 +66,33 @@ class QtPane final : public QFrame, private pane::ReaderPlatform {
   QString SelectedText() const;
   // Scrolls the caret, or the place of an offset, into view.
   void EnsureCaretVisible() { ShowOffset(Caret()); }
-  void ShowOffset(qsizetype offset);
+  void ShowOffset(qsizetype offset) override;
 
   bool WordWrap() const { return model_.WordWrap(); }
   void SetWordWrap(bool wrap);
 
   // Visual lines: rows of the pane.
-  int RowCount() const { return model_.RowCount(); }
-  int RowOf(qsizetype offset) const { return model_.RowOf(Offset(offset)); }
+  int RowCount() const override { return model_.RowCount(); }
+  int RowOf(qsizetype offset) const override { return model_.RowOf(Offset(offset)); }
   // Where in the pane's widget a caret before the offset stands (its left edge and the
   // row's height).
   QRectF CaretRect(qsizetype offset) const;
   // The character's box where it is drawn, in widget coordinates (empty at the end).
-  QRectF CharacterRect(qsizetype offset) const;
+  QRectF CharacterRect(qsizetype offset) const override;
   // The offset nearest to a point in widget coordinates.
-  qsizetype OffsetAt(QPointF point) const;
+  qsizetype OffsetAt(QPointF point) const override;
   // The offsets a row runs between, line breaks left out.
-  std::pair<qsizetype, qsizetype> RowRange(int row) const;
+  std::pair<qsizetype, qsizetype> RowRange(int row) const override;
   // The character (as one tick writes it) that holds the offset; at the end, none.
-  std::pair<qsizetype, qsizetype> CharacterAt(qsizetype offset) const;
+  std::pair<qsizetype, qsizetype> CharacterAt(qsizetype offset) const override;
 
   // The pane as screen readers have been told of it.
   const pane::ReaderView& Told() const { return news_.Told(); }
+  // ReadableText
+  QStringView ToldText() const override { return Text().left(static_cast<qsizetype>(Told().length)); }
+  pane::ReaderView ToldView() const override { return Told(); }
+  QRect TextArea() const override { return contentsRect(); }
+  void SelectForReader(qsizetype anchor, qsizetype caret) override { SetSelection(anchor, caret); }
 
   QSize sizeHint() const override { return {256, 192}; }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -128,16 +135,14 @@ class QtPane final : public QFrame, private pane::ReaderPlatform {
     return true;
   }
   void StopBatchTimer() override { batch_.stop(); }
-  void ToClipboard(std::u16string_view text, int clipboard_mode) const;  // a QClipboard::Mode
   void ShowMenu(const pane::Menu& menu);
-  void RestartBlink();
+  void RestartBlink() { blink_.Restart(this, hasFocus()); }
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;
   pane::Model model_;
   pane::Controller controller_;
-  bool caret_shown_ = true;
-  QBasicTimer blink_;
+  CaretBlink blink_;
   QBasicTimer drag_scroll_;
   pane::ReaderNews news_{*this};
   QBasicTimer batch_;  // while it runs, the writes wait for it

@@ -1,12 +1,12 @@
 #include "widgetsets/qt/qt_pane_accessible.h"
 
 #include <QTextBoundaryFinder>
+#include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <iterator>
 #include <string_view>
 
-#include "widgetsets/qt/qt_pane.h"
 
 namespace qtset {
 
@@ -43,9 +43,11 @@ bool ParagraphStartsAt(QStringView text, qsizetype at) {
 }  // namespace
 
 qsizetype CodePointIndex::Units(QStringView text, qsizetype points) {
-  Extend(text);
-  const auto mark = static_cast<std::size_t>(std::clamp<qsizetype>(
-      points / kStride, 0, static_cast<qsizetype>(marks_.size()) - 1));
+  if (marks_.back() > text.size()) Forget();
+  const qsizetype wanted = std::max<qsizetype>(points, 0) / kStride;
+  while (static_cast<qsizetype>(marks_.size()) <= wanted && AddMark(text)) {
+  }
+  const auto mark = static_cast<std::size_t>(std::min<qsizetype>(wanted, static_cast<qsizetype>(marks_.size()) - 1));
   qsizetype at = marks_[mark];
   for (qsizetype left = points - static_cast<qsizetype>(mark) * kStride; left > 0 && at < text.size(); --left) {
     at = NextPoint(text, at);
@@ -54,8 +56,10 @@ qsizetype CodePointIndex::Units(QStringView text, qsizetype points) {
 }
 
 qsizetype CodePointIndex::Points(QStringView text, qsizetype units) {
-  Extend(text);
+  if (marks_.back() > text.size()) Forget();
   units = std::clamp<qsizetype>(units, 0, text.size());
+  while (marks_.back() <= units && AddMark(text)) {
+  }
   const auto after = std::upper_bound(marks_.begin(), marks_.end(), units);
   const auto mark = static_cast<qsizetype>(after - marks_.begin()) - 1;
   qsizetype points = mark * kStride;
@@ -63,25 +67,27 @@ qsizetype CodePointIndex::Points(QStringView text, qsizetype units) {
   return points;
 }
 
-void CodePointIndex::Extend(QStringView text) {
-  if (marks_.back() > text.size()) Forget();
+void CodePointIndex::ForgetFrom(qsizetype units) {
+  while (marks_.size() > 1 && marks_.back() > units) marks_.pop_back();
+}
+
+bool CodePointIndex::AddMark(QStringView text) {
   qsizetype at = marks_.back();
-  qsizetype walked = 0;
-  while (at < text.size()) {
+  for (qsizetype walked = 0; walked < kStride; ++walked) {
+    if (at >= text.size()) return false;
     at = NextPoint(text, at);
-    // A mark only where a unit follows: a high surrogate at the very end may yet be joined
-    // by its low one.
-    if (++walked == kStride && at < text.size()) {
-      marks_.push_back(at);
-      walked = 0;
-    }
   }
+  // A mark only where a unit follows: a high surrogate at the very end may yet be joined
+  // by its low one.
+  if (at >= text.size()) return false;
+  marks_.push_back(at);
+  return true;
 }
 
 bool PaneEventsWanted() { return observer != nullptr || QAccessible::isActive(); }
 
 void NotifyPaneEvent(QAccessibleEvent& event) {
-  auto* pane = dynamic_cast<PaneAccessible*>(QAccessible::queryAccessibleInterface(event.object()));
+  auto* pane = dynamic_cast<TextAccessible*>(QAccessible::queryAccessibleInterface(event.object()));
   std::unique_ptr<QAccessibleEvent> translated = pane ? pane->TranslatedEvent(event) : nullptr;
   QAccessibleEvent& told = translated ? *translated : event;
   if (observer != nullptr) observer(told);
@@ -89,30 +95,30 @@ void NotifyPaneEvent(QAccessibleEvent& event) {
 }
 void SetPaneEventObserver(PaneEventObserver new_observer) { observer = new_observer; }
 
-void RegisterPaneAccessibility(QtPane& pane) {
+void RegisterTextAccessibility(QWidget& widget, ReadableText& text) {
   // The cache maps the widget to the interface from now on, and frees the interface when
   // the widget goes.
-  QAccessible::registerAccessibleInterface(new PaneAccessible(pane));
+  QAccessible::registerAccessibleInterface(new TextAccessible(widget, text));
 }
 
-PaneAccessible::PaneAccessible(QtPane& pane) : QAccessibleWidget(&pane, QAccessible::EditableText) {}
+TextAccessible::TextAccessible(QWidget& widget, ReadableText& text)
+    : QAccessibleWidget(&widget, QAccessible::EditableText), text_(text) {}
 
-QtPane& PaneAccessible::Pane() const { return *static_cast<QtPane*>(widget()); }
+QStringView TextAccessible::Told() const { return Readable().ToldText(); }
 
-QStringView PaneAccessible::Told() const { return Pane().Text().left(static_cast<qsizetype>(Pane().Told().length)); }
-
-QAccessible::State PaneAccessible::state() const {
+QAccessible::State TextAccessible::state() const {
   QAccessible::State state = QAccessibleWidget::state();
-  state.readOnly = true;
-  state.editable = false;
-  state.multiLine = true;
+  const bool editable = Readable().Editable();
+  state.readOnly = !editable;
+  state.editable = editable;
+  state.multiLine = !editable;
   state.selectableText = true;
   state.focusable = true;
   return state;
 }
 
-QString PaneAccessible::text(QAccessible::Text kind) const {
-  if (kind == QAccessible::Name) {
+QString TextAccessible::text(QAccessible::Text kind) const {
+  if (kind == QAccessible::Name && !Readable().Editable()) {
     const std::u16string_view name = pane::kReaderName;
     return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size()));
   }
@@ -120,23 +126,35 @@ QString PaneAccessible::text(QAccessible::Text kind) const {
   return QAccessibleWidget::text(kind);
 }
 
-void* PaneAccessible::interface_cast(QAccessible::InterfaceType type) {
+void* TextAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  if (type == QAccessible::EditableTextInterface && Readable().Editable()) {
+    return static_cast<QAccessibleEditableTextInterface*>(this);
+  }
   return QAccessibleWidget::interface_cast(type);
 }
 
-int PaneAccessible::ToPoints(qsizetype units) const { return ToInt(index_.Points(Told(), units)); }
+int TextAccessible::ToPoints(qsizetype units) const { return ToInt(index_.Points(Told(), units)); }
 
-qsizetype PaneAccessible::ToUnits(int points) const { return index_.Units(Told(), std::max(points, 0)); }
+qsizetype TextAccessible::ToUnits(int points) const { return index_.Units(Told(), std::max(points, 0)); }
 
-std::unique_ptr<QAccessibleEvent> PaneAccessible::TranslatedEvent(const QAccessibleEvent& event) {
+std::unique_ptr<QAccessibleEvent> TextAccessible::TranslatedEvent(const QAccessibleEvent& event) {
   QObject* pane = event.object();
   switch (event.type()) {
     case QAccessible::TextInserted: {
       const auto& inserted = static_cast<const QAccessibleTextInsertEvent&>(event);
+      index_.ForgetFrom(inserted.changePosition());
       auto told = std::make_unique<QAccessibleTextInsertEvent>(pane, ToPoints(inserted.changePosition()),
                                                                inserted.textInserted());
       told->setCursorPosition(ToPoints(inserted.cursorPosition()));
+      return told;
+    }
+    case QAccessible::TextRemoved: {
+      const auto& removed = static_cast<const QAccessibleTextRemoveEvent&>(event);
+      index_.ForgetFrom(removed.changePosition());
+      auto told = std::make_unique<QAccessibleTextRemoveEvent>(pane, ToPoints(removed.changePosition()),
+                                                               removed.textRemoved());
+      told->setCursorPosition(ToPoints(removed.cursorPosition()));
       return told;
     }
     case QAccessible::TextUpdated: {
@@ -164,34 +182,38 @@ std::unique_ptr<QAccessibleEvent> PaneAccessible::TranslatedEvent(const QAccessi
   }
 }
 
-void PaneAccessible::selection(int selection_index, int* start_offset, int* end_offset) const {
+void TextAccessible::selection(int selection_index, int* start_offset, int* end_offset) const {
   *start_offset = *end_offset = 0;
   if (selection_index != 0 || selectionCount() == 0) return;
-  const pane::ReaderView& told = Pane().Told();
+  const pane::ReaderView& told = Readable().ToldView();
   *start_offset = ToPoints(static_cast<qsizetype>(std::min(told.anchor, told.caret)));
   *end_offset = ToPoints(static_cast<qsizetype>(std::max(told.anchor, told.caret)));
 }
 
-int PaneAccessible::selectionCount() const { return Pane().Told().anchor != Pane().Told().caret ? 1 : 0; }
+int TextAccessible::selectionCount() const { return Readable().ToldView().anchor != Readable().ToldView().caret ? 1 : 0; }
 
-void PaneAccessible::addSelection(int start_offset, int end_offset) { setSelection(0, start_offset, end_offset); }
+void TextAccessible::addSelection(int start_offset, int end_offset) { setSelection(0, start_offset, end_offset); }
 
-void PaneAccessible::removeSelection(int selection_index) {
-  if (selection_index == 0) Pane().SetCaret(Pane().Caret());
+void TextAccessible::removeSelection(int selection_index) {
+  if (selection_index == 0) {
+    const auto caret = static_cast<qsizetype>(Readable().ToldView().caret);
+    Readable().SelectForReader(caret, caret);
+  }
 }
 
-void PaneAccessible::setSelection(int selection_index, int start_offset, int end_offset) {
-  if (selection_index == 0) Pane().SetSelection(ToUnits(start_offset), ToUnits(end_offset));
+void TextAccessible::setSelection(int selection_index, int start_offset, int end_offset) {
+  if (selection_index == 0) Readable().SelectForReader(ToUnits(start_offset), ToUnits(end_offset));
 }
 
-int PaneAccessible::cursorPosition() const { return ToPoints(static_cast<qsizetype>(Pane().Told().caret)); }
+int TextAccessible::cursorPosition() const { return ToPoints(static_cast<qsizetype>(Readable().ToldView().caret)); }
 
-void PaneAccessible::setCursorPosition(int position) {
-  Pane().SetCaret(ToUnits(position));
-  Pane().EnsureCaretVisible();
+void TextAccessible::setCursorPosition(int position) {
+  const qsizetype caret = ToUnits(position);
+  Readable().SelectForReader(caret, caret);
+  Readable().ShowOffset(caret);
 }
 
-QString PaneAccessible::text(int start_offset, int end_offset) const {
+QString TextAccessible::text(int start_offset, int end_offset) const {
   QStringView text = Told();
   const qsizetype start = ToUnits(start_offset);
   // -1 reads to the end, as AT-SPI asks.
@@ -199,7 +221,7 @@ QString PaneAccessible::text(int start_offset, int end_offset) const {
   return text.mid(start, end - start).toString();
 }
 
-std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
+std::pair<qsizetype, qsizetype> TextAccessible::SegmentAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
   QStringView text = Told();
   const qsizetype size = text.size();
   const qsizetype at = PointStart(text, std::clamp<qsizetype>(offset, 0, size));
@@ -209,9 +231,9 @@ std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAcc
   };
   switch (type) {
     case QAccessible::CharBoundary:
-      return told(Pane().CharacterAt(at));
+      return told(Readable().CharacterAt(at));
     case QAccessible::LineBoundary:
-      return told(Pane().RowRange(Pane().RowOf(at)));
+      return told(Readable().RowRange(Readable().RowOf(at)));
     case QAccessible::NoBoundary:
       return {0, size};
     case QAccessible::WordBoundary:
@@ -243,17 +265,17 @@ std::pair<qsizetype, qsizetype> PaneAccessible::SegmentAt(qsizetype offset, QAcc
   return {start, end};
 }
 
-QString PaneAccessible::Answer(std::pair<qsizetype, qsizetype> segment, int* start, int* end) const {
+QString TextAccessible::Answer(std::pair<qsizetype, qsizetype> segment, int* start, int* end) const {
   *start = ToPoints(segment.first);
   *end = ToPoints(segment.second);
   return Told().mid(segment.first, segment.second - segment.first).toString();
 }
 
-QString PaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
+QString TextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
   const qsizetype at = ToUnits(offset);
   if (type == QAccessible::LineBoundary) {
-    const int row = Pane().RowOf(at);
-    return row == 0 ? Answer({0, 0}, start, end) : Answer(Pane().RowRange(row - 1), start, end);
+    const int row = Readable().RowOf(at);
+    return row == 0 ? Answer({0, 0}, start, end) : Answer(Readable().RowRange(row - 1), start, end);
   }
   // At the end, the character before is the last one; otherwise the segment before this one.
   const auto [here, there] = SegmentAt(at, type);
@@ -262,16 +284,16 @@ QString PaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryTy
   return Answer(SegmentAt(before - 1, type), start, end);
 }
 
-QString PaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
+QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
   const qsizetype size = Told().size();
   const qsizetype at = ToUnits(offset);
   if (type == QAccessible::LineBoundary) {
-    const int row = Pane().RowOf(at);
+    const int row = Readable().RowOf(at);
     // Rows past the end of the text as told are none yet.
-    if (row + 1 >= Pane().RowCount() || Pane().RowRange(row + 1).first >= size) {
+    if (row + 1 >= Readable().RowCount() || Readable().RowRange(row + 1).first >= size) {
       return Answer({size, size}, start, end);
     }
-    const auto [row_start, row_end] = Pane().RowRange(row + 1);
+    const auto [row_start, row_end] = Readable().RowRange(row + 1);
     return Answer({row_start, std::min(row_end, size)}, start, end);
   }
   const qsizetype after = SegmentAt(at, type).second;
@@ -279,38 +301,50 @@ QString PaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
   return Answer(SegmentAt(after, type), start, end);
 }
 
-QString PaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
+QString TextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
   return Answer(SegmentAt(ToUnits(offset), type), start, end);
 }
 
-int PaneAccessible::characterCount() const { return ToPoints(Told().size()); }
+int TextAccessible::characterCount() const { return ToPoints(Told().size()); }
 
-QRect PaneAccessible::characterRect(int offset) const {
+QRect TextAccessible::characterRect(int offset) const {
   const qsizetype at = ToUnits(offset);
   if (at >= Told().size()) return {};
-  const QRect box = Pane().CharacterRect(at).toAlignedRect();
+  const QRect box = Readable().CharacterRect(at).toAlignedRect();
   if (box.isNull()) return {};
-  return QRect(Pane().mapToGlobal(box.topLeft()), box.size());
+  return QRect(widget()->mapToGlobal(box.topLeft()), box.size());
 }
 
-int PaneAccessible::offsetAtPoint(const QPoint& point) const {
-  const QPoint local = Pane().mapFromGlobal(point);
-  if (!Pane().contentsRect().contains(local)) return -1;
-  return ToPoints(std::min(Pane().OffsetAt(local), Told().size()));
+int TextAccessible::offsetAtPoint(const QPoint& point) const {
+  const QPoint local = widget()->mapFromGlobal(point);
+  if (!Readable().TextArea().contains(local)) return -1;
+  return ToPoints(std::min(Readable().OffsetAt(local), Told().size()));
 }
 
-void PaneAccessible::scrollToSubstring(int start_index, int end_index) {
+void TextAccessible::scrollToSubstring(int start_index, int end_index) {
   // Shows the substring's end, then its start: the start wins where both do not fit.
-  Pane().ShowOffset(ToUnits(end_index));
-  Pane().ShowOffset(ToUnits(start_index));
+  Readable().ShowOffset(ToUnits(end_index));
+  Readable().ShowOffset(ToUnits(start_index));
 }
 
-QString PaneAccessible::attributes(int offset, int* start_offset, int* end_offset) const {
+QString TextAccessible::attributes(int offset, int* start_offset, int* end_offset) const {
   // One look for the whole text: no attributes of its own.
   static_cast<void>(offset);
   *start_offset = 0;
   *end_offset = characterCount();
   return {};
+}
+
+void TextAccessible::deleteText(int start_offset, int end_offset) { replaceText(start_offset, end_offset, QString()); }
+
+void TextAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
+
+void TextAccessible::replaceText(int start_offset, int end_offset, const QString& text) {
+  if (!Readable().Editable()) return;
+  const qsizetype start = ToUnits(start_offset);
+  // -1 reaches to the end, as in text().
+  const qsizetype end = end_offset < 0 ? Told().size() : std::max(start, ToUnits(end_offset));
+  Readable().ReplaceForReader(start, end, text);
 }
 
 }  // namespace qtset

@@ -13,8 +13,15 @@ namespace {
 // Wide enough for any piece.
 constexpr qreal kUnbounded = 1e7;
 
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+// The piece's own copy, each line break in it shaped as a space: a single-line model hands
+// them over inside a piece (Qt would end the line at U+2028 and draw "\n" as a box).
+QString PieceText(std::u16string_view text) {
+  QString copy(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  for (QChar& unit : copy) {
+    const char16_t code = unit.unicode();
+    if (code == u'\r' || code == u'\n' || code == 0x2028 || code == 0x2029) unit = QLatin1Char(' ');
+  }
+  return copy;
 }
 
 int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
@@ -22,7 +29,7 @@ int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(val
 class QtShapedPiece final : public pane::ShapedPiece {
  public:
   QtShapedPiece(std::u16string_view text, const QFont& font, QPaintDevice* device)
-      : layout(ToQString(text), font, device) {}
+      : layout(PieceText(text), font, device) {}
   double Width() const override { return width; }
 
   QTextLayout layout;
@@ -72,7 +79,7 @@ const QTextLayout& QtShaper::Layout(const pane::ShapedPiece& piece) {
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {
   if (width <= 0 || text.empty()) return 0;
-  QTextLayout layout(ToQString(text), font_, device_);
+  QTextLayout layout(PieceText(text), font_, device_);
   layout.setTextOption(
       Option(direction, anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap));
   layout.beginLayout();

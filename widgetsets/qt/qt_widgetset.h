@@ -15,8 +15,10 @@
 //   NativeMemo      qt_memo.h      our own pane (qt_pane.h), exact content, caret in UTF-16
 //                                  units, a tick laid out and painted by what it adds;
 //                                  to a screen reader read-only text (qt_pane_accessible.h)
-//   NativeEdit      qt_edit.h      QLineEdit without a length limit, named by the
-//                                  caption of the group box around it
+//   NativeEdit      qt_edit.h      our own field (qt_field.h) on the pane's model, drawn
+//                                  as the style draws a line edit, no length limit;
+//                                  to a screen reader an entry named by the caption
+//                                  of the group box around it
 //   NativeButton    qt_button.h    QPushButton
 //   NativeCheckBox  qt_checkbox.h  QCheckBox
 //   NativeGroupBox  qt_groupbox.h  QGroupBox around an inner client area

@@ -1,0 +1,135 @@
+#include "widgetsets/qt/qt_pane_parts.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPainter>
+#include <QPalette>
+#include <QStyleHints>
+#include <QTextCharFormat>
+#include <QTextLayout>
+#include <QTimerEvent>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "widgetsets/qt/qt_shaper.h"
+
+namespace qtset {
+
+namespace {
+
+int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
+
+// The part of [low, high) that lies in the piece, in the piece's own offsets.
+std::optional<std::pair<int, int>> InPiece(std::size_t low, std::size_t high, const pane::PlacedPiece& piece) {
+  low = std::max(low, piece.start);
+  high = std::min(high, piece.end);
+  if (low >= high) return std::nullopt;
+  return std::pair(ToInt(low - piece.start), ToInt(high - low));
+}
+
+}  // namespace
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+pane::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  pane::Modifiers held;
+  held.shift = (modifiers & Qt::ShiftModifier) != 0;
+  held.control = (modifiers & Qt::ControlModifier) != 0;
+  return held;
+}
+
+pane::Key KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Left: return pane::Key::Left;
+    case Qt::Key_Right: return pane::Key::Right;
+    case Qt::Key_Up: return pane::Key::Up;
+    case Qt::Key_Down: return pane::Key::Down;
+    case Qt::Key_PageUp: return pane::Key::PageUp;
+    case Qt::Key_PageDown: return pane::Key::PageDown;
+    case Qt::Key_Home: return pane::Key::Home;
+    case Qt::Key_End: return pane::Key::End;
+    case Qt::Key_A: return pane::Key::A;
+    case Qt::Key_C: return pane::Key::C;
+    case Qt::Key_X: return pane::Key::X;
+    case Qt::Key_V: return pane::Key::V;
+    case Qt::Key_Z: return pane::Key::Z;
+    case Qt::Key_Y: return pane::Key::Y;
+    case Qt::Key_Backspace: return pane::Key::Backspace;
+    case Qt::Key_Delete: return pane::Key::Delete;
+    case Qt::Key_Insert: return pane::Key::Insert;
+    case Qt::Key_F10: return pane::Key::F10;
+    case Qt::Key_Menu: return pane::Key::Menu;
+    default: return pane::Key::Other;
+  }
+}
+
+pane::ClickRules ClickRules() {
+  const auto slop = static_cast<double>(QApplication::styleHints()->mouseDoubleClickDistance());
+  return {static_cast<std::uint32_t>(std::max(0, QApplication::doubleClickInterval())), slop, slop};
+}
+
+void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (text.empty() || clipboard == nullptr) return;
+  if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
+  clipboard->setText(ToQString(text), mode);
+}
+
+void PaintPieces(QPainter& painter, const pane::Model& model, const QRectF& area, QPointF origin,
+                 const QPalette& palette, const PieceMarks& marks) {
+  painter.setPen(palette.color(QPalette::Text));
+  QTextCharFormat composed;
+  composed.setFontUnderline(true);
+  model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
+    QList<QTextLayout::FormatRange> formats;
+    if (marks.underline) {
+      if (const auto part = InPiece(marks.underline->first, marks.underline->second, piece)) {
+        formats.append({part->first, part->second, composed});
+      }
+    }
+    // The selection is filled where the model places it and the text drawn again over it
+    // in its colour: Qt's own selections end at its glyph clusters, where the caret inside
+    // a ligature stands elsewhere.
+    const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
+    const QTextLayout& layout = QtShaper::Layout(model.Shaped(piece));
+    const QPointF at = origin + QPointF(piece.left, piece.top);
+    const auto span_rect = [&](const std::pair<double, double>& span) {
+      return QRectF(origin + QPointF(span.first, piece.top), QSizeF(span.second - span.first, model.RowHeight()));
+    };
+    for (const auto& span : spans) painter.fillRect(span_rect(span), palette.brush(QPalette::Highlight));
+    layout.draw(&painter, at, formats);
+    if (spans.empty()) return;
+    painter.save();
+    painter.setPen(palette.color(QPalette::HighlightedText));
+    for (const auto& span : spans) {
+      painter.save();
+      painter.setClipRect(span_rect(span), Qt::IntersectClip);
+      layout.draw(&painter, at, formats);
+      painter.restore();
+    }
+    painter.restore();
+  });
+}
+
+void CaretBlink::Restart(QObject* owner, bool on) {
+  shown_ = true;
+  const int flash = QApplication::cursorFlashTime();
+  if (on && flash > 0) {
+    timer_.start(flash / 2, owner);
+  } else {
+    timer_.stop();
+  }
+}
+
+bool CaretBlink::Turned(const QTimerEvent& event) {
+  if (event.timerId() != timer_.timerId()) return false;
+  shown_ = !shown_;
+  return true;
+}
+
+}  // namespace qtset

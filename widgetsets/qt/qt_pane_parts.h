@@ -1,0 +1,69 @@
+// What the Qt pane (qt_pane.h) and the Qt field (qt_field.h) share, both on the pane's
+// model: Qt's input as the pane's controller takes it, the pieces in view painted with
+// their selection, the caret's blink, and the clipboard.
+#pragma once
+
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "widgetsets/pane/pane_controller.h"
+#include "widgetsets/pane/pane_model.h"
+
+class QObject;
+class QPainter;
+class QPalette;
+class QTimerEvent;
+
+namespace qtset {
+
+QString ToQString(std::u16string_view text);
+inline std::u16string_view ToU16(QStringView text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+pane::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers);
+// How often a drag past the edge scrolls on.
+inline constexpr int kDragScrollMs = 40;
+
+// The key as the controller knows it; Key::Other for the rest.
+pane::Key KeyOf(int key);
+// How clicks count on, as the platform sets it.
+pane::ClickRules ClickRules();
+
+// Puts text on the clipboard or the X11 primary selection (where the platform has one);
+// nothing for no text.
+void ToClipboard(std::u16string_view text, QClipboard::Mode mode);
+
+// What the painted pieces show besides the text, in offsets of the model's text.
+struct PieceMarks {
+  std::optional<std::pair<std::size_t, std::size_t>> underline;  // an input method's composition
+};
+
+// Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
+// colour, the model's selection in its highlight colours (of its current group), the
+// text's (0, 0) at `origin` in the painter's coordinates.
+void PaintPieces(QPainter& painter, const pane::Model& model, const QRectF& area, QPointF origin,
+                 const QPalette& palette, const PieceMarks& marks);
+
+// The caret's blink at the platform's rate (QApplication::cursorFlashTime; none where it is 0).
+class CaretBlink {
+ public:
+  // The caret shown anew, and blinking from now on while `on`; `owner` gets the timer's events.
+  void Restart(QObject* owner, bool on);
+  // Whether the event is this blink's: the caret then turned, and is to be painted again.
+  bool Turned(const QTimerEvent& event);
+  bool Shown() const { return shown_; }
+
+ private:
+  QBasicTimer timer_;
+  bool shown_ = true;
+};
+
+}  // namespace qtset
