@@ -34,19 +34,30 @@ Damage Model::Append(std::u16string_view tail) {
   // comes now may make them part of the run, which is laid out again with them. Such a
   // cut is made only where the run's piece reached the end, so the search back is short.
   const std::size_t laid_out = pieces_[last].end;
-  while (last > 0 && pieces_[last - 1].paragraph == pieces_[last].paragraph &&
-         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
-    --last;
+  std::size_t back = last;
+  while (back > 0 && pieces_[back - 1].paragraph == pieces_[back].paragraph &&
+         laid_out - pieces_[back - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[back].start, pieces_[back].end)) {
+    --back;
   }
+  // Only a piece with a run in it can have had signs cut off: behind pieces of signs
+  // alone (emoji, each a piece) there is nothing to lay out again.
+  if (HasStrong(text_, pieces_[back].start, pieces_[back].end)) last = back;
   const int row = pieces_[last].row;
+  // In a left-to-right paragraph the pieces before stay where they stood, unless a group
+  // placed in reverse takes in the pieces laid out again.
+  const std::size_t paragraph = pieces_[last].paragraph;
+  const Direction direction = paragraphs_[paragraph].direction;
+  const bool left_stays = direction == Direction::LeftToRight && pieces_[last].group < 0;
+  const double left = pieces_[last].advance;
   LayOutFrom(last);
   // A mark or a joiner appended may have made the end of the text part of a character.
   anchor_ = Boundary(anchor_);
   caret_ = Boundary(caret_);
   // A paragraph whose direction only now became known was laid out again from its start.
-  const std::size_t paragraph = pieces_[std::min(last, pieces_.size() - 1)].paragraph;
-  const int first_row = std::min(row, pieces_[paragraphs_[paragraph].first_piece].row);
-  return {first_row};
+  if (paragraphs_[paragraph].direction != direction) return {pieces_[paragraphs_[paragraph].first_piece].row};
+  Damage damage{row};
+  if (left_stays && (last >= pieces_.size() || pieces_[last].group < 0)) damage.left = left;
+  return damage;
 }
 
 // ---- Layout ----

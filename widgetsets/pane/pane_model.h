@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,9 +70,12 @@ struct PlacedPiece {
 };
 
 // How far a change reaches on screen: every row from `first_row` on, plus the row
-// above it (marks above a letter may reach into it).
+// above it (marks above a letter may reach into it). Where what stands before the change
+// in its row did not move, `first_row` and the row above change only from `left` on (text
+// coordinates; glyphs may reach a little to the left of it); otherwise `left` is -infinity.
 struct Damage {
   int first_row = 0;
+  double left = -std::numeric_limits<double>::infinity();
 };
 
 // What a key asks of the caret.
