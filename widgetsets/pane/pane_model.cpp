@@ -34,14 +34,10 @@ Damage Model::Append(std::u16string_view tail) {
   // comes now may make them part of the run, which is laid out again with them. Such a
   // cut is made only where the run's piece reached the end, so the search back is short.
   const std::size_t laid_out = pieces_[last].end;
-  std::size_t back = last;
-  while (back > 0 && pieces_[back - 1].paragraph == pieces_[back].paragraph &&
-         laid_out - pieces_[back - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[back].start, pieces_[back].end)) {
-    --back;
+  while (last > 0 && pieces_[last - 1].paragraph == pieces_[last].paragraph &&
+         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
+    --last;
   }
-  // Only a piece with a run in it can have had signs cut off: behind pieces of signs
-  // alone (emoji, each a piece) there is nothing to lay out again.
-  if (HasStrong(text_, pieces_[back].start, pieces_[back].end)) last = back;
   const int row = pieces_[last].row;
   // In a left-to-right paragraph the pieces before stay where they stood, unless a group
   // placed in reverse takes in the pieces laid out again.

@@ -17,6 +17,11 @@
 //   going with the paragraph's direction), so each piece right-to-left inside a
 //   left-to-right paragraph (or the reverse) holds only that run, and is shaped in the
 //   run's direction;
+// - between two emoji (flags, sequences joined by ZWJ) of a left-to-right paragraph, where
+//   nothing before them in the piece may reorder them, each emoji is a piece of its own,
+//   and a run that could reorder them (right-to-left letters, Arabic digits, embeddings)
+//   begins a new piece after them: emoji are drawn from a font of their own, and shape
+//   alone as they shape together;
 // - only where a window of the text has no such place is a piece cut at the last
 //   character boundary that fits (one endless word, zero-width characters);
 // - consecutive pieces of a run against the paragraph's direction form a group that is
