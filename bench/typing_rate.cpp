@@ -3,10 +3,12 @@
 // (plain words, family emoji, flags, a mix of words and emoji), Marquill writes 3,000
 // characters into an empty pane with word wrap off and then on ("Wrap words?"), driven as a user would
 // (type, start); the rate is the characters written over the time from Start to the
-// last tick, with the CPU time the process took meanwhile.
+// last tick, and past the first 1,000 ticks, with the CPU time the process took meanwhile.
 //   typing_rate
 #include <QApplication>
+#include <QLineEdit>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -91,7 +93,9 @@ int main(int argc, char** argv) {
                 gui::Click(gui::Control("Clean"));
                 QWidget* wrap = gui::Control("CheckBox1");
                 if (wrap->property("checked").toBool() != run.wrap) gui::Click(wrap);
-                gui::ReplaceText(gui::Control("Edit1"), TextOf(run.line));
+                // Put in at once: typed key by key, the edit would lay its whole text out
+                // (and decode every emoji in it) for each key.
+                gui::Control<QLineEdit>("Edit1")->setText(TextOf(run.line));
                 gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("1"));
                 recorded.clear();
                 cpu_at_start = CpuSeconds();
@@ -102,9 +106,14 @@ int main(int argc, char** argv) {
             std::string("finished: ") + run.what, [] { return RunFinished(); },
             [&, run] {
               const double seconds = std::chrono::duration<double>(recorded.back() - start).count();
-              std::printf("%-16s wrap %-3s  %5zu characters in %6.2f s: %6.0f a second, CPU %5.2f s\n", run.what,
-                          run.wrap ? "on" : "off", recorded.size(), seconds, double(recorded.size()) / seconds,
-                          CpuSeconds() - cpu_at_start);
+              // Past the first second: what Start itself costs (the edits repainted as they
+              // are turned off, which lays out all of their text) is left out.
+              const std::size_t from = std::min<std::size_t>(1000, recorded.size() - 1);
+              const double steady = std::chrono::duration<double>(recorded.back() - recorded[from]).count();
+              std::printf("%-16s wrap %-3s  %5zu characters in %6.2f s: %6.0f a second (%6.0f after the first %zu), "
+                          "CPU %5.2f s\n",
+                          run.what, run.wrap ? "on" : "off", recorded.size(), seconds, double(recorded.size()) / seconds,
+                          double(recorded.size() - 1 - from) / steady, from, CpuSeconds() - cpu_at_start);
               std::fflush(stdout);
             },
             120000);
