@@ -97,7 +97,7 @@ QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wr
   return option;
 }
 
-std::shared_ptr<const QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, pane::Direction direction) {
+std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, pane::Direction direction) {
   auto shaped = std::make_shared<Shaped>(ToQString(text), font_, device_);
   QTextLayout& layout = shaped->layout;
   layout.setTextOption(Option(direction, QTextOption::NoWrap));
@@ -120,14 +120,12 @@ std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pan
     kept->second.used = ++uses_;
     return std::make_unique<QtShapedPiece>(kept->second.shaped);
   }
-  auto shaped = ShapeText(text, direction);
-  const_cast<Shaped&>(*shaped).serial = ++serials_;
+  std::shared_ptr<Shaped> shaped = ShapeText(text, direction);
+  shaped->serial = ++serials_;
   if (shapes_.size() >= kShapesKept) DropHalf(shapes_);
   shapes_.emplace(std::move(key), KeptShape{shaped, ++uses_});
   return std::make_unique<QtShapedPiece>(std::move(shaped));
 }
-
-const QTextLayout& QtShaper::Layout(const pane::ShapedPiece& piece) { return ShapedOf(piece).layout; }
 
 bool QtShaper::InColour(const QTextLayout& layout) {
   const QList<QGlyphRun> runs = layout.glyphRuns();

@@ -41,8 +41,6 @@ class QtShaper final : public pane::Shaper {
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
 
-  // A piece this shaper shaped, on the row's baseline, to draw.
-  static const QTextLayout& Layout(const pane::ShapedPiece& piece);
 
   // One paint's drawing of pieces this shaper shaped.
   class Painting {
@@ -65,7 +63,7 @@ class QtShaper final : public pane::Shaper {
 
  private:
   QTextOption Option(pane::Direction direction, QTextOption::WrapMode wrap) const;
-  std::shared_ptr<const Shaped> ShapeText(std::u16string_view text, pane::Direction direction);
+  std::shared_ptr<Shaped> ShapeText(std::u16string_view text, pane::Direction direction);
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
   bool InColour(const QTextLayout& layout);
