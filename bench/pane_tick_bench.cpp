@@ -7,10 +7,15 @@
 // with 60 combining marks each, one endless word, an endless right-to-left run (Hebrew
 // words in a Latin line); QPlainTextEdit takes those up to 100K only.
 //
+// The line is also one of the texts with no spaces, each character one cluster written by
+// one tick: family emoji (three people joined), flags, tabs, ideographs and kana, Thai.
+// Each tick case gives its p99 besides the median (CPU time of one tick, ms).
+//
 // BM_TickTail: the slowest of 256 ticks after a fill, with the median and the 99th
 // percentile of each tick's CPU time, ours only.
 //
 // BM_WrapSwitch: word wrap switched on and off again with 1M characters held (ours).
+// BM_FillWrapped: 1M characters of a text put into the pane with word wrap on (ours).
 //
 // BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
 // character it holds, 4M characters in (the bytes arrive as UTF-8, as from the toolkit,
@@ -23,6 +28,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QWidget>
 #include <algorithm>
@@ -38,8 +45,10 @@
 namespace {
 
 enum class Kind { Ours, PlainTextEditUnshaped, PlainTextEdit };
-enum class Text { Plain, ZeroWidth, SoftHyphens, Marks, EndlessWord, RightToLeft };
-const char* const kTextNames[] = {"plain", "U+200B", "soft hyphens", "60 marks", "endless word", "right-to-left run"};
+enum class Text { Plain, ZeroWidth, SoftHyphens, Marks, EndlessWord, RightToLeft, Family, Flags, Tabs, Ideographs, Thai };
+const char* const kTextNames[] = {"plain",      "U+200B", "soft hyphens", "60 marks", "endless word", "right-to-left run",
+                                  "family emoji", "flags", "tabs",        "CJK",      "Thai"};
+constexpr int kLastText = static_cast<int>(Text::Thai);
 
 constexpr int kTicksPerRefill = 256;
 
@@ -65,16 +74,40 @@ QString LineOf(Text text) {
       return QStringLiteral("x");
     case Text::RightToLeft:
       return QStringLiteral("\u05E9\u05DC\u05D5\u05DD ");
+    case Text::Family:
+      return QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    case Text::Flags:
+      return QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EF\U0001F1F5");
+    case Text::Tabs:
+      return QStringLiteral("\t");
+    case Text::Ideographs:
+      return QStringLiteral("\u6587\u5B57\u306F\u7A7A\u767D\u306A\u3057\u3067\u7D9A\u304F\u3002");
+    case Text::Thai:
+      return QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E02\u0E35\u0E22\u0E19"
+                            "\u0E15\u0E34\u0E14\u0E01\u0E31\u0E19\u0E44\u0E21\u0E48\u0E21\u0E35"
+                            "\u0E0A\u0E48\u0E2D\u0E07\u0E27\u0E48\u0E32\u0E07");
   }
   return {};
 }
 
+// The line's characters, each what one tick writes.
+QStringList CharactersOf(const QString& line) {
+  QStringList characters;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+  qsizetype start = 0;
+  while (finder.toNextBoundary() != -1) {
+    characters.append(line.mid(start, finder.position() - start));
+    start = finder.position();
+  }
+  return characters;
+}
+
+// At least `characters` units of the line's characters, whole: a tick never writes half of one.
 QString Filler(Text kind, qsizetype characters) {
-  const QString line = LineOf(kind);
+  const QStringList each = CharactersOf(LineOf(kind));
   QString text = kind == Text::RightToLeft ? QStringLiteral("start ") : QString();
-  text.reserve(characters + line.size());
-  while (text.size() < characters) text += line;
-  text.truncate(characters);
+  text.reserve(characters + 64);
+  for (qsizetype at = 0; text.size() < characters; ++at) text += each[at % each.size()];
   return text;
 }
 
@@ -155,26 +188,54 @@ class Window {
   QPlainTextEdit* theirs_ = nullptr;
 };
 
+// The repetitions of a tick case share its window, filled once: filling is what takes long.
+struct SharedWindow {
+  std::vector<std::int64_t> filled_for;
+  std::unique_ptr<Window> window;  // gone before the application
+  QString filler;
+} shared_window;
+
+// The CPU time this thread has used, in ms.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void BM_Tick(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   const auto text = static_cast<Text>(state.range(3));
-  const QString filler = Filler(text, state.range(1));
   const bool wrap = state.range(2) != 0;
   // One tick writes one character: the marks come with their letter.
-  const QString line = LineOf(text);
-  const QString character = text == Text::Marks ? line : QString();
-  Window window(kind);
-  window.Fill(filler, wrap);
+  const QStringList characters = CharactersOf(LineOf(text));
+  std::vector<std::int64_t>& filled_for = shared_window.filled_for;
+  std::unique_ptr<Window>& window = shared_window.window;
+  QString& filler = shared_window.filler;
+  const std::vector<std::int64_t> key = {state.range(0), state.range(1), state.range(2), state.range(3)};
+  if (!window || filled_for != key) {
+    window.reset();
+    filler = Filler(text, state.range(1));
+    window = std::make_unique<Window>(kind);
+    window->Fill(filler, wrap);
+    filled_for = key;
+  }
+  // Filled again when it has grown by 1 %, or 256 ticks where that is less.
+  const std::size_t ticks_per_refill = std::max<std::size_t>(kTicksPerRefill, static_cast<std::size_t>(state.range(1) / 100));
+  std::vector<double> each;
   std::size_t tick = 0;
   for (auto _ : state) {
-    if (tick % kTicksPerRefill == kTicksPerRefill - 1) {
+    if (tick % ticks_per_refill == ticks_per_refill - 1) {
       state.PauseTiming();
-      window.Fill(filler, wrap);
+      window->Fill(filler, wrap);
       state.ResumeTiming();
     }
-    window.Tick(character.isEmpty() ? QString(line[static_cast<qsizetype>(tick % line.size())]) : character);
+    const double before = ThreadCpuMs();
+    window->Tick(characters[static_cast<qsizetype>(tick % static_cast<std::size_t>(characters.size()))]);
+    each.push_back(ThreadCpuMs() - before);
     ++tick;
   }
+  std::sort(each.begin(), each.end());
+  if (!each.empty()) state.counters["p99_cpu_ms"] = each[std::min(each.size() - 1, each.size() * 99 / 100)];
   static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
   state.SetLabel(std::string(kNames[state.range(0)]) + ", " + kTextNames[state.range(3)] +
                  (wrap ? ", wrap on" : ", wrap off"));
@@ -207,6 +268,20 @@ void BM_TickTail(benchmark::State& state) {
   state.SetLabel(std::string(kTextNames[state.range(2)]) + (wrap ? ", wrap on" : ", wrap off"));
 }
 
+// The pane filled with 1M characters of a text with word wrap on, as ticking "Wrap words?"
+// with that much held lays it out.
+void BM_FillWrapped(benchmark::State& state) {
+  const QString filler = Filler(static_cast<Text>(state.range(0)), 1'000'000);
+  Window window(Kind::Ours);
+  for (auto _ : state) {
+    window.Fill(filler, true);
+    state.PauseTiming();
+    window.Fill(QString(), true);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(kTextNames[state.range(0)]) + ", 1M characters, wrap on");
+}
+
 void BM_WrapSwitch(benchmark::State& state) {
   const QString filler = Filler(static_cast<Text>(state.range(0)), 1'000'000);
   Window window(Kind::Ours);
@@ -235,7 +310,7 @@ void BM_ResidentBytesPerCharacter(benchmark::State& state) {
 }
 
 void TickCases(benchmark::internal::Benchmark* benchmark) {
-  for (int text = 0; text <= static_cast<int>(Text::RightToLeft); ++text) {
+  for (int text = 0; text <= kLastText; ++text) {
     for (const int wrap : {0, 1}) {
       for (const int characters : {1'000, 10'000, 100'000, 1'000'000}) {
         for (const Kind kind : {Kind::Ours, Kind::PlainTextEditUnshaped, Kind::PlainTextEdit}) {
@@ -261,8 +336,13 @@ int main(int argc, char** argv) {
       ->Iterations(8)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_WrapSwitch", BM_WrapSwitch)
-      ->DenseRange(0, static_cast<int>(Text::RightToLeft))
+      ->DenseRange(0, kLastText)
       ->ArgNames({"text"})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FillWrapped", BM_FillWrapped)
+      ->DenseRange(0, kLastText)
+      ->ArgNames({"text"})
+      ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ResidentBytesPerCharacter", BM_ResidentBytesPerCharacter)
       ->ArgsProduct({{0, 1, 2}, {0, 1}})
@@ -270,6 +350,7 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
+  shared_window.window.reset();
   benchmark::Shutdown();
   return 0;
 }

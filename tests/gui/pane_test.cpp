@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -302,6 +306,96 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
     ASSERT_EQ(ours.size(), theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {
       ASSERT_EQ(ours[i].second, theirs[i].second) << "the " << i << "th character from the left";
+    }
+  }
+}
+
+// A pane with no focus (so no caret), `text` in it as a program writes it: one character a
+// tick, each painted before the next, or all at once.
+std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks) {
+  auto pane = std::make_unique<qtset::QtPane>(nullptr);
+  pane->setFocusPolicy(Qt::NoFocus);
+  pane->resize(382, 136);
+  pane->setFont(font);
+  pane->SetWordWrap(wrap);
+  pane->show();
+  QApplication::processEvents();
+  if (!by_ticks) {
+    pane->SetText(text);
+    pane->SetCaret(text.size());
+    pane->EnsureCaretVisible();
+  }
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = 0; by_ticks && at < text.size();) {
+    const qsizetype next = characters.toNextBoundary();
+    pane->Append(QStringView(text).mid(at, next - at));
+    pane->SetCaret(next);
+    pane->EnsureCaretVisible();
+    QApplication::processEvents();
+    at = next;
+  }
+  QApplication::processEvents();
+  return pane;
+}
+
+// Emoji and flags are cut into pieces of their own, drawn from images kept of them, and a
+// tick repaints only from where its row changed: the pane still draws exactly what Qt draws
+// of the whole line laid out at once, and a text written a character a tick ends as the
+// same text written at once. (With a colour emoji font installed the images are drawn;
+// without one the emoji are drawn as Qt draws what it lacks, cut just the same.)
+TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
+  const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA");
+  const QString thumbs = QStringLiteral("\U0001F44D\U0001F3FD\U0001F44D");
+  const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+  const QString lines[] = {
+      family + family + flags + QStringLiteral("ab") + thumbs + QStringLiteral(" cd ") + family,
+      QStringLiteral("abc ") + thumbs + thumbs + shalom + QStringLiteral(" \U0001F600\U0001F600 end"),
+      flags + flags + flags,
+  };
+  for (const QString& line : lines) {
+    SCOPED_TRACE(line.toStdString());
+    const auto pane = PaneWith(pane_->font(), line, false, true);
+    const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The whole line in one layout, on the row's baseline, where the pane's text begins.
+    QImage whole = drawn.copy();
+    const QRect view = pane->contentsRect().adjusted(4, 4, -4, -4);
+    QTextLayout layout(line, pane->font(), pane.get());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(1e7);
+    row.setPosition(QPointF(0, QFontMetricsF(pane->font(), pane.get()).ascent() - row.ascent()));
+    layout.endLayout();
+    QPainter painter(&whole);
+    painter.setClipRect(view);
+    painter.fillRect(view, pane->palette().color(QPalette::Base));
+    painter.setPen(pane->palette().color(QPalette::Text));
+    layout.draw(&painter, view.topLeft());
+    painter.end();
+    EXPECT_TRUE(drawn == whole) << "the pane's pixels differ from the whole line's";
+  }
+  // Over several rows with word wrap, where each tick repaints only part of its row; and a
+  // line whose direction is found only after rows of emoji.
+  QString rows;
+  QString right_to_left = QString(QStringLiteral("\U0001F600")).repeated(40) + u' ';
+  for (int i = 0; i < 8; ++i) {
+    rows += family + QStringLiteral("Testing ") + flags + QStringLiteral(" typing") + thumbs + u' ';
+    right_to_left += shalom + QStringLiteral(" abc ") + thumbs + u' ';
+  }
+  for (const QString& text : {rows, right_to_left}) {
+    for (const bool wrap : {true, false}) {
+      SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+      const auto ticked = PaneWith(pane_->font(), text, wrap, true);
+      const auto at_once = PaneWith(pane_->font(), text, wrap, false);
+      EXPECT_GT(ticked->RowCount(), wrap ? 2 : 0);
+      // As painted on screen: grab() would paint the whole pane again.
+      const auto on_screen = [](QWidget& widget) { return widget.screen()->grabWindow(widget.winId()).toImage(); };
+      const QImage written = on_screen(*ticked);
+      EXPECT_FALSE(written.isNull());
+      EXPECT_TRUE(written == on_screen(*at_once)) << "written a tick at a time, it differs";
     }
   }
 }

@@ -1,6 +1,6 @@
 // Where the pane's model cuts text into paragraphs and pieces, and which way each piece
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
-// emoji and flags are never cut inside; a run against its paragraph is a piece of its own,
+// emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
 // is one line break.
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ std::u16string Pieces(const std::vector<std::u16string>& parts) {
 TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
   const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";  // Hebrew, right to left
   const std::u16string olam = u"\u05e2\u05d5\u05dc\u05dd";
-  const std::u16string grinning = u"\U0001F600";                               // a surrogate pair
+  const std::u16string grinning = u"\U0001F600";                               // an emoji
+  const std::u16string bold_a = u"\U0001D400";                                 // a surrogate pair, a letter
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units, joined
   const std::u16string flag = u"\U0001F1EB\U0001F1F7";                         // two regional indicators
   const std::u16string words = Repeat(u"Testing typing ", 10);                 // 150 units
@@ -81,14 +82,20 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
        Pieces({Repeat(u"\u200b", 128), Repeat(u"\u200b", 128), Repeat(u"\u200b", 44)})},
 
       // ---- Never inside a character ----
-      {"not inside a surrogate pair: 127 units, not 128", u"a" + Repeat(grinning, 100),
-       Pieces({u"a" + Repeat(grinning, 63), Repeat(grinning, 37)})},
+      {"not inside a surrogate pair: 127 units, not 128", u"a" + Repeat(bold_a, 100),
+       Pieces({u"a" + Repeat(bold_a, 63), Repeat(bold_a, 37)})},
       {"a letter with more marks than a piece holds is one piece", u"e" + Repeat(u"\u0301", 200) + u"x",
        Pieces({u"e" + Repeat(u"\u0301", 200), u"x"})},
-      {"not inside an emoji joined by ZWJ: after 15 families", u"a" + Repeat(family, 20),
-       Pieces({u"a" + Repeat(family, 15), Repeat(family, 5)})},
-      {"not between the two letters of a flag", u"a" + Repeat(flag, 40),
-       Pieces({u"a" + Repeat(flag, 31), Repeat(flag, 9)})},
+      {"emoji are a piece each, never cut inside one joined by ZWJ", u"a" + Repeat(family, 3),
+       Pieces({u"a" + family, family, family})},
+      {"nor between the two letters of a flag", u"a" + Repeat(flag, 3), Pieces({u"a" + flag, flag, flag})},
+      {"a run after emoji is a piece of its own, the emoji going the line's way",
+       u"abc " + grinning + grinning + shalom, u"[abc " + grinning + u"][" + grinning + u"]{" + shalom + u"}"},
+      {"emoji inside a right-to-left run stay in it", u"abc " + shalom + grinning + grinning + olam,
+       u"[abc ]{" + shalom + grinning + grinning + olam + u"}"},
+      {"after it, as signs after it", u"abc " + shalom + grinning + grinning,
+       u"[abc ]{" + shalom + u"}[" + grinning + u"][" + grinning + u"]"},
+      {"and in a right-to-left paragraph", shalom + u" " + grinning + grinning, u"{" + shalom + u" " + grinning + grinning + u"}"},
       // U+FF9E is a letter that joins the space before it into one character.
       {"not between a space and the letter it joins", shalom + u" \uff9eabc", u"{" + shalom + u" \uff9eabc}"},
 

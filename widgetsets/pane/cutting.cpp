@@ -88,6 +88,26 @@ int EmbeddingStep(char32_t code_point) {
   return 0;
 }
 
+// Whether a character that begins with this code point is an emoji or a flag: drawn from a
+// font of its own, it shapes alone as it shapes between its neighbours.
+bool IsEmoji(char32_t code_point) {
+  const auto boundclass = PropertyOf(code_point).boundclass;
+  return boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || boundclass == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
+}
+
+// Whether a code point may move what stands around it in a left-to-right paragraph: a
+// right-to-left letter, an Arabic digit, an explicit embedding or isolate.
+bool MovesNeighbours(char32_t code_point) {
+  switch (PropertyOf(code_point).bidi_class) {
+    case UTF8PROC_BIDI_CLASS_R:
+    case UTF8PROC_BIDI_CLASS_AL:
+    case UTF8PROC_BIDI_CLASS_AN:
+      return true;
+    default:
+      return EmbeddingStep(code_point) != 0;
+  }
+}
+
 }  // namespace
 
 std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, std::size_t end) {
@@ -114,6 +134,12 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
   // a run that ends the paragraph. Numbers, a "%" after one, and marks stay in the run.
   RunEnd run;
   utf8proc_int32_t grapheme_state = 0;
+  // Between two emoji of a left-to-right paragraph a piece ends, so that a tick shapes only
+  // the emoji it writes, while nothing before in the piece may reorder them (the emoji
+  // take the direction of what is around them).
+  char32_t cluster_first = 0;  // the first code point of the character before `at`
+  bool moved = false;          // whether text[from, at) holds a code point that moves its neighbours
+  bool emoji_first = false;    // whether the piece begins with an emoji
   std::size_t at = from;
   while (at < scan_end) {
     std::size_t length = 0;
@@ -124,6 +150,12 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
     const bool breaks = at == from || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
                                                                       static_cast<utf8proc_int32_t>(code_point),
                                                                       &grapheme_state);
+    if (paragraph == Direction::LeftToRight && at > from && at <= limit && breaks && depth == 0) {
+      if (!moved && IsEmoji(cluster_first) && IsEmoji(code_point)) return at;
+      // After emoji a run that could reorder them begins a piece of its own: they keep
+      // the paragraph's direction, as in the whole line after the emoji before them.
+      if (emoji_first && MovesNeighbours(code_point)) return at;
+    }
     if (at > from && at <= limit && after_space && strong != Strong::None && last_strong != Strong::None &&
         depth == 0 && breaks) {
       // White space between two strong characters: a place to cut. Where the direction
@@ -138,6 +170,9 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
     run.Take(PropertyOf(code_point).bidi_class, at, breaks);
     after_space = IsSpace(code_point);
     depth = std::max(0, depth + EmbeddingStep(code_point));
+    if (breaks) cluster_first = code_point;
+    if (at == from) emoji_first = IsEmoji(code_point);
+    moved = moved || MovesNeighbours(code_point);
     before = code_point;
     at += length;
   }

@@ -46,14 +46,21 @@ Damage Model::Append(std::u16string_view tail) {
     --last;
   }
   const int row = pieces_[last].row;
+  // In a left-to-right paragraph the pieces before stay where they stood, unless a group
+  // placed in reverse takes in the pieces laid out again.
+  const std::size_t paragraph = pieces_[last].paragraph;
+  const Direction direction = paragraphs_[paragraph].direction;
+  const bool left_stays = direction == Direction::LeftToRight && pieces_[last].group < 0;
+  const double left = pieces_[last].advance;
   LayOutFrom(last);
   // A mark or a joiner appended may have made the end of the text part of a character.
   anchor_ = Boundary(anchor_);
   caret_ = Boundary(caret_);
   // A paragraph whose direction only now became known was laid out again from its start.
-  const std::size_t paragraph = pieces_[std::min(last, pieces_.size() - 1)].paragraph;
-  const int first_row = std::min(row, pieces_[paragraphs_[paragraph].first_piece].row);
-  return {first_row};
+  if (paragraphs_[paragraph].direction != direction) return {pieces_[paragraphs_[paragraph].first_piece].row};
+  Damage damage{row};
+  if (left_stays && (last >= pieces_.size() || pieces_[last].group < 0)) damage.left = left;
+  return damage;
 }
 
 // ---- Editing ----

@@ -17,6 +17,11 @@
 //   going with the paragraph's direction), so each piece right-to-left inside a
 //   left-to-right paragraph (or the reverse) holds only that run, and is shaped in the
 //   run's direction;
+// - between two emoji (flags, sequences joined by ZWJ) of a left-to-right paragraph, where
+//   nothing before them in the piece may reorder them, each emoji is a piece of its own,
+//   and a run that could reorder them (right-to-left letters, Arabic digits, embeddings)
+//   begins a new piece after them: emoji are drawn from a font of their own, and shape
+//   alone as they shape together;
 // - only where a window of the text has no such place is a piece cut at the last
 //   character boundary that fits (one endless word, zero-width characters);
 // - consecutive pieces of a run against the paragraph's direction form a group that is
@@ -56,6 +61,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,9 +94,12 @@ struct PlacedPiece {
 };
 
 // How far a change reaches on screen: every row from `first_row` on, plus the row
-// above it (marks above a letter may reach into it).
+// above it (marks above a letter may reach into it). Where what stands before the change
+// in its row did not move, `first_row` and the row above change only from `left` on (text
+// coordinates; glyphs may reach a little to the left of it); otherwise `left` is -infinity.
 struct Damage {
   int first_row = 0;
+  double left = -std::numeric_limits<double>::infinity();
 };
 
 // What a key asks of the caret.

@@ -11,7 +11,9 @@
 //
 // What the shaper makes of a piece (a ShapedPiece) is the model's to keep: it keeps the
 // shapes of the pieces in view and of those it used last, and drops a shape when its piece
-// is laid out again or goes. The shaper keeps nothing of a piece.
+// is laid out again or goes. The shaper keeps nothing of a piece as such; it may share
+// what it made of one text among the pieces that hold that text (the Qt shaper does, for
+// short texts).
 #pragma once
 
 #include <cstddef>

@@ -351,7 +351,7 @@ void QtField::paintEvent(QPaintEvent* event) {
   if (area.isEmpty()) return;
   painter.setClipRect(area);
   const QPointF origin = ToWidget(0, 0);
-  PaintPieces(painter, model_, QRectF(QPointF(area.topLeft()) - origin, QSizeF(area.size())), origin, palette(),
+  PaintPieces(painter, shaper_, model_, QRectF(QPointF(area.topLeft()) - origin, QSizeF(area.size())), origin, palette(),
               {editor_.Composition()});
   if (hasFocus() && isEnabled() && blink_.Shown()) {
     painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -64,10 +65,22 @@ void QtPane::Append(QStringView tail) {
   const pane::Damage damage = model_.Append(std::u16string_view(tail.utf16(), static_cast<std::size_t>(tail.size())));
   // The rows laid out again and all below; the row above too, which marks drawn above a
   // letter may reach into.
-  const double top = ToWidget(0, (damage.first_row - 1) * model_.RowHeight()).y();
-  update(QRect(contentsRect().left(), static_cast<int>(std::floor(top)), contentsRect().width(),
-               contentsRect().bottom() - static_cast<int>(std::floor(top)) + 1) &
-         contentsRect());
+  const double height = model_.RowHeight();
+  const QRect contents = contentsRect();
+  const int top = static_cast<int>(std::floor(ToWidget(0, (damage.first_row - 1) * height).y()));
+  if (!std::isfinite(damage.left)) {
+    update(QRect(QPoint(contents.left(), top), contents.bottomRight()) & contents);
+  } else {
+    // Only from where the change begins in its row (less a row's height, for glyphs that
+    // reach to the left of their piece), and the rows laid out below it whole.
+    const int left = static_cast<int>(std::floor(ToWidget(damage.left - height, 0).x()));
+    const int below = static_cast<int>(std::floor(ToWidget(0, (damage.first_row + 1) * height).y()));
+    QRegion region(QRect(QPoint(left, top), QPoint(contents.right(), below)) & contents);
+    if (damage.first_row + 1 < model_.RowCount()) {
+      region += QRect(QPoint(contents.left(), below), contents.bottomRight()) & contents;
+    }
+    update(region);
+  }
   news_.News(Telling::WithTheWrites);
 }
 
@@ -179,11 +192,16 @@ void QtPane::UpdateCaret(std::size_t offset) {
 void QtPane::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  const QRect area = contentsRect() & event->rect();
-  painter.fillRect(area, palette().color(QPalette::Base));
-  painter.setClipRect(area);
-  const QPointF from = ToText(area.topLeft());
-  PaintPieces(painter, model_, QRectF(from, QSizeF(area.size())), ToWidget(0, 0), palette(), {});
+  // Each rectangle of what is to be painted on its own: a tick asks for a part of its row.
+  for (const QRect& rectangle : event->region()) {
+    const QRect area = contentsRect() & rectangle;
+    if (area.isEmpty()) continue;
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().color(QPalette::Base));
+    const QPointF from = ToText(area.topLeft());
+    PaintPieces(painter, shaper_, model_, QRectF(from, QSizeF(area.size())), ToWidget(0, 0), palette(), {});
+  }
+  painter.setClipRect(contentsRect() & event->rect());
   // The caret shows while a selection does too, so the focus stays visible.
   if (hasFocus() && blink_.Shown()) painter.fillRect(CaretRect(Caret()), palette().color(QPalette::Text));
 }

@@ -80,8 +80,9 @@ void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
   clipboard->setText(ToQString(text), mode);
 }
 
-void PaintPieces(QPainter& painter, const pane::Model& model, const QRectF& area, QPointF origin,
+void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
                  const QPalette& palette, const PieceMarks& marks) {
+  QtShaper::Painting painting(shaper, painter);
   painter.setPen(palette.color(QPalette::Text));
   QTextCharFormat composed;
   composed.setFontUnderline(true);
@@ -96,20 +97,20 @@ void PaintPieces(QPainter& painter, const pane::Model& model, const QRectF& area
     // in its colour: Qt's own selections end at its glyph clusters, where the caret inside
     // a ligature stands elsewhere.
     const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
-    const QTextLayout& layout = QtShaper::Layout(model.Shaped(piece));
+    const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
     const auto span_rect = [&](const std::pair<double, double>& span) {
       return QRectF(origin + QPointF(span.first, piece.top), QSizeF(span.second - span.first, model.RowHeight()));
     };
     for (const auto& span : spans) painter.fillRect(span_rect(span), palette.brush(QPalette::Highlight));
-    layout.draw(&painter, at, formats);
+    painting.Draw(shaped, at, formats);
     if (spans.empty()) return;
     painter.save();
     painter.setPen(palette.color(QPalette::HighlightedText));
     for (const auto& span : spans) {
       painter.save();
       painter.setClipRect(span_rect(span), Qt::IntersectClip);
-      layout.draw(&painter, at, formats);
+      painting.Draw(shaped, at, formats);
       painter.restore();
     }
     painter.restore();

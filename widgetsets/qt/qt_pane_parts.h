@@ -23,6 +23,8 @@ class QTimerEvent;
 
 namespace qtset {
 
+class QtShaper;
+
 QString ToQString(std::u16string_view text);
 inline std::u16string_view ToU16(QStringView text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -49,7 +51,7 @@ struct PieceMarks {
 // Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
 // colour, the model's selection in its highlight colours (of its current group), the
 // text's (0, 0) at `origin` in the painter's coordinates.
-void PaintPieces(QPainter& painter, const pane::Model& model, const QRectF& area, QPointF origin,
+void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
                  const QPalette& palette, const PieceMarks& marks);
 
 // The caret's blink at the platform's rate (QApplication::cursorFlashTime; none where it is 0).

@@ -1,17 +1,39 @@
 #include "widgetsets/qt/qt_shaper.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRawFont>
 #include <QTextLine>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "widgetsets/pane/characters.h"
 
 namespace qtset {
+
+// What one text shaped comes to, shared by every piece that holds that text.
+struct QtShaper::Shaped {
+  Shaped(const QString& text, const QFont& font, QPaintDevice* device) : layout(text, font, device) {}
+  QTextLayout layout;
+  double width = 0;
+  std::uint64_t serial = 0;  // 0 where it is not kept
+  // Whether each of its glyphs is from a colour font or blank (-1 until asked), and where
+  // they are drawn, in the layout's coordinates.
+  mutable int colour = -1;
+  mutable QRectF bounds;
+};
 
 namespace {
 
 // Wide enough for any piece.
 constexpr qreal kUnbounded = 1e7;
+// The longest text kept shaped: an emoji of several joined is a few dozen units.
+constexpr std::size_t kLongestKept = 32;
 
 // The piece's own copy, each line break in it shaped as a space: a single-line model hands
 // them over inside a piece (Qt would end the line at U+2028 and draw "\n" as a box).
@@ -28,25 +50,49 @@ int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(val
 
 class QtShapedPiece final : public pane::ShapedPiece {
  public:
-  QtShapedPiece(std::u16string_view text, const QFont& font, QPaintDevice* device)
-      : layout(PieceText(text), font, device) {}
-  double Width() const override { return width; }
+  explicit QtShapedPiece(std::shared_ptr<const QtShaper::Shaped> shaped) : shaped(std::move(shaped)) {}
+  double Width() const override;
 
-  QTextLayout layout;
-  double width = 0;
+  std::shared_ptr<const QtShaper::Shaped> shaped;
 };
 
-QTextLine Line(const pane::ShapedPiece& piece) {
-  return static_cast<const QtShapedPiece&>(piece).layout.lineAt(0);
+const QtShaper::Shaped& ShapedOf(const pane::ShapedPiece& piece) {
+  return *static_cast<const QtShapedPiece&>(piece).shaped;
+}
+
+QTextLine Line(const pane::ShapedPiece& piece) { return ShapedOf(piece).layout.lineAt(0); }
+
+// Appends the bits of a value to a key.
+template <typename T>
+void AddToKey(std::u16string& key, T value) {
+  char16_t units[(sizeof(T) + 1) / 2] = {};
+  std::memcpy(units, &value, sizeof(T));
+  key.append(units, std::size(units));
+}
+
+// Drops the half of a cache least recently used.
+template <typename Map>
+void DropHalf(Map& map) {
+  std::vector<std::pair<std::uint64_t, typename Map::const_iterator>> by_use;
+  by_use.reserve(map.size());
+  for (auto it = map.cbegin(); it != map.cend(); ++it) by_use.emplace_back(it->second.used, it);
+  const auto middle = by_use.begin() + static_cast<std::ptrdiff_t>(by_use.size() / 2);
+  std::nth_element(by_use.begin(), middle, by_use.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto it = by_use.begin(); it != middle; ++it) map.erase(it->second);
 }
 
 }  // namespace
+
+double QtShapedPiece::Width() const { return shaped->width; }
 
 void QtShaper::SetFont(const QFont& font) {
   font_ = font;
   const QFontMetricsF metrics(font_, device_);
   row_height_ = std::max(1.0, std::ceil(metrics.height()));
   ascent_ = metrics.ascent();
+  shapes_.clear();
+  images_.clear();
 }
 
 QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wrap) const {
@@ -58,8 +104,8 @@ QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wr
   return option;
 }
 
-std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pane::Direction direction) {
-  auto shaped = std::make_unique<QtShapedPiece>(text, font_, device_);
+std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, pane::Direction direction) {
+  auto shaped = std::make_shared<Shaped>(PieceText(text), font_, device_);
   QTextLayout& layout = shaped->layout;
   layout.setTextOption(Option(direction, QTextOption::NoWrap));
   layout.setCacheEnabled(true);
@@ -73,12 +119,113 @@ std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pan
   return shaped;
 }
 
-const QTextLayout& QtShaper::Layout(const pane::ShapedPiece& piece) {
-  return static_cast<const QtShapedPiece&>(piece).layout;
+std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pane::Direction direction) {
+  if (text.size() > kLongestKept) return std::make_unique<QtShapedPiece>(ShapeText(text, direction));
+  std::u16string key(text);
+  key.push_back(direction == pane::Direction::RightToLeft ? u'R' : u'L');
+  if (const auto kept = shapes_.find(key); kept != shapes_.end()) {
+    kept->second.used = ++uses_;
+    return std::make_unique<QtShapedPiece>(kept->second.shaped);
+  }
+  std::shared_ptr<Shaped> shaped = ShapeText(text, direction);
+  shaped->serial = ++serials_;
+  if (shapes_.size() >= kShapesKept) DropHalf(shapes_);
+  shapes_.emplace(std::move(key), KeptShape{shaped, ++uses_});
+  return std::make_unique<QtShapedPiece>(std::move(shaped));
+}
+
+bool QtShaper::InColour(const QTextLayout& layout) {
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  if (runs.isEmpty()) return false;
+  for (const QGlyphRun& run : runs) {
+    const QRawFont font = run.rawFont();
+    const QString name = font.familyName() + QLatin1Char('\n') + font.styleName();
+    auto known = colour_fonts_.find(name);
+    if (known == colour_fonts_.end()) {
+      // Bitmaps in colour (CBDT, located by CBLC; Apple's sbix), or layers in colour (COLR).
+      const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty() ||
+                          !font.fontTable("COLR").isEmpty();
+      known = colour_fonts_.insert(name, colour);
+    }
+    if (known.value()) continue;
+    // Glyphs of another font draw in the pen's colour, blended as Qt blends text: only
+    // blank ones (spaces) may be in the image.
+    for (const quint32 glyph : run.glyphIndexes()) {
+      if (!font.boundingRect(glyph).isEmpty()) return false;
+    }
+  }
+  return true;
+}
+
+bool QtShaper::Colour(const Shaped& shaped) {
+  if (shaped.colour < 0) {
+    // Colour fonts draw emoji and symbols: a text of none has no glyph from one.
+    const QString& text = shaped.layout.text();
+    const bool symbols = std::any_of(text.begin(), text.end(), [](QChar unit) {
+      return unit.unicode() >= 0x2000 || unit.unicode() == 0xA9 || unit.unicode() == 0xAE;
+    });
+    shaped.colour = symbols && InColour(shaped.layout) ? 1 : 0;
+    if (shaped.colour == 1) {
+      for (const QGlyphRun& run : shaped.layout.glyphRuns()) shaped.bounds |= run.boundingRect();
+    }
+  }
+  return shaped.colour == 1;
+}
+
+QtShaper::Painting::Painting(QtShaper& shaper, QPainter& painter) : shaper_(shaper), painter_(painter) {
+  const QTransform& transform = painter.deviceTransform();
+  // An image drawn at whole pixels is the glyphs drawn where they are only on a painter
+  // that neither scales nor blends otherwise.
+  whole_pixels_ = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                  transform.dy() == std::floor(transform.dy()) && painter.device()->devicePixelRatio() == 1 &&
+                  painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
+                              const QList<QTextLayout::FormatRange>& selections) {
+  const Shaped& shaped = ShapedOf(piece);
+  if (!selections.isEmpty() || shaped.serial == 0 || !whole_pixels_ || !shaper_.Colour(shaped)) {
+    return shaped.layout.draw(&painter_, at, selections);
+  }
+  // Drawn once for each fraction of a pixel the piece stands at, in the pen's colour: Qt
+  // places each glyph's bitmap by where the piece's origin falls.
+  const QPointF pixel(std::floor(at.x()), std::floor(at.y()));
+  const QPointF fraction = at - pixel;
+  std::u16string key;
+  AddToKey(key, shaped.serial);
+  AddToKey(key, fraction.x());
+  AddToKey(key, fraction.y());
+  AddToKey(key, painter_.pen().color().rgba64());
+  AddToKey(key, static_cast<int>(painter_.renderHints()));
+  auto& images = shaper_.images_;
+  auto kept = images.find(key);
+  if (kept == images.end()) {
+    const QRect area = shaped.bounds.toAlignedRect().adjusted(-2, -2, 3, 3);
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter drawing(&image);
+    drawing.setRenderHints(painter_.renderHints());
+    drawing.setPen(painter_.pen());
+    shaped.layout.draw(&drawing, fraction - QPointF(area.topLeft()));
+    drawing.end();
+    if (images.size() >= kImagesKept) DropHalf(images);
+    kept = images.emplace(std::move(key), KeptImage{std::move(image), area.topLeft(), 0}).first;
+  }
+  kept->second.used = ++shaper_.uses_;
+  painter_.drawImage(pixel + QPointF(kept->second.offset), kept->second.image);
 }
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {
   if (width <= 0 || text.empty()) return 0;
+  // One emoji, shaped before: it fits or it does not, and shaping it again would decode its
+  // glyphs' images again.
+  if (text.size() <= kLongestKept && pane::ClusterEnd(text, 0, text.size()) == text.size()) {
+    std::u16string key(text);
+    key.push_back(direction == pane::Direction::RightToLeft ? u'R' : u'L');
+    if (const auto kept = shapes_.find(key); kept != shapes_.end() && Colour(*kept->second.shaped)) {
+      return kept->second.shaped->width > width + 0.5 ? 0 : text.size();
+    }
+  }
   QTextLayout layout(PieceText(text), font_, device_);
   layout.setTextOption(
       Option(direction, anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap));

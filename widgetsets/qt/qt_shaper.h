@@ -1,15 +1,28 @@
 // The pane's shaper on Qt's text engine: each piece a QTextLayout of one line, in its
 // paragraph's direction, which the model keeps for painting and for placing carets.
+//
+// Short pieces are shaped once for every text they hold and shared: the model cuts a line
+// of emoji into one piece each, and a font of colour glyphs decodes each glyph's image
+// whenever Qt shapes or draws it. Pieces drawn in colour glyphs alone are painted from
+// images kept of them, each drawn once by Qt at the same fraction of a pixel, so they show
+// exactly as Qt draws them.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QTextLayout>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "widgetsets/pane/shaper.h"
 
 class QPaintDevice;
+class QPainter;
 
 namespace qtset {
 
@@ -28,16 +41,52 @@ class QtShaper final : public pane::Shaper {
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
 
-  // A piece this shaper shaped, on the row's baseline, to draw.
-  static const QTextLayout& Layout(const pane::ShapedPiece& piece);
+
+  // One paint's drawing of pieces this shaper shaped.
+  class Painting {
+   public:
+    Painting(QtShaper& shaper, QPainter& painter);
+    // Draws a piece with its left edge at `at`, as its layout draws itself.
+    void Draw(const pane::ShapedPiece& piece, QPointF at, const QList<QTextLayout::FormatRange>& selections);
+
+   private:
+    QtShaper& shaper_;
+    QPainter& painter_;
+    bool whole_pixels_ = false;
+  };
+
+  // The most texts kept shaped, and images of pieces kept drawn.
+  static constexpr std::size_t kShapesKept = 1024;
+  static constexpr std::size_t kImagesKept = 512;
+
+  struct Shaped;
 
  private:
   QTextOption Option(pane::Direction direction, QTextOption::WrapMode wrap) const;
+  std::shared_ptr<Shaped> ShapeText(std::u16string_view text, pane::Direction direction);
+  // Whether every glyph of a text kept is from a colour font or blank, found once.
+  bool Colour(const Shaped& shaped);
+  bool InColour(const QTextLayout& layout);
 
   QPaintDevice* device_;
   QFont font_;
   double row_height_ = 1;
   double ascent_ = 0;
+
+  std::uint64_t uses_ = 0;
+  std::uint64_t serials_ = 0;
+  struct KeptShape {
+    std::shared_ptr<const Shaped> shaped;
+    std::uint64_t used;
+  };
+  std::unordered_map<std::u16string, KeptShape> shapes_;  // by the text, its direction last
+  struct KeptImage {
+    QImage image;
+    QPoint offset;  // of the image's corner from the pixel the piece's origin falls in
+    std::uint64_t used;
+  };
+  std::unordered_map<std::u16string, KeptImage> images_;  // by shape, fraction and pen
+  QHash<QString, bool> colour_fonts_;  // by family and style
 };
 
 }  // namespace qtset
