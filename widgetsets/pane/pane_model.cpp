@@ -158,6 +158,8 @@ bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end,
   // Pieces of the paragraph's own direction follow each other in order, so a cut between
   // them changes nothing drawn; runs against it and explicit embeddings are cut only
   // where the layout from the start would cut them.
+  // FIXME: so inside a long run against the paragraph an edit cuts on (without shaping)
+  // until its cuts meet the old ones, which may be the run's end.
   const Direction against = Opposite(direction);
   for (at = start; at < end;) {
     std::size_t length = 0;
@@ -1015,6 +1017,9 @@ void Model::Settle() {
                                          [low](const Piece& piece) { return piece.advance + piece.width < low; });
     std::size_t first = static_cast<std::size_t>(it - pieces_.begin());
     // A group placed in reverse is shaped whole: where its members stand depends on all of them.
+    // FIXME: so a long run against the paragraph (a Hebrew text after one Latin word) is
+    // shaped all at once when any of it comes into view; estimating a group's members
+    // from its far end would need the group's width kept apart.
     if (pieces_[first].group >= 0) first = groups_[static_cast<std::size_t>(pieces_[first].group)].first;
     std::size_t last = first;
     while (last < pieces_.size() && (pieces_[last].advance <= high || (pieces_[last].group >= 0 && last > first &&
