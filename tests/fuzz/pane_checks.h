@@ -55,9 +55,17 @@ inline std::u16string TextFrom(FuzzedDataProvider& data) {
 }
 
 // The rows, and the stretches of text drawn side by side in them: what a reader sees.
-// Where a piece is cut may differ between a text laid out whole and one that grew, at
-// places where a cut changes nothing drawn, so neighbouring pieces are joined first.
+// Where a piece is cut may differ between a text laid out whole and one that grew or was
+// edited, at places where a cut changes nothing drawn, so neighbouring pieces are joined
+// first: those that follow each other in the text, or with only what takes no room
+// between them (pieces of nothing to draw are passed over where they stand), and touch.
 inline std::string Layout(const pane::Model& model) {
+  pane::FakeShaper ruler;
+  const std::u16string& text = model.Text();
+  const auto takes_no_room = [&](std::size_t from, std::size_t to) {
+    return from == to || (from < to && ruler.Shape(std::u16string_view(text).substr(from, to - from),
+                                                   pane::Direction::LeftToRight)->Width() == 0);
+  };
   struct Stretch {
     std::size_t start;
     std::size_t end;
@@ -68,11 +76,11 @@ inline std::string Layout(const pane::Model& model) {
   std::vector<Stretch> stretches;
   // Joins the last stretch into the one before where they follow each other in the text
   // and touch on screen, either way round.
-  const auto join = [&stretches] {
+  const auto join = [&] {
     while (stretches.size() >= 2) {
       Stretch& before = stretches[stretches.size() - 2];
       const Stretch& last = stretches.back();
-      if (before.top != last.top || before.end != last.start) return;
+      if (before.top != last.top || !takes_no_room(before.end, last.start)) return;
       if (std::abs(before.left + before.width - last.left) < 1e-6) {
         before.width += last.width;
       } else if (std::abs(last.left + last.width - before.left) < 1e-6) {

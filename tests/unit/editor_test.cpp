@@ -358,6 +358,7 @@ TEST(EditorLongText, ALongPasteIsShapedOnlyWhereItIsSeen) {
       {"families", kFamily},
       {"Hebrew, right to left", u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd "},
       {"prose and families", u"Marquill types " + kFamily + u" "},
+      {"Hebrew and families, right to left", u"\u05e9\u05dc\u05d5\u05dd " + kFamily + u" "},
   };
   constexpr std::size_t kView = 300;
   constexpr std::size_t kBound = 8 * 128;  // a few pieces of 128 units
@@ -401,13 +402,21 @@ TEST(EditorLongText, ALongPasteIsShapedOnlyWhereItIsSeen) {
     EXPECT_TRUE(caret_on_screen());
     EXPECT_LE(shaper.units_shaped, 2 * kBound) << "Home and End";
 
-    // The wheel moves what is in view by what it scrolls, however the widths came out.
-    model.SetSelection(text.size() / 2, text.size() / 2);
-    model.Show(model.Caret());
-    const std::size_t seen = model.Caret();
-    const double before = model.CharacterBox(seen).left - model.ScrollX();
-    editor.Pointer().ScrollBy(-25, 0, kNone);
-    EXPECT_NEAR(model.CharacterBox(seen).left - model.ScrollX(), before - 25, 1e-6);
+    // The wheel moves what is in view by what it scrolls either way, into pieces not yet
+    // shaped, however their widths come out.
+    for (const double step : {-25.0, 25.0}) {
+      const std::size_t seen = model.Boundary(text.size() / 3);
+      model.SetSelection(seen, seen);
+      model.Show(seen);
+      // Far enough for pieces not yet shaped to come into view at either edge.
+      for (int turn = 0; turn < 80; ++turn) {
+        const std::size_t centre = model.OffsetAt(model.ScrollX() + kView / 2.0, 10);
+        const double before = model.CaretBox(centre).left - model.ScrollX();
+        editor.Pointer().ScrollBy(step, 0, kNone);
+        EXPECT_NEAR(model.CaretBox(centre).left - model.ScrollX(), before + step, 1e-6)
+            << "turn " << turn << " by " << step;
+      }
+    }
 
     // Undone, keystrokes and paste.
     std::size_t most = 0;

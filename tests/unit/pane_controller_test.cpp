@@ -172,6 +172,12 @@ TEST_F(PaneControllerTest, KeysThatAreNotThePanesAreLeftToThePlatform) {
       {"Shift+Insert, a paste elsewhere", Key::Insert, kShift, false, false},
       {"F10 alone, the window's menu bar", Key::F10, kNone, false, false},
       {"any other key", Key::Other, kControl, false, false},
+      {"Backspace, the field's", Key::Backspace, kNone, false, false},
+      {"Delete, the field's", Key::Delete, kShift, false, false},
+      {"Ctrl+X, the field's", Key::X, kControl, false, false},
+      {"Ctrl+V, the field's", Key::V, kControl, false, false},
+      {"Ctrl+Z, the field's", Key::Z, kControl, false, false},
+      {"Ctrl+Y, the field's", Key::Y, kControl, false, false},
       {"Shift+F10", Key::F10, kShift, true, true},
       {"the Menu key", Key::Menu, kNone, true, true},
       {"Ctrl+Insert copies", Key::Insert, kControl, true, false},
@@ -350,6 +356,16 @@ TEST_F(PaneControllerTest, TheContextMenuOffersWhatCanBeDone) {
   EXPECT_EQ(at_caret.menu->at.y, model_.RowHeight());
   EXPECT_FALSE(at_caret.menu->can_copy);
   EXPECT_TRUE(at_caret.menu->can_select_all);
+  // The field's entries are never the pane's, and its commands do nothing here.
+  for (const bool offered : {at_caret.menu->can_undo, at_caret.menu->can_redo, at_caret.menu->can_cut,
+                             at_caret.menu->can_paste, at_caret.menu->can_delete}) {
+    EXPECT_FALSE(offered);
+  }
+  for (const auto command : {pane::Command::Undo, pane::Command::Redo, pane::Command::Cut, pane::Command::Paste,
+                             pane::Command::Delete}) {
+    const Response none = controller_.Choose(command);
+    EXPECT_FALSE(none.copy || none.paste || none.edit || none.change.Any());
+  }
 
   // A caret scrolled out of view: the menu stays at the view's edge.
   controller_.Show(54);

@@ -230,6 +230,9 @@ Response Editor::Apply(std::vector<Step>& from, std::vector<Step>& to, bool undo
     cut_.clear();
     Step step = std::move(from.back());
     from.pop_back();
+    // Within the text, should it have been changed behind the editor's back.
+    step.at = std::min(step.at, model_.Text().size());
+    step.length = std::min(step.length, model_.Text().size() - step.at);
     std::u16string replaced(std::u16string_view(model_.Text()).substr(step.at, step.length));
     model_.Replace(step.at, step.at + step.length, step.held);
     const Selection selection = undoing ? step.before : step.after;
@@ -323,11 +326,12 @@ std::optional<std::pair<std::size_t, std::size_t>> Editor::Composition() const {
 std::u16string Editor::Text() const {
   const std::u16string_view text = model_.Text();
   if (!composition_) return std::u16string(text);
-  const auto [start, length] = *composition_;
+  const std::size_t start = std::min(composition_->first, text.size());
+  const std::size_t end = std::min(start + composition_->second, text.size());
   std::u16string result;
-  result.reserve(text.size() - length);
+  result.reserve(text.size() - (end - start));
   result.append(text.substr(0, start));
-  result.append(text.substr(start + length));
+  result.append(text.substr(end));
   return result;
 }
 

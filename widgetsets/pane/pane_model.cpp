@@ -170,6 +170,8 @@ bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end,
   // Pieces of the paragraph's own direction follow each other in order, so a cut between
   // them changes nothing drawn; runs against it and explicit embeddings are cut only
   // where the layout from the start would cut them.
+  // FIXME: so inside a long run against the paragraph an edit cuts on (without shaping)
+  // until its cuts meet the old ones, which may be the run's end.
   const Direction against = Opposite(direction);
   for (at = start; at < end;) {
     std::size_t length = 0;
@@ -200,11 +202,12 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   }
   text_.replace(from, to - from, text);
   const std::size_t size = LaidOutSize();
-  // A search for a strong character goes by code points from the text's start: it starts
-  // again where one begins, not inside a surrogate pair the edit made.
-  const auto code_point_start = [&](std::size_t at) {
-    return at > 0 && at < text_.size() && is_low(text_[at]) && is_high(text_[at - 1]) ? at - 1 : at;
-  };
+  // A search for a strong character goes by code points from the text's start. An edit
+  // may join or part the halves of a surrogate pair on either side of it (a lone half
+  // reads as a letter): the search starts again at a high surrogate before the edit, and
+  // goes on to the unit after the new text.
+  const auto code_point_start = [&](std::size_t at) { return at > 0 && is_high(text_[at - 1]) ? at - 1 : at; };
+  const std::size_t inserted_end = std::min(from + text.size() + 1, size);
 
   // The direction: the first strong character may have gone, or one may have come before it.
   const Direction before = line.direction;
@@ -212,7 +215,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   if (!line.direction_found) {
     // Nothing strong before the edit or after it: only the new text may hold one.
     std::size_t at = code_point_start(from);
-    if (const auto strong = FindStrong(text_, &at, std::min(from + text.size(), size))) {
+    if (const auto strong = FindStrong(text_, &at, inserted_end)) {
       line.direction = *strong;
       line.direction_found = true;
       line.scanned = at;
@@ -221,7 +224,6 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
     }
   } else if (from < line.scanned) {
     std::size_t at = code_point_start(from);
-    const std::size_t inserted_end = std::min(from + text.size(), size);
     if (to < strong_start) {
       // The first strong character stays, moved, unless the new text holds one before it.
       line.scanned = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.scanned) + delta);
@@ -1060,6 +1062,9 @@ void Model::Settle() {
                                          [low](const Piece& piece) { return piece.advance + piece.width < low; });
     std::size_t first = static_cast<std::size_t>(it - pieces_.begin());
     // A group placed in reverse is shaped whole: where its members stand depends on all of them.
+    // FIXME: so a long run against the paragraph (a Hebrew text after one Latin word) is
+    // shaped all at once when any of it comes into view; estimating a group's members
+    // from its far end would need the group's width kept apart.
     if (pieces_[first].group >= 0) first = groups_[static_cast<std::size_t>(pieces_[first].group)].first;
     std::size_t last = first;
     while (last < pieces_.size() && (pieces_[last].advance <= high || (pieces_[last].group >= 0 && last > first &&
@@ -1069,10 +1074,16 @@ void Model::Settle() {
     bool any = false;
     for (std::size_t index = first; index < last && !any; ++index) any = !pieces_[index].exact;
     if (!any) return;
-    // The piece at the view's starting edge stays where it is on screen.
+    // The piece at the view's centre stays where it is on screen: the view is kept still
+    // where pieces on either side of it change width.
+    const double middle = (low + high) / 2;
+    const std::size_t centre = static_cast<std::size_t>(
+        std::partition_point(pieces_.begin(), pieces_.end() - 1,
+                             [middle](const Piece& piece) { return piece.advance + piece.width < middle; }) -
+        pieces_.begin());
     const auto start_edge = [&] {
-      const double left = PieceLeft(first);
-      return direction == Direction::LeftToRight ? left : left + pieces_[first].width;
+      const double left = PieceLeft(centre);
+      return direction == Direction::LeftToRight ? left : left + pieces_[centre].width;
     };
     const double before = start_edge();
     for (std::size_t index = first; index < last; ++index) {

@@ -39,8 +39,8 @@
 // (the shaper shapes each as a space). Only what is in view is shaped: the other pieces
 // are cut but carry a width estimated from the widths shaped so far, made exact when the
 // view reaches them (after every scroll, so also after every edit, key and click); the
-// pieces after one made exact are placed again, and the view is kept still where it lies
-// after the piece. A caret or point question shapes the piece it touches but leaves its
+// pieces after one made exact are placed again, and the view is kept still about its
+// centre, whichever side of it a width changed. A caret or point question shapes the piece it touches but leaves its
 // width as it is. So a paste of half a million units costs the cut, not the shaping.
 //
 // Edits (Replace). On one row an edit lays out again the pieces whose cuts read the
@@ -277,7 +277,7 @@ class Model {
   // On one row: the width a piece not yet shaped is given, from the widths shaped so far.
   double Estimate(std::size_t start, std::size_t end) const;
   // On one row: shapes the pieces in view not yet shaped, moves those after them by the
-  // change, and keeps the view still where it lies after them.
+  // change, and keeps the piece at the view's centre where it was on screen.
   void Settle();
   // On one row: each piece's advance from `from` on, from the widths before it; those
   // before `widths_end` may have changed.
