@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "widgetsets/pane/characters.h"
@@ -34,6 +35,9 @@ constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
 constexpr std::size_t kFacesRemembered = 4096;
 // Not yet known, among the faces of one-unit characters.
 constexpr std::uint8_t kUnknownFace = 0xFF;
+// A glyph's width not yet asked for, and one the face could not give.
+constexpr int kUnknownWidth = std::numeric_limits<int>::min();
+constexpr int kNoWidth = kUnknownWidth + 1;
 static_assert(kFaceCount < kUnknownFace);
 // Shorter stretches are not shaped ahead: a piece or two, no cheaper at once.
 constexpr std::size_t kShortestAhead = 256;
@@ -410,6 +414,35 @@ Win32Shaper::Shaped Win32Shaper::Placed(std::vector<Run> runs, std::vector<WORD>
   return shaped;
 }
 
+int Win32Shaper::GlyphWidth(std::size_t index, WORD glyph) {
+  Face& face = *faces_[index];
+  if (face.glyph_widths.empty()) face.glyph_widths.assign(0x10000, kUnknownWidth);
+  int& width = face.glyph_widths[glyph];
+  if (width == kUnknownWidth) {
+    Select(face.font);
+    ABC abc{};
+    width = SUCCEEDED(ScriptGetGlyphABCWidth(dc_, &face.cache, glyph, &abc))
+                ? abc.abcA + static_cast<int>(abc.abcB) + abc.abcC
+                : kNoWidth;
+  }
+  return width;
+}
+
+void Win32Shaper::FindWidthRule(Run& run) {
+  if (!run.shaped || run.count == 0) return;
+  int advances = 0;
+  int own = 0;
+  for (std::size_t glyph = 0; glyph < run.count; ++glyph) {
+    advances += run.Advances()[glyph];
+    const int width = GlyphWidth(run.face, run.GlyphData()[glyph]);
+    own = own == kNoWidth || width == kNoWidth ? kNoWidth : own + width;
+  }
+  run.rule = run.width == advances ? WidthRule::Advances
+                : run.width == own    ? WidthRule::GlyphWidths
+                                      : WidthRule::Unknown;
+  // Where both hold, the glyphs are unkerned throughout: either does.
+}
+
 bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* cut_clusters) {
   const std::size_t length = run.length;
   const std::size_t glyphs = run.count;
@@ -422,6 +455,7 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
     cut.first = run.first;
     cut.count = run.count;
     cut.width = run.width;
+    cut.rule = run.rule;
     std::copy(run.clusters.begin(), run.clusters.end(), cut_clusters);
     return true;
   }
@@ -451,11 +485,18 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
     low = lowest ? low_if_lowest : low_if_highest;
     high = lowest ? high_if_lowest : high_if_highest;
   }
-  if (low >= high || high > glyphs) return false;
+  if (low >= high || high > glyphs || run.rule == WidthRule::Unknown) return false;
+  // A glyph kerned against one outside would be placed otherwise alone.
+  const auto unkerned = [&](std::size_t glyph) {
+    return run.Advances()[glyph] == GlyphWidth(run.face, run.GlyphData()[glyph]);
+  };
+  if ((low > 0 && !unkerned(low)) || (high < glyphs && !unkerned(high - 1))) return false;
+  if ((low > 0 && !unkerned(low - 1)) || (high < glyphs && !unkerned(high))) return false;
   cut.start = run.start + from;
   cut.length = to - from;
   cut.analysis = run.analysis;
   cut.face = run.face;
+  cut.rule = run.rule;
   cut.shaped = run.shaped;
   cut.first = run.first + low;
   cut.count = high - low;
@@ -464,7 +505,10 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
     cut_clusters[unit - from] = static_cast<WORD>(clusters[unit] - low);
   }
   cut.width = 0;
-  for (std::size_t glyph = 0; glyph < cut.count; ++glyph) cut.width += cut.Advances()[glyph];
+  for (std::size_t glyph = 0; glyph < cut.count; ++glyph) {
+    cut.width += run.rule == WidthRule::Advances ? cut.Advances()[glyph]
+                                                          : GlyphWidth(cut.face, cut.GlyphData()[glyph]);
+  }
   return true;
 }
 
@@ -564,7 +608,7 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
       made->length = stretches[stretch + 1] - stretches[stretch];
       made->analysis = analysis;
       made->face = face;
-      ShapeRun(text, *made);
+      if (ShapeRun(text, *made)) FindWidthRule(*made);
     }
     return *made;
   };

@@ -73,7 +73,11 @@ class Win32Shaper final : public pane::Shaper {
     SCRIPT_CACHE cache = nullptr;
     WORD missing_glyph = 0;  // the glyph the face draws for a character it lacks
     int ascent = 0;
+    std::vector<int> glyph_widths;  // by glyph: its A + B + C, once asked; kUnknownWidth before
   };
+  // How ScriptPlace's ABC width of a run came out of its glyphs: the sum of their advances,
+  // or of their own ABC widths (where pairs are kerned, Wine's).
+  enum class WidthRule : unsigned char { Unknown, Advances, GlyphWidths };
   // The glyphs of one call to ScriptShape and ScriptPlace, shared by the runs cut out of it.
   struct Glyphs {
     std::vector<WORD> glyphs;
@@ -93,6 +97,7 @@ class Win32Shaper final : public pane::Shaper {
     std::vector<WORD> clusters;  // per unit: its first glyph, from `first`; a piece's in the piece's
     int width = 0;
     int left = 0;  // from the piece's left edge
+    WidthRule rule = WidthRule::Unknown;  // found for runs shaped ahead
 
     const WORD* GlyphData() const { return shaped->glyphs.data() + first; }
     const SCRIPT_VISATTR* Attributes() const { return shaped->attributes.data() + first; }
@@ -140,7 +145,12 @@ class Win32Shaper final : public pane::Shaper {
   void Select(HFONT font);
   // Units [from, to) of a shaped run (in the run's own terms) as a run of their own; false
   // where a cluster of glyphs reaches across either end.
-  static bool CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* clusters);
+  // Only where the run's width rule is known, and the glyphs at a cut end are not kerned
+  // against their neighbours outside.
+  bool CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* clusters);
+  int GlyphWidth(std::size_t face, WORD glyph);
+  // Finds how the run's width came out of its glyphs, for runs to be cut out of it.
+  void FindWidthRule(Run& run);
   // Shapes an item of one script, split into runs by the face that has its clusters.
   void ShapeItem(std::u16string_view text, std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis,
                  std::vector<Run>& runs);
