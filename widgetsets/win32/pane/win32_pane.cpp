@@ -633,11 +633,9 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       buffer[copied] = L'\0';
       return static_cast<LRESULT>(copied);
     }
-    case WM_SETTEXT: {
-      const auto* text = reinterpret_cast<const char16_t*>(lparam);
-      SetText(text ? std::u16string(text) : std::u16string());
-      return TRUE;
-    }
+    // Read-only, as a read-only EDIT is to typing: the program writes through its memo, and
+    // another program's text would put the pane out of step with what the program holds.
+    case WM_SETTEXT: return FALSE;
     case EM_GETSEL: {
       const std::size_t start = std::min(model_.Anchor(), model_.Caret());
       const std::size_t end = std::max(model_.Anchor(), model_.Caret());
