@@ -348,8 +348,8 @@ TEST(Program, InputReachesThePaneDuringARunAtInterval1) {
   ASSERT_TRUE(send({mouse(0), mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)}));
   EXPECT_TRUE(WaitUntil([&] { return program.FocusedControl() == "Memo1"; })) << "the click did not reach the pane";
   EXPECT_FALSE(program.Enabled("Start")) << "the run is to go on meanwhile";
-  // Each tick puts the caret at the end again: the copy follows the selection at once,
-  // and is tried again where a tick came between them.
+  // The copy follows the selection at once; where a tick came between them and put the
+  // caret at the end, they are pressed again.
   std::u16string copied;
   for (int attempt = 0; attempt < 20 && copied.empty(); ++attempt) {
     if (OpenClipboard(nullptr)) {

@@ -36,8 +36,8 @@ constexpr std::size_t kFacesRemembered = 4096;
 // Not yet known, among the faces of one-unit characters.
 constexpr std::uint8_t kUnknownFace = 0xFF;
 // A glyph's width not yet asked for, and one the face could not give.
-constexpr int kUnknownWidth = std::numeric_limits<int>::min();
-constexpr int kNoWidth = kUnknownWidth + 1;
+constexpr std::int16_t kUnknownWidth = std::numeric_limits<std::int16_t>::min();
+constexpr std::int16_t kNoWidth = kUnknownWidth + 1;
 static_assert(kFaceCount < kUnknownFace);
 // Shorter stretches are not shaped ahead: a piece or two, no cheaper at once.
 constexpr std::size_t kShortestAhead = 256;
@@ -48,8 +48,18 @@ const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wc
 
 using pane::CodePointAt;
 
+// Units that begin a character and never join the one before or after them (letters of
+// Latin, Hebrew and Arabic, white space, signs): between two of them a character ends.
+bool StandsAlone(char16_t unit) {
+  return unit == u'\t' || (unit >= 0x20 && unit <= 0x7E) || (unit >= 0xA0 && unit <= 0x2FF) ||
+         (unit >= 0x5D0 && unit <= 0x5EA) || (unit >= 0x621 && unit <= 0x64A);
+}
+
 // Where the character (extended grapheme cluster) that starts at `from` ends.
-std::size_t ClusterEnd(std::u16string_view text, std::size_t from) { return pane::ClusterEnd(text, from, text.size()); }
+std::size_t ClusterEnd(std::u16string_view text, std::size_t from) {
+  if (from + 1 < text.size() && StandsAlone(text[from]) && StandsAlone(text[from + 1])) return from + 1;
+  return pane::ClusterEnd(text, from, text.size());
+}
 
 // Characters that draw nothing of their own (joiners, selectors, format controls): no
 // face needs a glyph for them.
@@ -417,12 +427,14 @@ Win32Shaper::Shaped Win32Shaper::Placed(std::vector<Run> runs, std::vector<WORD>
 int Win32Shaper::GlyphWidth(std::size_t index, WORD glyph) {
   Face& face = *faces_[index];
   if (face.glyph_widths.empty()) face.glyph_widths.assign(0x10000, kUnknownWidth);
-  int& width = face.glyph_widths[glyph];
+  std::int16_t& width = face.glyph_widths[glyph];
   if (width == kUnknownWidth) {
     Select(face.font);
     ABC abc{};
-    width = SUCCEEDED(ScriptGetGlyphABCWidth(dc_, &face.cache, glyph, &abc))
-                ? abc.abcA + static_cast<int>(abc.abcB) + abc.abcC
+    const bool found = SUCCEEDED(ScriptGetGlyphABCWidth(dc_, &face.cache, glyph, &abc));
+    const int whole = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    width = found && whole > kNoWidth && whole <= std::numeric_limits<std::int16_t>::max()
+                ? static_cast<std::int16_t>(whole)
                 : kNoWidth;
   }
   return width;
@@ -432,15 +444,17 @@ void Win32Shaper::FindWidthRule(Run& run) {
   if (!run.shaped || run.count == 0) return;
   int advances = 0;
   int own = 0;
+  bool known = true;
   for (std::size_t glyph = 0; glyph < run.count; ++glyph) {
     advances += run.Advances()[glyph];
     const int width = GlyphWidth(run.face, run.GlyphData()[glyph]);
-    own = own == kNoWidth || width == kNoWidth ? kNoWidth : own + width;
+    known = known && width != kNoWidth;
+    own += width;
   }
-  run.rule = run.width == advances ? WidthRule::Advances
-                : run.width == own    ? WidthRule::GlyphWidths
-                                      : WidthRule::Unknown;
-  // Where both hold, the glyphs are unkerned throughout: either does.
+  // Where both hold, no pair in it is kerned: either does.
+  run.rule = run.width == advances       ? WidthRule::Advances
+             : known && run.width == own ? WidthRule::GlyphWidths
+                                         : WidthRule::Unknown;
 }
 
 bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* cut_clusters) {

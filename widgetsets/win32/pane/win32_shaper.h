@@ -13,13 +13,14 @@
 //
 // Each call into Uniscribe and GDI costs much the same however little it is given (under
 // Wine most of all), so what the model says it will ask for next (ShapeAhead) is shaped
-// at once: one itemization, one GetGlyphIndicesW and, for each face an item needs, one
-// ScriptShape and ScriptPlace over the whole item, its runs cut out of that where they
-// meet white space. A piece of that stretch is then cut out of it, where nothing of its
-// shape depends on what lies beyond it: it begins and ends between white space the
-// pane's face has and a character that is none, all of it runs in the paragraph's
-// direction, and no cluster of its glyphs reaches across its ends. Every other piece is
-// shaped on its own, as it always was.
+// at once: one itemization, one GetGlyphIndicesW an item and, for each face an item
+// needs, one ScriptShape and ScriptPlace a stretch of it (up to about a piece, between
+// white space), its runs cut out of that where they meet white space. A piece is then
+// cut out of it where nothing of its shape depends on what lies beyond it: it begins and
+// ends between white space the pane's face has and a character that is none, all of it
+// runs at the paragraph's own level, no cluster of its glyphs reaches across its ends,
+// no glyph at an end is kerned against one outside, and its width comes out as
+// ScriptPlace's would alone. Every other piece is shaped on its own, as it always was.
 #pragma once
 
 #include <cstddef>
@@ -73,7 +74,7 @@ class Win32Shaper final : public pane::Shaper {
     SCRIPT_CACHE cache = nullptr;
     WORD missing_glyph = 0;  // the glyph the face draws for a character it lacks
     int ascent = 0;
-    std::vector<int> glyph_widths;  // by glyph: its A + B + C, once asked; kUnknownWidth before
+    std::vector<std::int16_t> glyph_widths;  // by glyph: its A + B + C, once asked; kUnknownWidth before
   };
   // How ScriptPlace's ABC width of a run came out of its glyphs: the sum of their advances,
   // or of their own ABC widths (where pairs are kerned, Wine's).
@@ -143,10 +144,10 @@ class Win32Shaper final : public pane::Shaper {
   std::vector<FaceRun> FaceRuns(std::u16string_view text, std::size_t start, std::size_t end,
                                 const std::vector<bool>& missing, bool shaped);
   void Select(HFONT font);
-  // Units [from, to) of a shaped run (in the run's own terms) as a run of their own; false
-  // where a cluster of glyphs reaches across either end.
-  // Only where the run's width rule is known, and the glyphs at a cut end are not kerned
-  // against their neighbours outside.
+  // Units [from, to) of a shaped run (in the run's own terms) as a run of their own, its
+  // clusters written to `clusters`; false where a cluster of glyphs reaches across either
+  // end, a glyph at a cut end is kerned against its neighbour outside, or the run's width
+  // rule is not known.
   bool CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* clusters);
   int GlyphWidth(std::size_t face, WORD glyph);
   // Finds how the run's width came out of its glyphs, for runs to be cut out of it.
