@@ -185,7 +185,7 @@ std::vector<std::uint32_t> Drawing(win32set::Win32Shaper& shaper, const pane::Sh
 }
 
 // Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
-// alone, in the pane's bitmap face and in an outline face with OpenType shaping: the same
+// alone, in the pane's bitmap face and in outline faces with OpenType shaping: the same
 // width, caret at every offset, row break at any width, and the same pixels drawn.
 TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
   const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
@@ -203,7 +203,7 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
       {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", 30)},
       {"tabs and words", Repeated(u"a\tbc \t\tdef ", 60)},
   };
-  for (const wchar_t* face : {L"System", L"Tahoma"}) {
+  for (const wchar_t* face : {L"System", L"Tahoma", L"DejaVu Sans", L"Liberation Serif"}) {
     HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
     ASSERT_NE(font, nullptr);

@@ -598,6 +598,9 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
   // Shaped a stretch at a time: what a call costs grows faster than what it is given
   // (Wine's Arabic shaping), and a stretch of white space's end to white space's end is
   // shaped as it would be in the whole line.
+  // FIXME: but for kerning: a face that kerned a space against the letter after it would
+  // place that space otherwise at a stretch's end than inside a piece shaped alone (no
+  // face the tests draw in does); the glyphs at a piece's own ends are checked.
   std::vector<std::size_t> stretches{start};
   for (std::size_t at = start, last_place = start; at < end;) {
     const std::size_t next = std::min(ClusterEnd(text.substr(0, end), at), end);
