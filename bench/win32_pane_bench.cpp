@@ -9,6 +9,8 @@
 // with a client said to listen (TextChanged and TextSelectionChanged raised through
 // UIAutomationCore.dll); the question alone, and the events alone. And the events a run at
 // 1 ms raises for screen readers, a second.
+// Texts of characters the pane's face lacks, of one character, none, or no place to cut:
+// a family emoji of joined people, flags, tabs only, CJK without a space.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
 //
 // The EDIT runs plain text only, and only where one run takes minutes at most (wrap off
@@ -60,6 +62,10 @@ std::vector<TextKind> Kinds() {
   std::vector<std::string> arabic;  // "مرحبا بالعالم " without end
   const std::u16string rtl = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
   for (char16_t unit : rtl) arabic.push_back(toolkit::Narrow(std::wstring(1, static_cast<wchar_t>(unit))));
+  std::vector<std::string> cjk;  // "漢字仮名交じり文" without a space
+  for (const char16_t unit : std::u16string(u"\u6F22\u5B57\u4EEE\u540D\u4EA4\u3058\u308A\u6587")) {
+    cjk.push_back(toolkit::Narrow(std::wstring(1, static_cast<wchar_t>(unit))));
+  }
   return {
       {"plain", plain},
       {"zero_width", {"\xE2\x80\x8B"}},
@@ -67,6 +73,11 @@ std::vector<TextKind> Kinds() {
       {"combining", {e_marks}},
       {"endless_word", word},
       {"right_to_left", arabic},
+      // U+1F468 U+200D U+1F469 U+200D U+1F467: one character of eight units.
+      {"family", {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}},
+      {"flags", {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"}},  // U+1F1EB U+1F1F7
+      {"tabs", {"\t"}},
+      {"cjk", cjk},
   };
 }
 
@@ -420,10 +431,11 @@ void BM_PaneEventsAtInterval1(benchmark::State& state) {
   bench.MakeMemo(uia::Uia());
 }
 
+constexpr int kKindCount = 10;
 constexpr int kSizes[] = {1 << 10, 10 << 10, 100 << 10, 1 << 20};
 
 void PaneCases(benchmark::internal::Benchmark* benchmark) {
-  for (int kind = 0; kind < 6; ++kind) {
+  for (int kind = 0; kind < kKindCount; ++kind) {
     for (const int wrap : {0, 1}) {
       for (const int units : kSizes) benchmark->Args({units, wrap, kind});
     }
@@ -444,7 +456,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_PaneTick", BM_PaneTick)->Apply(PaneCases);
   benchmark::RegisterBenchmark("BM_EditTick", BM_EditTick)->Apply(EditCases);
   auto* wrap_switch = benchmark::RegisterBenchmark("BM_PaneWrapSwitch", BM_PaneWrapSwitch);
-  for (int kind = 0; kind < 6; ++kind) wrap_switch->Args({1 << 20, kind});
+  for (int kind = 0; kind < kKindCount; ++kind) wrap_switch->Args({1 << 20, kind});
   wrap_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(4);
   auto* memory = benchmark::RegisterBenchmark("BM_PaneBytesPerUnit", BM_PaneBytesPerUnit);
   for (const int wrap : {0, 1}) memory->Args({1 << 20, 0, wrap});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <numeric>
@@ -13,8 +14,10 @@
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "tests/win32/user_input.h"
+#include "widgetsets/pane/cutting.h"
 #include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_edit.h"
+#include "widgetsets/win32/pane/win32_shaper.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/win32_widgetset.h"
 #include "widgetsets/win32/win32_window.h"
@@ -122,6 +125,94 @@ TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
     EXPECT_TRUE(differs.first == drawn.end())
         << what << ": the " << (differs.first - drawn.begin()) << "th character from the left is unit "
         << starts[*differs.first] << " in the pane, unit " << starts[*differs.second] << " in the whole line";
+  }
+}
+
+// What a shaped piece draws, in black on white, from a row's top at the bitmap's left edge,
+// with its middle units selected: the pixels, row by row.
+std::vector<std::uint32_t> Drawing(win32set::Win32Shaper& shaper, const pane::ShapedPiece& piece, std::size_t length) {
+  const int width = static_cast<int>(piece.Width()) + 16;
+  const int height = static_cast<int>(shaper.RowHeight()) + 8;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  shaper.Draw(dc, piece, 8, 4, length / 3, length * 2 / 3, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+              RGB(255, 255, 255));
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> drawn(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return drawn;
+}
+
+// Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
+// alone, in the pane's bitmap face and in outline faces with OpenType shaping: the same
+// width, caret at every offset, row break at any width, and the same pixels drawn.
+TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
+  const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
+  const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
+  const struct {
+    const char* what;
+    std::u16string text;
+  } texts[] = {
+      {"plain", Repeated(u"Testing Testing Testing ", 40)},
+      {"Arabic", Repeated(arabic, 60)},
+      {"Arabic with marks and numbers", Repeated(u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0661\u0662 12 " + arabic, 30)},
+      {"Hebrew inside English", Repeated(u"ten abc " + hebrew + u"end ", 30)},
+      {"English inside Arabic", Repeated(arabic + u"abc def ", 30)},
+      {"CJK between spaces", Repeated(u"\u6F22\u5B57 \u4EEE\u540D\u4EA4\u3058\u308A \u6587 ", 60)},
+      {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", 30)},
+      {"tabs and words", Repeated(u"a\tbc \t\tdef ", 60)},
+  };
+  for (const wchar_t* face : {L"System", L"Tahoma", L"DejaVu Sans", L"Liberation Serif"}) {
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
+    ASSERT_NE(font, nullptr);
+    for (const auto& [what, text] : texts) {
+      SCOPED_TRACE(std::string(what) + " in " + win32set::Narrow(face));
+      win32set::Win32Shaper ahead;
+      win32set::Win32Shaper alone;
+      ahead.SetFont(font);
+      alone.SetFont(font);
+      std::size_t strong_at = 0;
+      const pane::Direction paragraph = pane::FindStrong(text, &strong_at, text.size()).value_or(pane::Direction::LeftToRight);
+      ahead.ShapeAhead(text, paragraph);
+      std::size_t pieces = 0;
+      for (std::size_t from = 0; from < text.size(); ++pieces) {
+        const std::size_t cut = pane::PieceEnd(text, from, text.size(), paragraph);
+        // Now and then a piece broken where a row ends, and what follows it.
+        const std::size_t end = pieces % 3 == 2 ? from + (cut - from) / 2 : cut;
+        const std::u16string_view piece = std::u16string_view(text).substr(from, end - from);
+        const pane::Direction direction =
+            pane::RunsAgainst(text, from, end, paragraph) ? pane::Opposite(paragraph) : paragraph;
+        const auto cut_out = ahead.Shape(piece, direction);
+        const auto own = alone.Shape(piece, direction);
+        ASSERT_EQ(cut_out->Width(), own->Width()) << "the piece at " << from << " to " << end << ": " << win32set::Narrow(std::wstring(piece.begin(), piece.end()));
+        for (std::size_t offset = 0; offset <= piece.size(); ++offset) {
+          ASSERT_EQ(ahead.CaretX(*cut_out, offset), alone.CaretX(*own, offset)) << "at " << from << " + " << offset;
+        }
+        for (const double width : {20.0, 75.0, own->Width() / 2}) {
+          ASSERT_EQ(ahead.ShapedRowBreak(*cut_out, piece, width, direction, true),
+                    alone.RowBreak(piece, width, direction, true))
+              << "the piece at " << from << ", " << width << " wide";
+        }
+        ASSERT_EQ(Drawing(ahead, *cut_out, piece.size()), Drawing(alone, *own, piece.size())) << "the piece at " << from;
+        from = end;
+      }
+    }
+    DeleteObject(font);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tests/stories/story.h"
 #include "tests/win32/msaa_client.h"
@@ -299,6 +300,91 @@ TEST(Program, AScreenReaderReadsTheErrorDialog) {
   EXPECT_EQ(wintest::ReadAccessible(dialog->button_windows.front()).name, L"OK");
   program.ClickDialogButton(*dialog, "&OK");
   ASSERT_TRUE(program.DialogGone());
+}
+
+// Another program's WM_SETTEXT is refused, as a read-only pane refuses typing: the pane
+// never disagrees with what the program holds, and the ticks after it append to the
+// program's own text, with the caret at its end.
+TEST(Program, ThePaneRefusesAnotherProgramsWmSetText) {
+  RunningProgram program(ProgramPath());
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Testing ";
+  program.Type("Edit1", text);
+  program.Type("Edit2", "5");
+  program.Click("Start");
+  HWND pane = program.Control("Memo1");
+  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").size() >= 20; }));
+  EXPECT_EQ(SendMessageW(pane, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"another program's text")), FALSE);
+  const std::string now = program.Text("Memo1");
+  EXPECT_EQ(now, text.substr(0, now.size()));
+  ASSERT_TRUE(WaitUntil([&] { return program.Enabled("Start"); }));
+  EXPECT_EQ(program.Text("Memo1"), text);
+  EXPECT_EQ(program.Caret("Memo1"), text.size());
+}
+
+// Real input (SendInput, through the system's queue) reaches the pane while a run at
+// 1 ms ticks: a click focuses it, and Ctrl+A, Ctrl+C copy what it holds by then.
+TEST(Program, InputReachesThePaneDuringARunAtInterval1) {
+  RunningProgram program(ProgramPath());
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "typing ";
+  program.Type("Edit1", text);
+  program.Type("Edit2", "1");
+  HWND pane = program.Control("Memo1");
+  SetForegroundWindow(program.Window());
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program.Window(); }));
+  program.Click("Start");
+  ASSERT_TRUE(WaitUntil([&] { return program.Text("Memo1").size() >= 100; }));
+  const auto send = [](std::vector<INPUT> inputs) {
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+  };
+  const auto key = [](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+  };
+  RECT area;
+  GetWindowRect(pane, &area);
+  const auto mouse = [&](DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = ((area.left + 20) * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = ((area.top + 10) * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    return input;
+  };
+  ASSERT_TRUE(send({mouse(0), mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)}));
+  EXPECT_TRUE(WaitUntil([&] { return program.FocusedControl() == "Memo1"; })) << "the click did not reach the pane";
+  EXPECT_FALSE(program.Enabled("Start")) << "the run is to go on meanwhile";
+  // The copy follows the selection at once; where a tick came between them and put the
+  // caret at the end, they are pressed again.
+  std::u16string copied;
+  for (int attempt = 0; attempt < 20 && copied.empty(); ++attempt) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    ASSERT_TRUE(send({key(VK_CONTROL, false), key('A', false), key('A', true), key('C', false), key('C', true),
+                      key(VK_CONTROL, true)}));
+    WaitUntil(
+        [&] {
+          if (!OpenClipboard(nullptr)) return false;
+          if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+              copied = units;
+              GlobalUnlock(data);
+            }
+          }
+          CloseClipboard();
+          return !copied.empty();
+        },
+        500ms);
+  }
+  const std::u16string whole(text.begin(), text.end());
+  EXPECT_GE(copied.size(), 100u) << "Ctrl+A and Ctrl+C did not copy the pane";
+  EXPECT_EQ(copied, whole.substr(0, copied.size()));
 }
 
 // The log's file name arrives as UTF-16 and is opened as such: "é" is no ANSI accident.

@@ -15,6 +15,8 @@ namespace pane {
 // enough that shaping the last piece again on every tick costs little, large enough that
 // a cut inside a word (where a window has no better place) is rare.
 inline constexpr std::size_t kLongestPiece = 128;
+// How much of a paragraph the model tells the shaper of ahead at a time (Shaper::ShapeAhead).
+inline constexpr std::size_t kShapedAhead = 32 * kLongestPiece;
 
 // Where a paragraph ends: "\r", "\n" (a "\r\n" is both), U+2028, U+2029.
 inline bool IsLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }

@@ -440,7 +440,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   const auto shape = [&](std::size_t start, std::size_t stop) {
     return shaper_.Shape(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop));
   };
+  // The shaper is told of the text ahead a stretch at a time, each long enough for many
+  // pieces and beginning where a piece does.
+  std::size_t ahead_end = from;
   while (from < end) {
+    if (from + kLongestPiece > ahead_end && ahead_end < end) {
+      ahead_end = std::min(end, from + kShapedAhead);
+      shaper_.ShapeAhead(std::u16string_view(text_).substr(from, ahead_end - from), direction);
+    }
     std::size_t cut = PieceEnd(text_, from, end, direction);
     if (single_line_) {
       // On one row only what is in view is shaped (Settle); the rest is estimated.
@@ -455,8 +462,8 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
       // empty row, a word wider than the pane is broken anywhere.
       const bool empty_row = advance == 0;
-      const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(from, cut - from),
-                                                view_width_ - advance, shaped_direction(from, cut), empty_row);
+      const std::size_t fits = shaper_.ShapedRowBreak(*shaped, std::u16string_view(text_).substr(from, cut - from),
+                                                      view_width_ - advance, shaped_direction(from, cut), empty_row);
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from && !empty_row) {
         ++row;

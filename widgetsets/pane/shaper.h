@@ -13,7 +13,8 @@
 // shapes of the pieces in view and of those it used last, and drops a shape when its piece
 // is laid out again or goes. The shaper keeps nothing of a piece as such; it may share
 // what it made of one text among the pieces that hold that text (the Qt shaper does, for
-// short texts).
+// short texts), and what it shapes ahead (ShapeAhead) is its own, and only shortens the
+// way to the same shapes.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,22 @@ class Shaper {
   // empty: a word wider than the pane is broken), else 0. text.size() when the whole text
   // fits, 0 when not even its first character does.
   virtual std::size_t RowBreak(std::u16string_view text, double width, Direction direction, bool anywhere) = 0;
+  // The same, for a piece this shaper has just shaped from `text`: an engine may answer
+  // from its shape instead of shaping it again.
+  virtual std::size_t ShapedRowBreak(const ShapedPiece& piece, std::u16string_view text, double width, Direction direction,
+                                     bool anywhere) {
+    static_cast<void>(piece);
+    return RowBreak(text, width, direction, anywhere);
+  }
+  // The pieces asked for next lie in `text`, a stretch of one paragraph of `direction`
+  // (pieces of it may still be shaped in the other direction). An engine whose every
+  // call costs much may shape it at once and answer Shape and RowBreak for pieces of it
+  // from that, as long as each piece comes out as it would alone; `text` need not
+  // outlive the call.
+  virtual void ShapeAhead(std::u16string_view text, Direction direction) {
+    static_cast<void>(text);
+    static_cast<void>(direction);
+  }
 
   // The caret's x before unit `offset` of a piece this shaper shaped (0 <= offset <= its
   // length), from the piece's left edge; and the offset nearest to x in it.

@@ -181,11 +181,9 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     // Up and a tilt to the left go towards the text's start.
     case WM_MOUSEWHEEL: Wheel(0, GET_WHEEL_DELTA_WPARAM(wparam) / double{WHEEL_DELTA}, wparam); return 0;
     case WM_MOUSEHWHEEL: Wheel(-GET_WHEEL_DELTA_WPARAM(wparam) / double{WHEEL_DELTA}, 0, wparam); return 0;
-    case WM_SETTEXT: {
-      const auto* text = reinterpret_cast<const char16_t*>(lparam);
-      SetText(text ? std::u16string(text) : std::u16string());
-      return TRUE;
-    }
+    // Read-only, as a read-only EDIT is to typing: the program writes through its memo, and
+    // another program's text would put the pane out of step with what the program holds.
+    case WM_SETTEXT: return FALSE;
     case EM_SETSEL: {
       const auto size = model_.Text().size();
       const auto start = static_cast<long long>(static_cast<int>(wparam));

@@ -17,7 +17,7 @@
 // Colours are asked of the parent with WM_CTLCOLOREDIT, as an EDIT asks for them; the
 // font comes with WM_SETFONT. For tools in other processes it answers as an EDIT would:
 // WM_GETTEXT, WM_GETTEXTLENGTH, EM_GETSEL, EM_SETSEL, and the style bits ES_AUTOHSCROLL
-// (word wrap off) and ES_READONLY.
+// (word wrap off) and ES_READONLY; WM_SETTEXT it refuses (FALSE).
 //
 // Ticks may come every millisecond: what they change (the rows laid out again) is painted
 // at most once a frame, and the caret moves in that paint, where it is hidden anyway.

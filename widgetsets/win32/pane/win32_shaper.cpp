@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "widgetsets/pane/characters.h"
+#include "widgetsets/pane/cutting.h"
 
 namespace win32set {
 
@@ -29,19 +33,44 @@ constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
 
 // Characters whose face is remembered, before the memory starts afresh.
 constexpr std::size_t kFacesRemembered = 4096;
+// Not yet known, among the faces of one-unit characters.
+constexpr std::uint8_t kUnknownFace = 0xFF;
+// A glyph's width not yet asked for, and one the face could not give.
+constexpr std::int16_t kUnknownWidth = std::numeric_limits<std::int16_t>::min();
+constexpr std::int16_t kNoWidth = kUnknownWidth + 1;
+static_assert(kFaceCount < kUnknownFace);
+// Shorter stretches are not shaped ahead: a piece or two, no cheaper at once.
+constexpr std::size_t kShortestAhead = 256;
+// The longest stretch shaped ahead in one call, where white space allows.
+constexpr std::size_t kLongestStretch = 128;
 
 const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
 
 using pane::CodePointAt;
 
+// Units that begin a character and never join the one before or after them (letters of
+// Latin, Hebrew and Arabic, white space, signs): between two of them a character ends.
+bool StandsAlone(char16_t unit) {
+  return unit == u'\t' || (unit >= 0x20 && unit <= 0x7E) || (unit >= 0xA0 && unit <= 0x2FF) ||
+         (unit >= 0x5D0 && unit <= 0x5EA) || (unit >= 0x621 && unit <= 0x64A);
+}
+
 // Where the character (extended grapheme cluster) that starts at `from` ends.
-std::size_t ClusterEnd(std::u16string_view text, std::size_t from) { return pane::ClusterEnd(text, from, text.size()); }
+std::size_t ClusterEnd(std::u16string_view text, std::size_t from) {
+  if (from + 1 < text.size() && StandsAlone(text[from]) && StandsAlone(text[from + 1])) return from + 1;
+  return pane::ClusterEnd(text, from, text.size());
+}
 
 // Characters that draw nothing of their own (joiners, selectors, format controls): no
 // face needs a glyph for them.
 bool IsInvisible(char32_t c) {
   return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
          c == 0xFEFF || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+bool IsWhiteSpace(char16_t unit) {
+  const auto bidi = utf8proc_get_property(unit)->bidi_class;
+  return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_S;
 }
 
 SCRIPT_STATE StateFor(pane::Direction direction) {
@@ -61,7 +90,16 @@ Win32Shaper::~Win32Shaper() {
   if (dc_) DeleteDC(dc_);
 }
 
+void Win32Shaper::Select(HFONT font) {
+  if (font == selected_) return;
+  SelectObject(dc_, font);
+  selected_ = font;
+}
+
 void Win32Shaper::ForgetFaces() {
+  // No face of ours stays selected in the DC it is deleted from.
+  Select(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  ahead_ = {};
   for (auto& face : faces_) {
     if (!face) continue;
     if (face->cache) ScriptFreeCache(&face->cache);
@@ -70,6 +108,7 @@ void Win32Shaper::ForgetFaces() {
   faces_.clear();
   faces_tried_.clear();
   face_of_.clear();
+  face_of_unit_.assign(0x10000, kUnknownFace);
 }
 
 void Win32Shaper::SetFont(HFONT font) {
@@ -82,7 +121,7 @@ void Win32Shaper::SetFont(HFONT font) {
   faces_[0] = std::make_unique<Face>();
   faces_[0]->font = font;
   faces_tried_[0] = true;
-  SelectObject(dc_, font);
+  Select(font);
   TEXTMETRICW metrics{};
   if (GetTextMetricsW(dc_, &metrics)) {
     row_height_ = std::max<LONG>(1, metrics.tmHeight);
@@ -109,21 +148,21 @@ Win32Shaper::Face& Win32Shaper::FaceAt(std::size_t index) {
     if (HFONT font = CreateFontIndirectW(&description)) {
       // The system makes a font of some other face for a name it lacks: only the face
       // named is of use.
-      SelectObject(dc_, font);
+      Select(font);
       wchar_t made[LF_FACESIZE] = {};
       GetTextFaceW(dc_, LF_FACESIZE, made);
-      SelectObject(dc_, font_);
+      Select(font_);
       if (std::wstring_view(made) == name) {
         auto face = std::make_unique<Face>();
         face->font = font;
         face->owned = true;
-        SelectObject(dc_, font);
+        Select(font);
         TEXTMETRICW metrics{};
         if (GetTextMetricsW(dc_, &metrics)) face->ascent = metrics.tmAscent;
         SCRIPT_FONTPROPERTIES properties{};
         properties.cBytes = sizeof(properties);
         if (SUCCEEDED(ScriptGetFontProperties(dc_, &face->cache, &properties))) face->missing_glyph = properties.wgDefault;
-        SelectObject(dc_, font_);
+        Select(font_);
         faces_[index] = std::move(face);
       } else {
         DeleteObject(font);
@@ -156,7 +195,7 @@ bool Win32Shaper::Covers(std::size_t index, std::u16string_view cluster) {
   std::vector<WORD> glyphs(drawn.size() * 2 + 8);
   std::vector<WORD> clusters(drawn.size());
   std::vector<SCRIPT_VISATTR> attributes(glyphs.size());
-  SelectObject(dc_, face.font);
+  Select(face.font);
   bool covered = true;
   for (int item = 0; item < count && covered; ++item) {
     const int from = items[item].iCharPos;
@@ -167,11 +206,23 @@ bool Win32Shaper::Covers(std::size_t index, std::u16string_view cluster) {
     covered = SUCCEEDED(result) && std::none_of(glyphs.begin(), glyphs.begin() + made,
                                                 [&](WORD glyph) { return glyph == face.missing_glyph; });
   }
-  SelectObject(dc_, font_);
   return covered;
 }
 
 std::size_t Win32Shaper::FaceFor(std::u16string_view cluster) {
+  if (cluster.size() == 1) {
+    std::uint8_t& known = face_of_unit_[cluster[0]];
+    if (known == kUnknownFace) {
+      known = 0;  // none has it: the pane's own face draws its missing glyph
+      for (std::size_t index = 1; index < kFaceCount; ++index) {
+        if (Covers(index, cluster)) {
+          known = static_cast<std::uint8_t>(index);
+          break;
+        }
+      }
+    }
+    return known;
+  }
   const std::u16string key(cluster);
   if (const auto known = face_of_.find(key); known != face_of_.end()) return known->second;
   if (face_of_.size() >= kFacesRemembered) face_of_.clear();
@@ -189,16 +240,17 @@ std::size_t Win32Shaper::FaceFor(std::u16string_view cluster) {
 bool Win32Shaper::ShapeRun(std::u16string_view text, Run& run) {
   Face& face = *faces_[run.face];
   const std::u16string_view units = text.substr(run.start, run.length);
-  SelectObject(dc_, face.font);
+  Select(face.font);
   std::size_t capacity = units.size() * 3 / 2 + 16;
   HRESULT result = E_OUTOFMEMORY;
   int glyph_count = 0;
+  auto made = std::make_shared<Glyphs>();
   run.clusters.assign(units.size(), 0);
   for (int attempt = 0; attempt < 4 && result == E_OUTOFMEMORY; ++attempt, capacity *= 2) {
-    run.glyphs.assign(capacity, 0);
-    run.attributes.assign(capacity, SCRIPT_VISATTR{});
+    made->glyphs.assign(capacity, 0);
+    made->attributes.assign(capacity, SCRIPT_VISATTR{});
     result = ScriptShape(dc_, &face.cache, Wide(units), static_cast<int>(units.size()), static_cast<int>(capacity),
-                         &run.analysis, run.glyphs.data(), run.clusters.data(), run.attributes.data(), &glyph_count);
+                         &run.analysis, made->glyphs.data(), run.clusters.data(), made->attributes.data(), &glyph_count);
     if (result == USP_E_SCRIPT_NOT_IN_FONT && run.analysis.eScript != SCRIPT_UNDEFINED) {
       // The face has no shaping of its own for the script: its glyphs, one by one.
       run.analysis.eScript = SCRIPT_UNDEFINED;
@@ -207,25 +259,86 @@ bool Win32Shaper::ShapeRun(std::u16string_view text, Run& run) {
       capacity /= 2;
     }
   }
+  run.first = 0;
   if (FAILED(result)) {
-    SelectObject(dc_, font_);
-    run.glyphs.clear();
-    run.attributes.clear();
-    run.advances.clear();
-    run.offsets.clear();
+    run.shaped = std::make_shared<Glyphs>();
+    run.count = 0;
     run.width = 0;
     return false;
   }
-  run.glyphs.resize(static_cast<std::size_t>(glyph_count));
-  run.attributes.resize(static_cast<std::size_t>(glyph_count));
-  run.advances.assign(static_cast<std::size_t>(glyph_count), 0);
-  run.offsets.assign(static_cast<std::size_t>(glyph_count), GOFFSET{});
+  const auto count = static_cast<std::size_t>(glyph_count);
+  made->glyphs.resize(count);
+  made->attributes.resize(count);
+  made->advances.assign(count, 0);
+  made->offsets.assign(count, GOFFSET{});
   ABC abc{};
-  result = ScriptPlace(dc_, &face.cache, run.glyphs.data(), glyph_count, run.attributes.data(), &run.analysis,
-                       run.advances.data(), run.offsets.data(), &abc);
-  SelectObject(dc_, font_);
+  result = ScriptPlace(dc_, &face.cache, made->glyphs.data(), glyph_count, made->attributes.data(), &run.analysis,
+                       made->advances.data(), made->offsets.data(), &abc);
+  run.shaped = std::move(made);
+  run.count = count;
   run.width = SUCCEEDED(result) ? abc.abcA + static_cast<int>(abc.abcB) + abc.abcC : 0;
   return SUCCEEDED(result);
+}
+
+std::vector<bool> Win32Shaper::MissingUnits(std::u16string_view text, std::size_t start, std::size_t end) {
+  // The face's glyph for a character it lacks is no sure sign (a bitmap face such as
+  // "System" draws its default character, a bar), so the face's own map is asked.
+  std::vector<bool> missing(end - start, false);
+  const std::u16string_view units = text.substr(start, end - start);
+  std::vector<WORD> glyphs(units.size(), 0);
+  Select(font_);
+  GetGlyphIndicesW(dc_, Wide(units), static_cast<int>(units.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  for (std::size_t at = 0; at < units.size();) {
+    std::size_t length = 0;
+    const char32_t code_point = CodePointAt(units, at, &length);
+    bool lacking = false;
+    if (IsInvisible(code_point)) {
+      lacking = false;
+    } else if (length == 1) {
+      lacking = glyphs[at] == 0xFFFF;
+    } else {
+      // A bitmap face has nothing beyond the first 65,536 characters, whatever it answers.
+      WORD pair[2] = {};
+      lacking = !outline_face_ || ScriptGetCMap(dc_, &faces_[0]->cache, Wide(units.substr(at, 2)), 2, 0, pair) != S_OK;
+    }
+    for (std::size_t unit = at; unit < at + length; ++unit) missing[unit] = lacking;
+    at += length;
+  }
+  return missing;
+}
+
+std::vector<Win32Shaper::FaceRun> Win32Shaper::FaceRuns(std::u16string_view text, std::size_t start, std::size_t end,
+                                                        const std::vector<bool>& missing, bool shaped) {
+  auto lacks = [&](std::size_t from, std::size_t to) {
+    if (!shaped) return true;
+    for (std::size_t unit = from; unit < to; ++unit) {
+      if (missing[unit - start]) return true;
+    }
+    return false;
+  };
+  // An item the pane's face lacks throughout (a script it has no letters for) goes whole
+  // to the face of its first character where that face has all of it.
+  if (std::all_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
+    const std::size_t first_end = std::min(ClusterEnd(text.substr(0, end), start), end);
+    const std::size_t face = FaceFor(text.substr(start, first_end - start));
+    if (face != 0 && Covers(face, text.substr(start, end - start))) return {{start, end, face}};
+  }
+  // Cluster by cluster, each to the face that has it; neighbours of one face go together.
+  std::vector<FaceRun> runs;
+  std::size_t run_start = start;
+  std::size_t run_face = kNoFace;
+  for (std::size_t at = start; at < end;) {
+    const std::size_t next = std::min(ClusterEnd(text.substr(0, end), at), end);
+    const std::size_t face = lacks(at, next) ? FaceFor(text.substr(at, next - at)) : 0;
+    if (face != run_face && run_face != kNoFace) {
+      runs.push_back({run_start, at, run_face});
+      run_start = at;
+    }
+    run_face = face;
+    at = next;
+  }
+  runs.push_back({run_start, end, run_face == kNoFace ? 0 : run_face});
+  return runs;
 }
 
 void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::size_t end,
@@ -235,77 +348,20 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
   whole.length = end - start;
   whole.analysis = analysis;
   const bool shaped = ShapeRun(text, whole);
-  // Which units the pane's face lacks. Its glyph for a character it lacks is no sure
-  // sign (a bitmap face such as "System" draws its default character, a bar), so the
-  // face's own map is asked.
-  std::vector<bool> missing(end - start, false);
-  bool any_missing = !shaped;
-  {
-    const std::u16string_view units = text.substr(start, end - start);
-    std::vector<WORD> glyphs(units.size(), 0);
-    SelectObject(dc_, font_);
-    GetGlyphIndicesW(dc_, Wide(units), static_cast<int>(units.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    for (std::size_t at = 0; at < units.size();) {
-      std::size_t length = 0;
-      const char32_t code_point = CodePointAt(units, at, &length);
-      bool lacking = false;
-      if (IsInvisible(code_point)) {
-        lacking = false;
-      } else if (length == 1) {
-        lacking = glyphs[at] == 0xFFFF;
-      } else {
-        // A bitmap face has nothing beyond the first 65,536 characters, whatever it answers.
-        WORD pair[2] = {};
-        lacking = !outline_face_ ||
-                  ScriptGetCMap(dc_, &faces_[0]->cache, Wide(units.substr(at, 2)), 2, 0, pair) != S_OK;
-      }
-      for (std::size_t unit = at; unit < at + length; ++unit) missing[unit] = lacking;
-      any_missing = any_missing || lacking;
-      at += length;
-    }
-  }
-  auto lacks = [&](std::size_t from, std::size_t to) {
-    if (!shaped) return true;
-    for (std::size_t unit = from; unit < to; ++unit) {
-      if (missing[unit - start]) return true;
-    }
-    return false;
-  };
-  if (!any_missing) {
+  const std::vector<bool> missing = MissingUnits(text, start, end);
+  if (shaped && std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
     runs.push_back(std::move(whole));
     return;
   }
-  // Units [from, to) of the item, shaped in one face.
-  const auto add_run = [&](std::size_t from, std::size_t to, std::size_t face) {
+  for (const FaceRun& face_run : FaceRuns(text, start, end, missing, shaped)) {
     Run run;
-    run.start = from;
-    run.length = to - from;
+    run.start = face_run.from;
+    run.length = face_run.to - face_run.from;
     run.analysis = analysis;
-    run.face = face;
+    run.face = face_run.face;
     ShapeRun(text, run);
     runs.push_back(std::move(run));
-  };
-  // An item the pane's face lacks throughout (a script it has no letters for) goes whole
-  // to the face of its first character where that face has all of it.
-  if (std::all_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
-    const std::size_t first_end = std::min(ClusterEnd(text.substr(0, end), start), end);
-    const std::size_t face = FaceFor(text.substr(start, first_end - start));
-    if (face != 0 && Covers(face, text.substr(start, end - start))) return add_run(start, end, face);
   }
-  // Cluster by cluster, each to the face that has it; neighbours of one face go together.
-  std::size_t run_start = start;
-  std::size_t run_face = kNoFace;
-  for (std::size_t at = start; at < end;) {
-    const std::size_t next = std::min(ClusterEnd(text.substr(0, end), at), end);
-    const std::size_t face = lacks(at, next) ? FaceFor(text.substr(at, next - at)) : 0;
-    if (face != run_face && run_face != kNoFace) {
-      add_run(run_start, at, run_face);
-      run_start = at;
-    }
-    run_face = face;
-    at = next;
-  }
-  add_run(run_start, end, run_face == kNoFace ? 0 : run_face);
 }
 
 Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direction direction) {
@@ -332,7 +388,22 @@ Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direc
       if (from < to) ShapeItem(text, from, to, items[static_cast<std::size_t>(item)].a, runs);
     }
   }
+  return Placed(std::move(runs));
+}
+
+Win32Shaper::Shaped Win32Shaper::Placed(std::vector<Run> runs, std::vector<WORD> clusters) {
   // Left to right as the paragraph's direction orders its levels.
+  Shaped shaped;
+  if (clusters.empty()) {
+    std::size_t length = 0;
+    for (const Run& run : runs) length = std::max(length, run.start + run.length);
+    clusters.assign(length, 0);
+    for (Run& run : runs) {
+      std::copy(run.clusters.begin(), run.clusters.end(), clusters.begin() + static_cast<std::ptrdiff_t>(run.start));
+      std::vector<WORD>().swap(run.clusters);
+    }
+  }
+  shaped.clusters = std::move(clusters);
   std::vector<BYTE> levels(runs.size());
   for (std::size_t index = 0; index < runs.size(); ++index) levels[index] = static_cast<BYTE>(runs[index].analysis.s.uBidiLevel);
   std::vector<int> visual(runs.size());
@@ -353,21 +424,322 @@ Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direc
   return shaped;
 }
 
+int Win32Shaper::GlyphWidth(std::size_t index, WORD glyph) {
+  Face& face = *faces_[index];
+  if (face.glyph_widths.empty()) face.glyph_widths.assign(0x10000, kUnknownWidth);
+  std::int16_t& width = face.glyph_widths[glyph];
+  if (width == kUnknownWidth) {
+    Select(face.font);
+    ABC abc{};
+    const bool found = SUCCEEDED(ScriptGetGlyphABCWidth(dc_, &face.cache, glyph, &abc));
+    const int whole = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    width = found && whole > kNoWidth && whole <= std::numeric_limits<std::int16_t>::max()
+                ? static_cast<std::int16_t>(whole)
+                : kNoWidth;
+  }
+  return width;
+}
+
+void Win32Shaper::FindWidthRule(Run& run) {
+  if (!run.shaped || run.count == 0) return;
+  int advances = 0;
+  int own = 0;
+  bool known = true;
+  for (std::size_t glyph = 0; glyph < run.count; ++glyph) {
+    advances += run.Advances()[glyph];
+    const int width = GlyphWidth(run.face, run.GlyphData()[glyph]);
+    known = known && width != kNoWidth;
+    own += width;
+  }
+  // Where both hold, no pair in it is kerned: either does.
+  run.rule = run.width == advances       ? WidthRule::Advances
+             : known && run.width == own ? WidthRule::GlyphWidths
+                                         : WidthRule::Unknown;
+}
+
+bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* cut_clusters) {
+  const std::size_t length = run.length;
+  const std::size_t glyphs = run.count;
+  if (from == 0 && to == length) {
+    cut.start = run.start;
+    cut.length = run.length;
+    cut.analysis = run.analysis;
+    cut.face = run.face;
+    cut.shaped = run.shaped;
+    cut.first = run.first;
+    cut.count = run.count;
+    cut.width = run.width;
+    cut.rule = run.rule;
+    std::copy(run.clusters.begin(), run.clusters.end(), cut_clusters);
+    return true;
+  }
+  if (glyphs == 0 || from >= to || to > length) return false;
+  const auto& clusters = run.clusters;
+  // A cluster that reaches across an end is one whose first glyph the units on both sides share.
+  if ((from > 0 && clusters[from - 1] == clusters[from]) || (to < length && clusters[to - 1] == clusters[to])) {
+    return false;
+  }
+  std::size_t low = 0;
+  std::size_t high = 0;  // the glyphs [low, high) are the units'
+  if (!run.analysis.fRTL) {
+    low = clusters[from];
+    high = to < length ? clusters[to] : glyphs;
+  } else {
+    // Glyphs in visual order, so the units' numbers decrease; whether each names the lowest
+    // or the highest glyph of its cluster, the run's ends tell: where both readings hold,
+    // they are to agree.
+    const bool lowest = clusters[length - 1] == 0;
+    const bool highest = clusters[0] == glyphs - 1;
+    if (!lowest && !highest) return false;
+    const std::size_t low_if_lowest = clusters[to - 1];
+    const std::size_t high_if_lowest = from > 0 ? clusters[from - 1] : glyphs;
+    const std::size_t low_if_highest = to < length ? clusters[to] + std::size_t{1} : 0;
+    const std::size_t high_if_highest = clusters[from] + std::size_t{1};
+    if (lowest && highest && (low_if_lowest != low_if_highest || high_if_lowest != high_if_highest)) return false;
+    low = lowest ? low_if_lowest : low_if_highest;
+    high = lowest ? high_if_lowest : high_if_highest;
+  }
+  if (low >= high || high > glyphs || run.rule == WidthRule::Unknown) return false;
+  // A glyph kerned against one outside would be placed otherwise alone.
+  const auto unkerned = [&](std::size_t glyph) {
+    return run.Advances()[glyph] == GlyphWidth(run.face, run.GlyphData()[glyph]);
+  };
+  if ((low > 0 && !unkerned(low)) || (high < glyphs && !unkerned(high - 1))) return false;
+  if ((low > 0 && !unkerned(low - 1)) || (high < glyphs && !unkerned(high))) return false;
+  cut.start = run.start + from;
+  cut.length = to - from;
+  cut.analysis = run.analysis;
+  cut.face = run.face;
+  cut.rule = run.rule;
+  cut.shaped = run.shaped;
+  cut.first = run.first + low;
+  cut.count = high - low;
+  for (std::size_t unit = from; unit < to; ++unit) {
+    if (clusters[unit] < low || clusters[unit] >= high) return false;
+    cut_clusters[unit - from] = static_cast<WORD>(clusters[unit] - low);
+  }
+  cut.width = 0;
+  for (std::size_t glyph = 0; glyph < cut.count; ++glyph) {
+    cut.width += run.rule == WidthRule::Advances ? cut.Advances()[glyph]
+                                                          : GlyphWidth(cut.face, cut.GlyphData()[glyph]);
+  }
+  return true;
+}
+
+void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction) {
+  ahead_.text.clear();
+  if (text.size() < kShortestAhead) return;
+  // Pieces are cut out only at the end of white space: where there is little, most
+  // pieces would be shaped again on their own.
+  std::size_t places = 0;
+  for (std::size_t unit = 1; unit < text.size(); ++unit) {
+    if (IsWhiteSpace(text[unit - 1]) && !IsWhiteSpace(text[unit])) ++places;
+  }
+  if (places * pane::kLongestPiece < text.size()) return;
+  ahead_.text.assign(text);
+  ahead_.source = reinterpret_cast<std::uintptr_t>(text.data());
+  ahead_.direction = direction;
+  ahead_.runs.clear();
+  ahead_.items.clear();
+  ahead_.missing.assign(text.size(), false);
+  const std::u16string_view held = ahead_.text;
+  std::vector<bool> unsure(text.size(), false);
+  SCRIPT_CONTROL control{};
+  const SCRIPT_STATE state = StateFor(direction);
+  std::vector<SCRIPT_ITEM> items(text.size() / 4 + 8);
+  int count = 0;
+  HRESULT result = E_OUTOFMEMORY;
+  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
+    result = ScriptItemize(Wide(held), static_cast<int>(held.size()), static_cast<int>(items.size()) - 1, &control,
+                           &state, items.data(), &count);
+    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
+  }
+  if (FAILED(result)) {
+    ahead_.text.clear();
+    return;
+  }
+  for (int item = 0; item < count; ++item) {
+    const auto from = static_cast<std::size_t>(items[static_cast<std::size_t>(item)].iCharPos);
+    const auto to = static_cast<std::size_t>(items[static_cast<std::size_t>(item) + 1].iCharPos);
+    if (from >= to) continue;
+    const SCRIPT_ANALYSIS& analysis = items[static_cast<std::size_t>(item)].a;
+    // Only what runs in the paragraph's own direction comes out alone as it does here.
+    if (analysis.s.uBidiLevel != state.uBidiLevel) std::fill(unsure.begin() + static_cast<std::ptrdiff_t>(from),
+                                                             unsure.begin() + static_cast<std::ptrdiff_t>(to), true);
+    const std::size_t runs_before = ahead_.runs.size();
+    ahead_.items.emplace_back(from, to);
+    ShapeItemAhead(from, to, analysis);
+    for (std::size_t index = runs_before; index < ahead_.runs.size(); ++index) {
+      const Run& run = ahead_.runs[index];
+      if (run.count == 0) {
+        std::fill(unsure.begin() + static_cast<std::ptrdiff_t>(from), unsure.begin() + static_cast<std::ptrdiff_t>(to), true);
+      }
+    }
+  }
+  // Where a piece may begin or end: between white space the pane's face has and a
+  // character that is no white space.
+  ahead_.cuttable.assign(held.size() + 1, false);
+  ahead_.cuttable.front() = true;
+  ahead_.cuttable.back() = true;
+  for (std::size_t at = 0; at < held.size();) {
+    const std::size_t next = ClusterEnd(held, at);
+    if (next < held.size() && IsWhiteSpace(held[next - 1]) && !ahead_.missing[next - 1] && !IsWhiteSpace(held[next]) &&
+        !unsure[next - 1] && !unsure[next]) {
+      ahead_.cuttable[next] = true;
+    }
+    at = next;
+  }
+  ahead_.unsure.assign(held.size() + 1, 0);
+  for (std::size_t unit = 0; unit < held.size(); ++unit) ahead_.unsure[unit + 1] = ahead_.unsure[unit] + (unsure[unit] ? 1 : 0);
+}
+
+void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis) {
+  const std::u16string_view text = ahead_.text;
+  // Shaped a stretch at a time: what a call costs grows faster than what it is given
+  // (Wine's Arabic shaping), and a stretch of white space's end to white space's end is
+  // shaped as it would be in the whole line.
+  // FIXME: but for kerning: a face that kerned a space against the letter after it would
+  // place that space otherwise at a stretch's end than inside a piece shaped alone (no
+  // face the tests draw in does); the glyphs at a piece's own ends are checked.
+  std::vector<std::size_t> stretches{start};
+  for (std::size_t at = start, last_place = start; at < end;) {
+    const std::size_t next = std::min(ClusterEnd(text.substr(0, end), at), end);
+    if (next < end && IsWhiteSpace(text[next - 1]) && !IsWhiteSpace(text[next])) {
+      if (next - stretches.back() > kLongestStretch && last_place > stretches.back()) stretches.push_back(last_place);
+      last_place = next;
+    }
+    at = next;
+  }
+  stretches.push_back(end);
+  const std::size_t count = stretches.size() - 1;
+  const auto stretch_of = [&](std::size_t unit) {
+    return static_cast<std::size_t>(std::upper_bound(stretches.begin(), stretches.end(), unit) - stretches.begin()) - 1;
+  };
+  // Each stretch in each face it needs, once.
+  std::vector<std::unique_ptr<Run>> in_face(count * kFaceCount);
+  const auto shaped_in = [&](std::size_t stretch, std::size_t face) -> Run& {
+    std::unique_ptr<Run>& made = in_face[stretch * kFaceCount + face];
+    if (!made) {
+      made = std::make_unique<Run>();
+      made->start = stretches[stretch];
+      made->length = stretches[stretch + 1] - stretches[stretch];
+      made->analysis = analysis;
+      made->face = face;
+      if (ShapeRun(text, *made)) FindWidthRule(*made);
+    }
+    return *made;
+  };
+  bool shaped = true;
+  for (std::size_t stretch = 0; stretch < count; ++stretch) shaped = !shaped_in(stretch, 0).count == 0 && shaped;
+  const std::vector<bool> missing = MissingUnits(text, start, end);
+  std::copy(missing.begin(), missing.end(), ahead_.missing.begin() + static_cast<std::ptrdiff_t>(start));
+  if (!shaped || std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
+    // An item a face could not shape is shaped afresh with every piece of it.
+    for (std::size_t stretch = 0; stretch < count; ++stretch) ahead_.runs.push_back(std::move(*in_face[stretch * kFaceCount]));
+    return;
+  }
+  // Each run cut out of its stretch in its face where it meets white space, else shaped
+  // on its own.
+  const auto white_at = [&](std::size_t edge) {
+    return edge == start || edge == end || IsWhiteSpace(text[edge - 1]) || IsWhiteSpace(text[edge]);
+  };
+  for (const FaceRun& face_run : FaceRuns(text, start, end, missing, shaped)) {
+    for (std::size_t from = face_run.from; from < face_run.to;) {
+      const std::size_t stretch = stretch_of(from);
+      const std::size_t to = std::min(face_run.to, stretches[stretch + 1]);
+      Run run;
+      if (white_at(from) && white_at(to)) {
+        const Run& all = shaped_in(stretch, face_run.face);
+        run.clusters.resize(to - from);
+        if (CutRun(all, from - all.start, to - all.start, run, run.clusters.data())) {
+          ahead_.runs.push_back(std::move(run));
+          from = to;
+          continue;
+        }
+      }
+      // Not cut out: the face run is shaped whole, as alone.
+      run = Run{};
+      run.start = from;
+      run.length = face_run.to - from;
+      run.analysis = analysis;
+      run.face = face_run.face;
+      ShapeRun(text, run);
+      ahead_.runs.push_back(std::move(run));
+      from = face_run.to;
+    }
+  }
+}
+
+bool Win32Shaper::FromAhead(std::u16string_view text, pane::Direction direction, Shaped& shaped) {
+  const std::u16string_view held = ahead_.text;
+  if (held.empty() || text.empty() || direction != ahead_.direction) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  if (at < ahead_.source || (at - ahead_.source) % sizeof(char16_t) != 0) return false;
+  const std::size_t from = (at - ahead_.source) / sizeof(char16_t);
+  if (from > held.size() || text.size() > held.size() - from) return false;
+  const std::size_t to = from + text.size();
+  if (!ahead_.cuttable[from] || !ahead_.cuttable[to] || ahead_.unsure[to] != ahead_.unsure[from]) return false;
+  if (std::memcmp(text.data(), held.data() + from, text.size() * sizeof(char16_t)) != 0) return false;
+  std::vector<Run> runs;
+  std::vector<WORD> clusters(text.size());
+  auto run = std::upper_bound(ahead_.runs.begin(), ahead_.runs.end(), from,
+                              [](std::size_t unit, const Run& candidate) { return unit < candidate.start + candidate.length; });
+  for (; run != ahead_.runs.end() && run->start < to; ++run) {
+    Run cut;
+    const std::size_t low = std::max(from, run->start);
+    const std::size_t high = std::min(to, run->start + run->length);
+    if (!CutRun(*run, low - run->start, high - run->start, cut, clusters.data() + (low - from))) return false;
+    cut.start -= from;
+    runs.push_back(std::move(cut));
+  }
+  // An item the piece cuts, of which the piece holds only what the pane's face lacks:
+  // alone, the piece would give it whole to one face where that face has all of it.
+  auto item = std::upper_bound(ahead_.items.begin(), ahead_.items.end(), from,
+                               [](std::size_t unit, const auto& candidate) { return unit < candidate.second; });
+  for (; item != ahead_.items.end() && item->first < to; ++item) {
+    const std::size_t low = std::max(from, item->first);
+    const std::size_t high = std::min(to, item->second);
+    if (low == item->first && high == item->second) continue;
+    if (!std::all_of(ahead_.missing.begin() + static_cast<std::ptrdiff_t>(low),
+                     ahead_.missing.begin() + static_cast<std::ptrdiff_t>(high), [](bool lacking) { return lacking; })) {
+      continue;
+    }
+    const std::size_t face = FaceFor(held.substr(low, std::min(ClusterEnd(held.substr(0, high), low), high) - low));
+    if (face == 0 || !Covers(face, held.substr(low, high - low))) continue;
+    for (const Run& cut : runs) {
+      if (cut.start + from < high && cut.start + from + cut.length > low && cut.face != face) return false;
+    }
+  }
+  shaped = Placed(std::move(runs), std::move(clusters));
+  return true;
+}
+
 std::unique_ptr<pane::ShapedPiece> Win32Shaper::Shape(std::u16string_view text, pane::Direction direction) {
-  return std::make_unique<Shaped>(ShapeRuns(text, direction));
+  auto shaped = std::make_unique<Shaped>();
+  if (!FromAhead(text, direction, *shaped)) *shaped = ShapeRuns(text, direction);
+  return shaped;
 }
 
 std::size_t Win32Shaper::RowBreak(std::u16string_view text, double width, pane::Direction direction,
                                   bool anywhere) {
   if (text.empty()) return 0;
-  const Shaped shaped = ShapeRuns(text, direction);
+  return RowBreakOf(ShapeRuns(text, direction), text, width, anywhere);
+}
+
+std::size_t Win32Shaper::ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
+                                        pane::Direction, bool anywhere) {
+  if (text.empty()) return 0;
+  return RowBreakOf(Of(piece), text, width, anywhere);
+}
+
+std::size_t Win32Shaper::RowBreakOf(const Shaped& shaped, std::u16string_view text, double width, bool anywhere) {
   // Each unit's width, in logical order, and where a line may break.
   std::vector<int> widths(text.size(), 0);
   std::vector<SCRIPT_LOGATTR> breaks(text.size(), SCRIPT_LOGATTR{});
   for (const Run& run : shaped.runs) {
-    if (!run.glyphs.empty()) {
-      ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.glyphs.size()),
-                             run.advances.data(), run.clusters.data(), run.attributes.data(), widths.data() + run.start);
+    if (!run.count == 0) {
+      ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count),
+                             run.Advances(), ClustersOf(shaped, run), run.Attributes(), widths.data() + run.start);
     }
     ScriptBreak(Wide(text.substr(run.start)), static_cast<int>(run.length), &run.analysis, breaks.data() + run.start);
   }
@@ -415,11 +787,11 @@ double Win32Shaper::CaretX(const pane::ShapedPiece& piece, std::size_t offset) {
     }
     trailing = true;
   }
-  if (holder == nullptr || holder->glyphs.empty()) return holder ? holder->left : 0;
+  if (holder == nullptr || holder->count == 0) return holder ? holder->left : 0;
   const int cp = static_cast<int>(trailing ? holder->length - 1 : offset - holder->start);
   int x = 0;
-  ScriptCPtoX(cp, trailing ? TRUE : FALSE, static_cast<int>(holder->length), static_cast<int>(holder->glyphs.size()),
-              holder->clusters.data(), holder->attributes.data(), holder->advances.data(), &holder->analysis, &x);
+  ScriptCPtoX(cp, trailing ? TRUE : FALSE, static_cast<int>(holder->length), static_cast<int>(holder->count),
+              ClustersOf(shaped, *holder), holder->Attributes(), holder->Advances(), &holder->analysis, &x);
   return holder->left + x;
 }
 
@@ -427,17 +799,17 @@ std::pair<double, double> Win32Shaper::CharacterSpan(const pane::ShapedPiece& pi
                                                      std::size_t to) {
   const Shaped& shaped = Of(piece);
   for (const Run& run : shaped.runs) {
-    if (from < run.start || from >= run.start + run.length || run.glyphs.empty()) continue;
+    if (from < run.start || from >= run.start + run.length || run.count == 0) continue;
     // Both edges within the run that holds the character: its leading edge and the
     // trailing edge of its last unit.
     const std::size_t last = std::min(std::max(to, from + 1), run.start + run.length) - 1;
     int a = 0;
     int b = 0;
     ScriptCPtoX(static_cast<int>(from - run.start), FALSE, static_cast<int>(run.length),
-                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                static_cast<int>(run.count), ClustersOf(shaped, run), run.Attributes(), run.Advances(),
                 &run.analysis, &a);
     ScriptCPtoX(static_cast<int>(last - run.start), TRUE, static_cast<int>(run.length),
-                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                static_cast<int>(run.count), ClustersOf(shaped, run), run.Attributes(), run.Advances(),
                 &run.analysis, &b);
     return {run.left + std::min(a, b), run.left + std::max(a, b)};
   }
@@ -452,11 +824,11 @@ std::size_t Win32Shaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
   for (const Run& candidate : shaped.runs) {
     if (x >= candidate.left) run = &candidate;
   }
-  if (run->glyphs.empty()) return run->start;
+  if (run->count == 0) return run->start;
   int cp = 0;
   int trailing = 0;
   ScriptXtoCP(static_cast<int>(std::lround(x)) - run->left, static_cast<int>(run->length),
-              static_cast<int>(run->glyphs.size()), run->clusters.data(), run->attributes.data(), run->advances.data(),
+              static_cast<int>(run->count), ClustersOf(shaped, *run), run->Attributes(), run->Advances(),
               &run->analysis, &cp, &trailing);
   const auto inside = static_cast<long long>(cp) + trailing;
   return run->start + static_cast<std::size_t>(std::clamp<long long>(inside, 0, static_cast<long long>(run->length)));
@@ -469,13 +841,13 @@ void Win32Shaper::Draw(HDC dc, const pane::ShapedPiece& piece, int x, int top, s
   SetBkMode(dc, TRANSPARENT);
   auto draw_runs = [&] {
     for (const Run& run : shaped.runs) {
-      if (run.glyphs.empty()) continue;
+      if (run.count == 0) continue;
       Face& face = *faces_[run.face];
       SelectObject(dc, face.font);
       // Every face on the pane's baseline.
       ScriptTextOut(dc, &face.cache, x + run.left, top + ascent_ - face.ascent, 0, nullptr, &run.analysis,
-                    nullptr, 0, run.glyphs.data(), static_cast<int>(run.glyphs.size()), run.advances.data(), nullptr,
-                    run.offsets.data());
+                    nullptr, 0, run.GlyphData(), static_cast<int>(run.count), run.Advances(), nullptr,
+                    run.Offsets());
     }
   };
   draw_runs();
@@ -487,14 +859,14 @@ void Win32Shaper::Draw(HDC dc, const pane::ShapedPiece& piece, int x, int top, s
   for (const Run& run : shaped.runs) {
     const std::size_t from = std::max(selected_from, run.start);
     const std::size_t to = std::min(selected_to, run.start + run.length);
-    if (from >= to || run.glyphs.empty()) continue;
+    if (from >= to || run.count == 0) continue;
     int a = 0;
     int b = 0;
     ScriptCPtoX(static_cast<int>(from - run.start), FALSE, static_cast<int>(run.length),
-                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                static_cast<int>(run.count), ClustersOf(shaped, run), run.Attributes(), run.Advances(),
                 &run.analysis, &a);
     ScriptCPtoX(static_cast<int>(to - run.start - 1), TRUE, static_cast<int>(run.length),
-                static_cast<int>(run.glyphs.size()), run.clusters.data(), run.attributes.data(), run.advances.data(),
+                static_cast<int>(run.count), ClustersOf(shaped, run), run.Attributes(), run.Advances(),
                 &run.analysis, &b);
     RECT span{x + run.left + std::min(a, b), top, x + run.left + std::max(a, b), top + height};
     FillRect(dc, &span, selection);

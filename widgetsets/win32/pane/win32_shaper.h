@@ -11,8 +11,16 @@
 // A shaped piece holds its runs' glyphs, kept by the model for painting and for placing
 // the caret (shaper.h).
 //
-// FIXME: laying out Arabic (switching wrap with much of it held) is many times slower
-// under Wine than plain text (docs/figures.md); where the time goes is not yet found.
+// Each call into Uniscribe and GDI costs much the same however little it is given (under
+// Wine most of all), so what the model says it will ask for next (ShapeAhead) is shaped
+// at once: one itemization, one GetGlyphIndicesW an item and, for each face an item
+// needs, one ScriptShape and ScriptPlace a stretch of it (up to about a piece, between
+// white space), its runs cut out of that where they meet white space. A piece is then
+// cut out of it where nothing of its shape depends on what lies beyond it: it begins and
+// ends between white space the pane's face has and a character that is none, all of it
+// runs at the paragraph's own level, no cluster of its glyphs reaches across its ends,
+// no glyph at an end is kerned against one outside, and its width comes out as
+// ScriptPlace's would alone. Every other piece is shaped on its own, as it always was.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +54,9 @@ class Win32Shaper final : public pane::Shaper {
   double RowHeight() const override { return row_height_; }
   std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override;
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
+  std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
+                             pane::Direction direction, bool anywhere) override;
+  void ShapeAhead(std::u16string_view text, pane::Direction direction) override;
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
@@ -63,6 +74,17 @@ class Win32Shaper final : public pane::Shaper {
     SCRIPT_CACHE cache = nullptr;
     WORD missing_glyph = 0;  // the glyph the face draws for a character it lacks
     int ascent = 0;
+    std::vector<std::int16_t> glyph_widths;  // by glyph: its A + B + C, once asked; kUnknownWidth before
+  };
+  // How ScriptPlace's ABC width of a run came out of its glyphs: the sum of their advances,
+  // or of their own ABC widths (where pairs are kerned, Wine's).
+  enum class WidthRule : unsigned char { Unknown, Advances, GlyphWidths };
+  // The glyphs of one call to ScriptShape and ScriptPlace, shared by the runs cut out of it.
+  struct Glyphs {
+    std::vector<WORD> glyphs;
+    std::vector<SCRIPT_VISATTR> attributes;
+    std::vector<int> advances;
+    std::vector<GOFFSET> offsets;
   };
   // Characters of one script, direction and face, shaped together.
   struct Run {
@@ -70,22 +92,66 @@ class Win32Shaper final : public pane::Shaper {
     std::size_t length = 0;
     SCRIPT_ANALYSIS analysis{};
     std::size_t face = 0;
-    std::vector<WORD> glyphs;
-    std::vector<WORD> clusters;  // per unit: its first glyph
-    std::vector<SCRIPT_VISATTR> attributes;
-    std::vector<int> advances;
-    std::vector<GOFFSET> offsets;
+    std::shared_ptr<const Glyphs> shaped;  // its glyphs are [first, first + count) of these
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::vector<WORD> clusters;  // per unit: its first glyph, from `first`; a piece's in the piece's
     int width = 0;
     int left = 0;  // from the piece's left edge
+    WidthRule rule = WidthRule::Unknown;  // found for runs shaped ahead
+
+    const WORD* GlyphData() const { return shaped->glyphs.data() + first; }
+    const SCRIPT_VISATTR* Attributes() const { return shaped->attributes.data() + first; }
+    const int* Advances() const { return shaped->advances.data() + first; }
+    const GOFFSET* Offsets() const { return shaped->offsets.data() + first; }
   };
   struct Shaped final : pane::ShapedPiece {
     double Width() const override { return width; }
     std::vector<Run> runs;  // left to right
+    std::vector<WORD> clusters;  // per unit: its first glyph in its run
     int width = 0;
+  };
+  static const WORD* ClustersOf(const Shaped& shaped, const Run& run) { return shaped.clusters.data() + run.start; }
+  // A stretch shaped ahead, its runs in logical order.
+  struct Ahead {
+    std::u16string text;
+    std::uintptr_t source = 0;  // where the text lay when it was told
+    pane::Direction direction = pane::Direction::LeftToRight;
+    std::vector<Run> runs;
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    std::vector<bool> missing;             // the units the pane's face lacks
+    std::vector<bool> cuttable;            // per boundary, text.size() + 1 of them
+    std::vector<std::uint32_t> unsure;     // how many units before each boundary no piece is cut from
   };
 
   static const Shaped& Of(const pane::ShapedPiece& piece) { return static_cast<const Shaped&>(piece); }
   Shaped ShapeRuns(std::u16string_view text, pane::Direction direction);
+  // Runs in logical order, put left to right and placed.
+  // Their clusters are `clusters` where given, else each run's own.
+  static Shaped Placed(std::vector<Run> runs, std::vector<WORD> clusters = {});
+  // The piece cut out of what was shaped ahead; false where it is to be shaped on its own.
+  bool FromAhead(std::u16string_view text, pane::Direction direction, Shaped& shaped);
+  void ShapeItemAhead(std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis);
+  std::size_t RowBreakOf(const Shaped& shaped, std::u16string_view text, double width, bool anywhere);
+  // Which units of text[start, end) the pane's face lacks.
+  std::vector<bool> MissingUnits(std::u16string_view text, std::size_t start, std::size_t end);
+  // Where an item is split by the face that has its clusters: [from, to) and the face.
+  struct FaceRun {
+    std::size_t from;
+    std::size_t to;
+    std::size_t face;
+  };
+  std::vector<FaceRun> FaceRuns(std::u16string_view text, std::size_t start, std::size_t end,
+                                const std::vector<bool>& missing, bool shaped);
+  void Select(HFONT font);
+  // Units [from, to) of a shaped run (in the run's own terms) as a run of their own, its
+  // clusters written to `clusters`; false where a cluster of glyphs reaches across either
+  // end, a glyph at a cut end is kerned against its neighbour outside, or the run's width
+  // rule is not known.
+  bool CutRun(const Run& run, std::size_t from, std::size_t to, Run& cut, WORD* clusters);
+  int GlyphWidth(std::size_t face, WORD glyph);
+  // Finds how the run's width came out of its glyphs, for runs to be cut out of it.
+  void FindWidthRule(Run& run);
   // Shapes an item of one script, split into runs by the face that has its clusters.
   void ShapeItem(std::u16string_view text, std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis,
                  std::vector<Run>& runs);
@@ -102,7 +168,10 @@ class Win32Shaper final : public pane::Shaper {
   LOGFONTW description_{};
   std::vector<std::unique_ptr<Face>> faces_;  // [0] the pane's; others made on first need
   std::vector<bool> faces_tried_;
-  std::unordered_map<std::u16string, std::size_t> face_of_;  // by the cluster
+  std::unordered_map<std::u16string, std::size_t> face_of_;  // by the cluster, of more than one unit
+  std::vector<std::uint8_t> face_of_unit_;  // by the cluster of one unit; kUnknownFace where not yet known
+  HFONT selected_ = nullptr;  // in dc_
+  Ahead ahead_;
   double row_height_ = 16;
   int ascent_ = 13;
   bool outline_face_ = true;  // the pane's face is TrueType or OpenType, not a bitmap face
