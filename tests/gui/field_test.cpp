@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -349,6 +350,9 @@ void Hear(QAccessibleEvent& event) {
     case QAccessible::TextCaretMoved:
       heard->push_back({event.type(), static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition(), {}});
       break;
+    case QAccessible::TextSelectionChanged:
+      heard->push_back({event.type(), static_cast<QAccessibleTextSelectionEvent&>(event).selectionStart(), {}});
+      break;
     default:
       break;
   }
@@ -404,6 +408,27 @@ TEST_F(FieldTest, ScreenReadersHearAndRewriteTheField) {
 
   field_->setEnabled(false);
   EXPECT_TRUE(accessible->state().disabled);
+}
+
+// Tabbing into the field selects its text, and screen readers hear of that after the
+// focus, which Qt tells as the key's handling returns: Orca takes a field whose caret
+// moves while it has the focus for the focus, silently, and would never say its name.
+TEST_F(FieldTest, TheFocusIsToldBeforeTheSelectionATabMakes) {
+  Start(QStringLiteral("Hi there"), 0, 0);
+  other_->setFocus();
+  std::vector<Heard> events;
+  heard = &events;
+  qtset::SetPaneEventObserver(&Hear);
+  QTest::keyClick(other_, Qt::Key_Backtab, Qt::ShiftModifier);
+  const std::vector<Heard> before_the_loop = events;
+  QCoreApplication::processEvents();
+  qtset::SetPaneEventObserver(nullptr);
+  heard = nullptr;
+  ASSERT_TRUE(field_->hasFocus());
+  EXPECT_EQ(field_->SelectedText(), QStringLiteral("Hi there")) << "the Tab selected the text";
+  EXPECT_TRUE(before_the_loop.empty()) << before_the_loop.size() << " events told before the focus";
+  const std::vector<Heard> expected = {{QAccessible::TextSelectionChanged, 0, {}}, {QAccessible::TextCaretMoved, 8, {}}};
+  EXPECT_TRUE(events == expected) << events.size() << " events told after the focus";
 }
 
 // The program reads and writes the field as UTF-8: what is not valid UTF-8, and a lone

@@ -236,15 +236,7 @@ void QtField::Apply(const pane::Response& response) {
       UpdateCaret(change.caret);
     }
     if (change.SelectionMoved() || response.edit) {
-      if (PaneEventsWanted()) {
-        if (change.HighlightMoved()) {
-          QAccessibleTextSelectionEvent selected(this, ToInt(std::min(model_.Anchor(), model_.Caret())),
-                                                 ToInt(std::max(model_.Anchor(), model_.Caret())));
-          NotifyPaneEvent(selected);
-        }
-        QAccessibleTextCursorEvent moved(this, ToInt(model_.Caret()));
-        NotifyPaneEvent(moved);
-      }
+      if (tell_selection_) TellSelection(change.HighlightMoved(), change.CaretMoved() || response.edit);
       if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     }
   }
@@ -264,6 +256,19 @@ void QtField::Apply(const pane::Response& response) {
   if (response.paste) {
     const QString pasted = ClipboardText(QClipboard::Clipboard);
     Edit([&] { return editor_.Paste(ToU16(pasted)); });
+  }
+}
+
+void QtField::TellSelection(bool highlight_moved, bool caret_moved) {
+  if (!PaneEventsWanted()) return;
+  if (highlight_moved) {
+    QAccessibleTextSelectionEvent selected(this, ToInt(std::min(model_.Anchor(), model_.Caret())),
+                                           ToInt(std::max(model_.Anchor(), model_.Caret())));
+    NotifyPaneEvent(selected);
+  }
+  if (caret_moved) {
+    QAccessibleTextCursorEvent moved(this, ToInt(model_.Caret()));
+    NotifyPaneEvent(moved);
   }
 }
 
@@ -457,7 +462,18 @@ void QtField::focusInEvent(QFocusEvent* event) {
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
     pane::Response response = editor_.Pointer().SelectAll();
     response.offer_selection = false;
+    // Screen readers hear of it after the focus, which Qt tells once this returns: Orca
+    // takes a field whose caret moves while it has the focus for the focus, silently, and
+    // would then never say the field's name.
+    tell_selection_ = false;
     Apply(response);
+    tell_selection_ = true;
+    const pane::Change change = response.change;
+    if (change.SelectionMoved()) {
+      QMetaObject::invokeMethod(
+          this, [this, change] { TellSelection(change.HighlightMoved(), change.CaretMoved()); },
+          Qt::QueuedConnection);
+    }
   }
   RestartBlink();
   UpdateCaret(model_.Caret());

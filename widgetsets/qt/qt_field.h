@@ -118,6 +118,8 @@ class QtField final : public QFrame, public ReadableText {
   void Edit(const std::function<pane::Response()>& act, Reach reach = Reach::Near);
   void Apply(const pane::Response& response);
   void TellEdit(const pane::TextEdit& edit);
+  // Tells screen readers that the selection's highlight or the caret moved.
+  void TellSelection(bool highlight_moved, bool caret_moved);
   void ShowMenu(const pane::Menu& menu);
   QString ClipboardText(QClipboard::Mode mode) const;
   // Ends a composition the input method leaves open, keeping what it shows.
@@ -132,6 +134,7 @@ class QtField final : public QFrame, public ReadableText {
   pane::Editor editor_;
   CaretBlink blink_;
   QBasicTimer drag_scroll_;
+  bool tell_selection_ = true;  // off while a selection made as the focus comes is told later
   // What an edit may remove, kept for screen readers while it is made.
   struct Kept {
     std::size_t from = 0;
