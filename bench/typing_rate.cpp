@@ -6,7 +6,6 @@
 // last tick, and past the first 1,000 ticks, with the CPU time the process took meanwhile.
 //   typing_rate
 #include <QApplication>
-#include <QLineEdit>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,8 @@
 #include "tests/gui/gui_driver.h"
 #include "toolkit/memo.h"
 #include "toolkit/timer.h"
+#include "widgetsets/qt/qt_field.h"
+#include "widgetsets/qt/qt_pane_parts.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
@@ -95,7 +96,9 @@ int main(int argc, char** argv) {
                 if (wrap->property("checked").toBool() != run.wrap) gui::Click(wrap);
                 // Put in at once: typed key by key, the edit would lay its whole text out
                 // (and decode every emoji in it) for each key.
-                gui::Control<QLineEdit>("Edit1")->setText(TextOf(run.line));
+                if (auto* field = dynamic_cast<qtset::QtField*>(gui::Control("Edit1"))) {
+                  field->SetText(std::u16string(qtset::ToU16(TextOf(run.line))));
+                }
                 gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("1"));
                 recorded.clear();
                 cpu_at_start = CpuSeconds();
