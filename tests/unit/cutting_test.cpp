@@ -2,7 +2,7 @@
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
 // emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
-// is one line break.
+// is one line break. On one row, pieces that run the same way are joined up to 32 units.
 #include <gtest/gtest.h>
 
 #include <string>

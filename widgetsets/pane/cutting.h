@@ -59,7 +59,8 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
 // longer than that stays whole) and the pieces joined run the same way (against the
 // paragraph or not), with no explicit embedding or isolate in either. Joined pieces are
 // shaped in the same direction and placed in the same order as apart, so they draw the
-// same. Like PieceEnd it depends only on the text from `from` to a window past it.
+// same. It depends only on the text from `from` to a window past it, or past the end of
+// a piece of kLongestFieldPiece units or fewer, where the cut not taken was looked at.
 std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
 
 // Whether the strong characters of text[start, end) all run against the paragraph's

@@ -12,10 +12,12 @@ namespace pane {
 
 namespace {
 
-// How far past a piece's start on one row its end may read the text: the window of the
-// last cut FieldPieceEnd looks at, which begins within kLongestFieldPiece of the start,
-// and a character more.
-constexpr std::size_t kFieldPieceReads = kLongestFieldPiece + kLongestPiece + 4;
+// How far the text is read to find where a piece of a row ends: a window past its start,
+// and a character more; for a piece that may have taken in the next cut, a window past
+// its end, where FieldPieceEnd looked at the cut it did not take.
+std::size_t ReadsUpTo(std::size_t start, std::size_t end) {
+  return (end - start <= kLongestFieldPiece ? end : start) + kLongestPiece + 4;
+}
 
 }  // namespace
 
@@ -54,8 +56,8 @@ Damage Model::Append(std::u16string_view tail) {
          laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
     --last;
   }
-  // On one row a piece's end reads further: each piece that read the old end is cut again.
-  while (single_line_ && last > 0 && pieces_[last - 1].start + kFieldPieceReads > laid_out) --last;
+  // On one row a piece's end may read further: each piece that read the old end is cut again.
+  while (single_line_ && last > 0 && ReadsUpTo(pieces_[last - 1].start, pieces_[last - 1].end) > laid_out) --last;
   const int row = pieces_[last].row;
   // In a left-to-right paragraph the pieces before stay where they stood, unless a group
   // placed in reverse takes in the pieces laid out again.
@@ -203,9 +205,9 @@ bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end,
 
 void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text) {
   // The pieces whose cuts read the edited text: where a piece ends depends on its text up
-  // to a window past its start (cutting.h), and on the character before the edit.
+  // to a window past it (ReadsUpTo), and on the character before the edit.
   std::size_t first = PieceAt(from > 0 ? from - 1 : 0);
-  while (first > 0 && pieces_[first - 1].start + kFieldPieceReads > from) --first;
+  while (first > 0 && ReadsUpTo(pieces_[first - 1].start, pieces_[first - 1].end) > from) --first;
   const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
   Paragraph& line = paragraphs_[0];
   // Where the first strong character begins (it ends at `scanned`).
