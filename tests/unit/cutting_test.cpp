@@ -2,7 +2,7 @@
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
 // emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
-// is one line break.
+// is one line break. On one row, pieces that run the same way are joined up to 32 units.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,17 +22,18 @@ std::u16string Repeat(std::u16string_view part, std::size_t times) {
 
 // The text as the model cuts it, paragraph by paragraph as it lays them out: each piece
 // in "[...]" where it is shaped left to right and in "{...}" where right to left, the line
-// breaks between paragraphs as they are.
-std::u16string Cut(std::u16string_view text) {
+// breaks between paragraphs as they are. On one row, the whole text is one paragraph.
+std::u16string Cut(std::u16string_view text, bool one_row = false) {
   std::u16string out;
   std::size_t from = 0;
   while (true) {
-    const std::size_t end = pane::ParagraphEnd(text, from, text.size());
+    const std::size_t end = one_row ? text.size() : pane::ParagraphEnd(text, from, text.size());
     std::size_t scanned = from;
     const Direction paragraph = pane::FindStrong(text, &scanned, end).value_or(Direction::LeftToRight);
     if (from == end) out += u"[]";  // an empty paragraph has a piece too
     for (std::size_t start = from; start < end;) {
-      const std::size_t cut = pane::PieceEnd(text, start, end, paragraph);
+      const std::size_t cut =
+          one_row ? pane::FieldPieceEnd(text, start, end, paragraph) : pane::PieceEnd(text, start, end, paragraph);
       EXPECT_GT(cut, start) << "no progress at " << start;
       if (cut <= start) return out;
       const bool against = pane::RunsAgainst(text, start, cut, paragraph);
@@ -125,6 +126,39 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.story);
     EXPECT_EQ(Cut(c.text), c.cut);
+  }
+}
+
+// On one row (the text field's) the pieces above are joined while the piece stays within
+// 32 units and runs the same way.
+TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
+  const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";
+  const std::u16string olam = u"\u05e2\u05d5\u05dc\u05dd";
+  const std::u16string grinning = u"\U0001F600";
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
+  const std::u16string words = Repeat(u"Testing typing ", 10);
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::u16string cut;
+  };
+  const std::vector<Case> cases = {
+      {"four families make 32 units, a piece", Repeat(family, 4), Pieces({Repeat(family, 4)})},
+      {"a fifth begins the next", Repeat(family, 9), Pieces({Repeat(family, 4), Repeat(family, 4), family})},
+      {"emoji among words join them", u"Hi " + grinning + grinning + u" there, " + family,
+       Pieces({u"Hi " + grinning + grinning + u" there, " + family})},
+      {"prose cut at 128 units stays so", words, Pieces({words.substr(0, 128), words.substr(128)})},
+      {"a cut longer than 32 units stays whole, and joins nothing after it", Repeat(u"x", 40) + family + family,
+       Pieces({Repeat(u"x", 40) + family, family})},
+      {"a run against the line joins neither side", u"abc " + grinning + grinning + shalom + u" " + olam + u" def",
+       u"[abc " + grinning + grinning + u"]{" + shalom + u" " + olam + u"}[ def]"},
+      {"nor does an embedding", u"abc \u202B" + shalom + u" abc " + olam + u"\u202C def",
+       u"[abc \u202B" + shalom + u" abc " + olam + u"][\u202C def]"},
+      {"line breaks are inside the row", u"ab\r\ncd\u2029" + family, Pieces({u"ab\r\ncd\u2029" + family})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    EXPECT_EQ(Cut(c.text, true), c.cut);
   }
 }
 

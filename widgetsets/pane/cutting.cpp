@@ -194,6 +194,35 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
   return cut;
 }
 
+namespace {
+
+// How a piece runs, as far as joining it with its neighbours goes.
+enum class Run : unsigned char { Own, Against, Embedded };
+
+Run RunOf(std::u16string_view text, std::size_t start, std::size_t end, Direction paragraph) {
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    if (EmbeddingStep(CodePointAt(text, at, &length)) != 0) return Run::Embedded;
+    at += length;
+  }
+  return RunsAgainst(text, start, end, paragraph) ? Run::Against : Run::Own;
+}
+
+}  // namespace
+
+std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph) {
+  std::size_t cut = PieceEnd(text, from, end, paragraph);
+  if (cut - from >= kLongestFieldPiece) return cut;
+  const Run run = RunOf(text, from, cut, paragraph);
+  if (run == Run::Embedded) return cut;
+  while (cut < end) {
+    const std::size_t next = PieceEnd(text, cut, end, paragraph);
+    if (next - from > kLongestFieldPiece || RunOf(text, cut, next, paragraph) != run) break;
+    cut = next;
+  }
+  return cut;
+}
+
 bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end) {
   for (std::size_t at = start; at < end;) {
     std::size_t length = 0;

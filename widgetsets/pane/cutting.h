@@ -15,6 +15,11 @@ namespace pane {
 // enough that shaping the last piece again on every tick costs little, large enough that
 // a cut inside a word (where a window has no better place) is rare.
 inline constexpr std::size_t kLongestPiece = 128;
+// On one row (the text field's) a piece takes in the pieces PieceEnd cuts after it while
+// it stays within this many units: few enough that a keystroke reshapes little, and that
+// the Qt shaper keeps such a shape by its text (qt_shaper.cpp), many enough that a row of
+// emoji, each a piece of its own, is not a piece record per emoji.
+inline constexpr std::size_t kLongestFieldPiece = 32;
 // How much of a paragraph the model tells the shaper of ahead at a time (Shaper::ShapeAhead).
 inline constexpr std::size_t kShapedAhead = 32 * kLongestPiece;
 
@@ -48,6 +53,15 @@ std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, s
 // so a paragraph that grows keeps the cuts it had, but for the one before the signs that
 // end it.
 std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
+
+// Where the piece of a row (SetSingleLine) that starts at `from` ends: PieceEnd's cuts
+// joined from `from` on while the piece stays within kLongestFieldPiece (a single cut
+// longer than that stays whole) and the pieces joined run the same way (against the
+// paragraph or not), with no explicit embedding or isolate in either. Joined pieces are
+// shaped in the same direction and placed in the same order as apart, so they draw the
+// same. It depends only on the text from `from` to a window past it, or past the end of
+// a piece of kLongestFieldPiece units or fewer, where the cut not taken was looked at.
+std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
 
 // Whether the strong characters of text[start, end) all run against the paragraph's
 // direction (there is one at least, and no explicit embedding or isolate): such a piece

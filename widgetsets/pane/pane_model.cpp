@@ -10,6 +10,17 @@
 
 namespace pane {
 
+namespace {
+
+// How far the text is read to find where a piece of a row ends: a window past its start,
+// and a character more; for a piece that may have taken in the next cut, a window past
+// its end, where FieldPieceEnd looked at the cut it did not take.
+std::size_t ReadsUpTo(std::size_t start, std::size_t end) {
+  return (end - start <= kLongestFieldPiece ? end : start) + kLongestPiece + 4;
+}
+
+}  // namespace
+
 Model::Model(Shaper& shaper) : shaper_(shaper) {
   row_height_ = std::max(1.0, shaper_.RowHeight());
   LayOutFrom(0);
@@ -45,6 +56,8 @@ Damage Model::Append(std::u16string_view tail) {
          laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
     --last;
   }
+  // On one row a piece's end may read further: each piece that read the old end is cut again.
+  while (single_line_ && last > 0 && ReadsUpTo(pieces_[last - 1].start, pieces_[last - 1].end) > laid_out) --last;
   const int row = pieces_[last].row;
   // In a left-to-right paragraph the pieces before stay where they stood, unless a group
   // placed in reverse takes in the pieces laid out again.
@@ -81,6 +94,10 @@ void Model::Replace(std::size_t from, std::size_t to, std::u16string_view text) 
     if (offset >= to) return offset - (to - from) + text.size();
     return std::min(offset, from);
   };
+  // Room to grow by a quarter: a paste of a long text then a keystroke would double its
+  // room, and a field keeps its text for as long as it is open.
+  const std::size_t size = text_.size() - (to - from) + text.size();
+  if (size > text_.capacity()) text_.reserve(size + size / 4);
   const std::size_t old_laid = LaidOutSize();
   if (single_line_ && old_laid > 0) {
     ReplaceInLine(from, to, text);
@@ -188,9 +205,9 @@ bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end,
 
 void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view text) {
   // The pieces whose cuts read the edited text: where a piece ends depends on its text up
-  // to a window past its start (cutting.h), and on the character before the edit.
+  // to a window past it (ReadsUpTo), and on the character before the edit.
   std::size_t first = PieceAt(from > 0 ? from - 1 : 0);
-  while (first > 0 && pieces_[first - 1].start + kLongestPiece + 4 > from) --first;
+  while (first > 0 && ReadsUpTo(pieces_[first - 1].start, pieces_[first - 1].end) > from) --first;
   const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
   Paragraph& line = paragraphs_[0];
   // Where the first strong character begins (it ends at `scanned`).
@@ -256,7 +273,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   };
   while (at < size) {
     while (kept < pieces_.size() && (pieces_[kept].start < to || moved_start(kept) < at)) ++kept;
-    std::size_t cut = PieceEnd(text_, at, size, line.direction);
+    std::size_t cut = FieldPieceEnd(text_, at, size, line.direction);
     if (kept < pieces_.size()) {
       const std::size_t old_start = moved_start(kept);
       if (old_start == at) {
@@ -448,8 +465,8 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       ahead_end = std::min(end, from + kShapedAhead);
       shaper_.ShapeAhead(std::u16string_view(text_).substr(from, ahead_end - from), direction);
     }
-    std::size_t cut = PieceEnd(text_, from, end, direction);
     if (single_line_) {
+      const std::size_t cut = FieldPieceEnd(text_, from, end, direction);
       // On one row only what is in view is shaped (Settle); the rest is estimated.
       const double estimate = Estimate(from, cut);
       AddPiece(paragraph, from, cut, row, advance, nullptr, estimate);
@@ -457,6 +474,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       from = cut;
       continue;
     }
+    std::size_t cut = PieceEnd(text_, from, end, direction);
     std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
     if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an

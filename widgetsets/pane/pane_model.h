@@ -36,7 +36,10 @@
 //
 // One row (SetSingleLine, the text field's). Line breaks do not end paragraphs: the whole
 // text is one paragraph laid out in one row, never wrapped, its line breaks inside pieces
-// (the shaper shapes each as a space). Only what is in view is shaped: the other pieces
+// (the shaper shapes each as a space). Its pieces are the paragraph's joined while they
+// stay within kLongestFieldPiece units and run the same way (FieldPieceEnd in cutting.h):
+// a field holds a piece record for every few emoji, not one for each, and a keystroke
+// still shapes short pieces again. Only what is in view is shaped: the other pieces
 // are cut but carry a width estimated from the widths shaped so far, made exact when the
 // view reaches them (after every scroll, so also after every edit, key and click); the
 // pieces after one made exact are placed again, and the view is kept still about its
