@@ -36,6 +36,11 @@ namespace win32set {
 // Registers a window class of ours whose messages its object is handed; again does nothing.
 void RegisterTextWindowClass(const wchar_t* name);
 
+// Shift and Ctrl as they were held when the message being handled was sent.
+pane::Modifiers HeldModifiers();
+// The virtual key as the controller and the editor know it; Key::Other for the rest.
+pane::Key KeyOf(WPARAM key);
+
 class Win32TextWindow {
  public:
   Win32TextWindow(const Win32TextWindow&) = delete;
