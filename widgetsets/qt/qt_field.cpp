@@ -135,14 +135,6 @@ void QtField::NewFont() {
   updateGeometry();
 }
 
-QRectF QtField::CaretRect(qsizetype offset) const {
-  return qtset::CaretRect(model_, View().topLeft(), Offset(offset));
-}
-
-QRectF QtField::CharacterRect(qsizetype offset) const {
-  return qtset::CharacterRect(model_, View().topLeft(), offset);
-}
-
 qsizetype QtField::OffsetAt(QPointF point) const {
   const QPointF at = ToText(model_, View().topLeft(), point);
   return static_cast<qsizetype>(model_.OffsetAt(at.x(), std::clamp(at.y(), 0.0, model_.RowHeight() - 1)));

@@ -104,14 +104,6 @@ void QtPane::NewFont() {
   FitView();
 }
 
-QRectF QtPane::CaretRect(qsizetype offset) const {
-  return qtset::CaretRect(model_, View().topLeft(), Offset(offset));
-}
-
-QRectF QtPane::CharacterRect(qsizetype offset) const {
-  return qtset::CharacterRect(model_, View().topLeft(), offset);
-}
-
 qsizetype QtPane::OffsetAt(QPointF point) const {
   const QPointF at = ToText(point);
   return static_cast<qsizetype>(model_.OffsetAt(at.x(), at.y()));

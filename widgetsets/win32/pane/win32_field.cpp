@@ -256,17 +256,6 @@ std::optional<LRESULT> Win32Field::HandleMessage(UINT message, WPARAM wparam, LP
       SetText(text ? std::u16string(text) : std::u16string());
       return TRUE;
     }
-    case EM_SETSEL: {
-      const auto size = model_.Text().size();
-      const auto start = static_cast<long long>(static_cast<int>(wparam));
-      const auto end = static_cast<long long>(static_cast<int>(lparam));
-      if (start < 0) {
-        SetSelection(model_.Caret(), model_.Caret());
-      } else {
-        SetSelection(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
-      }
-      return 0;
-    }
     default: break;
   }
   return HandleShared(message, wparam, lparam);

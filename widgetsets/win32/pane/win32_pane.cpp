@@ -156,17 +156,6 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     // Read-only, as a read-only EDIT is to typing: the program writes through its memo, and
     // another program's text would put the pane out of step with what the program holds.
     case WM_SETTEXT: return FALSE;
-    case EM_SETSEL: {
-      const auto size = model_.Text().size();
-      const auto start = static_cast<long long>(static_cast<int>(wparam));
-      const auto end = static_cast<long long>(static_cast<int>(lparam));
-      if (start < 0) {
-        SetSelection(model_.Caret(), model_.Caret());
-      } else {
-        SetSelection(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
-      }
-      return 0;
-    }
     default: break;
   }
   return HandleShared(message, wparam, lparam);

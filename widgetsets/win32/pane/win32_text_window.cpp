@@ -588,6 +588,17 @@ std::optional<LRESULT> Win32TextWindow::HandleShared(UINT message, WPARAM wparam
       buffer[copied] = L'\0';
       return static_cast<LRESULT>(copied);
     }
+    case EM_SETSEL: {
+      const auto size = model_.Text().size();
+      const auto start = static_cast<long long>(static_cast<int>(wparam));
+      const auto end = static_cast<long long>(static_cast<int>(lparam));
+      if (start < 0) {
+        Select(model_.Caret(), model_.Caret());
+      } else {
+        Select(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
+      }
+      return 0;
+    }
     case EM_GETSEL: {
       const std::size_t start = std::min(model_.Anchor(), model_.Caret());
       const std::size_t end = std::max(model_.Anchor(), model_.Caret());
