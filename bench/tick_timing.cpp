@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/marquill_app.h"
+#include "bench/qt_program_run.h"
 #include "bench/resident_memory.h"
 #include "marquill/form1.h"
 #include "tests/gui/gui_driver.h"
@@ -28,8 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTicks = 1000;
 constexpr std::size_t kFilled = 1'000'000;
-
-std::vector<Clock::time_point>* ticks = nullptr;
 
 std::string Filler(std::size_t characters) {
   const std::string line = "Testing Testing Testing ";
@@ -82,18 +81,12 @@ void Report(const char* what, int interval_ms, Clock::time_point start, const st
   std::fflush(stdout);
 }
 
-bool RunFinished() {
-  const QWidget* start = gui::Control("Start");
-  return start && start->isEnabled();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::vector<Clock::time_point> recorded;
   recorded.reserve(kTicks * 2);
-  ticks = &recorded;
 
   const QString text = QString::fromStdString(Filler(kTicks));
   const std::string filler = Filler(kFilled);
@@ -109,13 +102,9 @@ int main(int argc, char** argv) {
   gui::Script script;
   for (const Run& run : kRuns) {
     script
-        .When(std::string("start: ") + run.what, [] { return gui::IsShownAndActive(gui::MainWindow()) && RunFinished(); },
+        .When(std::string("start: ") + run.what, [] { return gui::IsShownAndActive(gui::MainWindow()) && bench::RunFinished(); },
               [&, run] {
-                // Each tick is timed as its handler is entered.
-                marquill::Form1->Timer1->SetOnTimer([](toolkit::Component* sender) {
-                  ticks->push_back(Clock::now());
-                  marquill::Form1->Timer1Timer(sender);
-                });
+                bench::RecordTicks(recorded);
                 gui::Click(gui::Control("Clean"));
                 if (run.filled) {
                   const long before = bench::ResidentBytes();
@@ -132,7 +121,7 @@ int main(int argc, char** argv) {
                 marquill::Form1->StartClick(nullptr);
               })
         .When(
-            std::string("finished: ") + run.what, [] { return RunFinished(); },
+            std::string("finished: ") + run.what, [] { return bench::RunFinished(); },
             [&, run] { Report(run.what, run.interval_ms, start, recorded); }, 60000);
   }
   script.Then("close", [] { gui::MainWindow()->close(); });

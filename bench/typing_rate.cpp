@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/marquill_app.h"
+#include "bench/qt_program_run.h"
 #include "marquill/form1.h"
 #include "tests/gui/gui_driver.h"
 #include "toolkit/memo.h"
@@ -28,8 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCharacters = 3000;
-
-std::vector<Clock::time_point>* ticks = nullptr;
 
 double CpuSeconds() {
   timespec now{};
@@ -52,18 +51,12 @@ QString TextOf(const QString& line) {
   return text;
 }
 
-bool RunFinished() {
-  const QWidget* start = gui::Control("Start");
-  return start && start->isEnabled();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::vector<Clock::time_point> recorded;
   recorded.reserve(kCharacters * 2);
-  ticks = &recorded;
   struct Run {
     const char* what;
     QString line;
@@ -85,12 +78,9 @@ int main(int argc, char** argv) {
   for (const Run& run : runs) {
     script
         .When(std::string("start: ") + run.what,
-              [] { return gui::IsShownAndActive(gui::MainWindow()) && RunFinished(); },
+              [] { return gui::IsShownAndActive(gui::MainWindow()) && bench::RunFinished(); },
               [&, run] {
-                marquill::Form1->Timer1->SetOnTimer([](toolkit::Component* sender) {
-                  ticks->push_back(Clock::now());
-                  marquill::Form1->Timer1Timer(sender);
-                });
+                bench::RecordTicks(recorded);
                 gui::Click(gui::Control("Clean"));
                 QWidget* wrap = gui::Control("CheckBox1");
                 if (wrap->property("checked").toBool() != run.wrap) gui::Click(wrap);
@@ -106,7 +96,7 @@ int main(int argc, char** argv) {
                 marquill::Form1->StartClick(nullptr);
               })
         .When(
-            std::string("finished: ") + run.what, [] { return RunFinished(); },
+            std::string("finished: ") + run.what, [] { return bench::RunFinished(); },
             [&, run] {
               const double seconds = std::chrono::duration<double>(recorded.back() - start).count();
               // Past the first second: what Start itself costs (the edits repainted as they

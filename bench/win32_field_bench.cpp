@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/win32_messages.h"
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/win32_widgetset.h"
@@ -22,16 +23,6 @@
 namespace {
 
 using win32set::Win32Edit;
-
-void HandleWaitingEvents() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-class NoListener final : public toolkit::NativeListener {};
 
 std::u16string Sample(int kind, int characters) {
   const std::u16string part = kind == 0 ? u"Marquill " : u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
@@ -56,7 +47,7 @@ void PutOnClipboard(HWND owner, const std::u16string& text) {
 
 struct Bench {
   win32set::Win32WidgetSet widgets;
-  NoListener listener;
+  bench::NoListener listener;
   std::unique_ptr<toolkit::NativeWindow> window;
   std::unique_ptr<toolkit::NativeGroupBox> group;
   std::unique_ptr<Win32Edit> field;
@@ -77,7 +68,7 @@ struct Bench {
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(edit, WM_SETFONT, SendMessageW(field->Handle(), WM_GETFONT, 0, 0), TRUE);
     window->Show();
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   // The field of the case: 0 ours, 1 the system's.
   HWND Of(int which) const { return which == 0 ? field->Handle() : edit; }
@@ -88,7 +79,7 @@ struct Bench {
     PutOnClipboard(hwnd, text);
     SetFocus(hwnd);
     SendMessageW(hwnd, WM_PASTE, 0, 0);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
 };
 
@@ -113,10 +104,10 @@ void BM_Paste(benchmark::State& state) {
     SetWindowTextW(hwnd, L"");
     PutOnClipboard(hwnd, text);
     SetFocus(hwnd);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
     state.ResumeTiming();
     SendMessageW(hwnd, WM_PASTE, 0, 0);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   state.counters["held_units"] = static_cast<double>(GetWindowTextLengthW(hwnd));
   state.SetLabel(Label(which, static_cast<int>(state.range(1))));
@@ -133,7 +124,7 @@ void BM_Keystroke(benchmark::State& state) {
   for (auto _ : state) {
     SendMessageW(hwnd, WM_CHAR, L'x', 1);
     UpdateWindow(hwnd);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   state.SetLabel(Label(which, static_cast<int>(state.range(1))));
 }
@@ -165,7 +156,7 @@ void BM_DisableEnable(benchmark::State& state) {
         EnableWindow(hwnd, enabled);
       }
       UpdateWindow(hwnd);
-      HandleWaitingEvents();
+      bench::HandleWaitingMessages();
     }
   }
   state.SetLabel(Label(which, static_cast<int>(state.range(1))));

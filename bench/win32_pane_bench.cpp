@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/win32_messages.h"
 #include "toolkit/utf8.h"
 #include "widgetsets/win32/win32_memo.h"
 #include "widgetsets/win32/pane/win32_uia.h"
@@ -35,16 +36,6 @@ namespace {
 
 using win32set::Win32Memo;
 namespace uia = win32set::uia;
-
-void HandleWaitingEvents() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-class NoListener final : public toolkit::NativeListener {};
 
 // The texts, as the characters a run writes one per tick, repeated.
 struct TextKind {
@@ -136,7 +127,7 @@ class EditMemo {
 
 struct Bench {
   win32set::Win32WidgetSet widgets;
-  NoListener listener;
+  bench::NoListener listener;
   std::unique_ptr<toolkit::NativeWindow> window;
   std::unique_ptr<Win32Memo> memo;
   std::unique_ptr<EditMemo> edit;
@@ -147,7 +138,7 @@ struct Bench {
     window->SetBounds({100, 100, 400, 270});
     MakeMemo(uia::Uia());
     window->Show();
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
 
   // The program's memo, in place of the one before, its pane's provider on these UI
@@ -159,7 +150,7 @@ struct Bench {
     memo->SetColor(toolkit::clWindowFrame);
     memo->SetFont({.name = "System", .height = -13, .bold = true, .color = toolkit::clLime,
                    .pitch = toolkit::FontPitch::Variable, .quality = toolkit::FontQuality::Cleartype});
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
 };
 
@@ -187,7 +178,7 @@ void BM_PaneTick(benchmark::State& state) {
     memo.SetWordWrap(wrap);
     memo.SetText(filler);
     memo.SetCaret(units);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   };
   refill();
   std::size_t tick = 0;
@@ -199,7 +190,7 @@ void BM_PaneTick(benchmark::State& state) {
     }
     memo.AppendText(kind.characters[(first + tick) % kind.characters.size()]);
     memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
 }
@@ -217,7 +208,7 @@ void BM_EditTick(benchmark::State& state) {
     edit.SetWordWrap(wrap);
     edit.SetText(filler);
     edit.CaretToEnd();
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   };
   refill();
   std::size_t tick = 0;
@@ -229,7 +220,7 @@ void BM_EditTick(benchmark::State& state) {
     }
     edit.Append(kind.characters[(first + tick) % kind.characters.size()]);
     edit.CaretToEnd();
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
   edit.SetText("");
@@ -244,12 +235,12 @@ void BM_PaneWrapSwitch(benchmark::State& state) {
   memo.SetWordWrap(false);
   memo.SetText(Filler(kind, units, &first));
   memo.SetCaret(units);
-  HandleWaitingEvents();
+  bench::HandleWaitingMessages();
   bool wrap = false;
   for (auto _ : state) {
     wrap = !wrap;
     memo.SetWordWrap(wrap);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
   }
   state.SetLabel(kind.name);
 }
@@ -272,14 +263,14 @@ void BM_PaneBytesPerUnit(benchmark::State& state) {
   for (auto _ : state) {
     memo.SetText("");
     memo.SetWordWrap(wrap);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
     const long before = ResidentBytes();
     {
       std::size_t first = 0;
       memo.SetText(Filler(kind, units, &first));
     }
     memo.SetCaret(units);
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
     per_unit = static_cast<double>(ResidentBytes() - before) / static_cast<double>(units);
   }
   state.counters["bytes_per_unit"] = per_unit;
@@ -404,7 +395,7 @@ void BM_PaneEventsAtInterval1(benchmark::State& state) {
   value_changes = caret_moves = text_changed = selection_changed = 0;
   for (auto _ : state) {
     memo.SetText("");
-    HandleWaitingEvents();
+    bench::HandleWaitingMessages();
     value_changes = caret_moves = text_changed = selection_changed = 0;
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
@@ -415,7 +406,7 @@ void BM_PaneEventsAtInterval1(benchmark::State& state) {
       for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
         const auto rest = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(rest), QS_ALLINPUT);
-        HandleWaitingEvents();
+        bench::HandleWaitingMessages();
       }
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

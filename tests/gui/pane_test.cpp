@@ -159,6 +159,8 @@ TEST_F(PaneTest, CaretAtTheEndAndInViewAfterTicks) {
       ASSERT_TRUE(QRectF(pane_->contentsRect()).contains(caret)) << "tick " << tick;
     }
     EXPECT_EQ(pane_->RowCount() > 1, wrap);
+    // Scrolled, a point is still found where it is drawn.
+    EXPECT_EQ(pane_->OffsetAt(pane_->CaretRect(pane_->Caret()).center()), pane_->Caret());
     QApplication::processEvents();
   }
 }

@@ -10,12 +10,6 @@ namespace pane {
 
 namespace {
 
-Response NotHandled() {
-  Response response;
-  response.handled = false;
-  return response;
-}
-
 Response AskForPaste() {
   Response response;
   response.paste = true;
@@ -73,26 +67,26 @@ Response Editor::KeyDown(Key key, Modifiers modifiers) {
       return Delete(control);
     case Key::X:
       if (control) return Cut();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::V:
       if (control) return AskForPaste();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Z:
       if (control) return shift ? Redo() : Undo();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Y:
       if (control) return Redo();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Insert:
       if (shift && !control) return AskForPaste();
       break;
     case Key::Up:
     case Key::Down:
     case Key::PageUp:
-    case Key::PageDown: return NotHandled();
+    case Key::PageDown: return Response::NotHandled();
     case Key::F10:
       if (shift && !control) return ContextMenu(std::nullopt, true);
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Menu: return ContextMenu(std::nullopt, true);
     default: break;
   }

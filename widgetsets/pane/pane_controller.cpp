@@ -5,16 +5,6 @@
 
 namespace pane {
 
-namespace {
-
-Response NotHandled() {
-  Response response;
-  response.handled = false;
-  return response;
-}
-
-}  // namespace
-
 template <typename Act>
 Response Controller::Track(Act&& act) {
   Response response;
@@ -52,16 +42,16 @@ Response Controller::PressedKey(Key key, Modifiers modifiers) {
     case Key::End: move = control ? Move::TextEnd : Move::RowEnd; break;
     case Key::A:
       if (control) return SelectAll();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::C:
       if (control) return Copy();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Insert:  // Shift+Insert pastes elsewhere: nothing here
       if (control && !modifiers.shift) return Copy();
-      return NotHandled();
+      return Response::NotHandled();
     case Key::F10:
       if (modifiers.shift && !control) return ContextMenu(std::nullopt);
-      return NotHandled();
+      return Response::NotHandled();
     case Key::Menu: return ContextMenu(std::nullopt);
     case Key::Backspace:
     case Key::Delete:
@@ -69,7 +59,7 @@ Response Controller::PressedKey(Key key, Modifiers modifiers) {
     case Key::V:
     case Key::Z:
     case Key::Y:
-    case Key::Other: return NotHandled();
+    case Key::Other: return Response::NotHandled();
   }
   Response response = Track([&] { model_.Key(move, modifiers.shift); });
   // A selection made with the keys is offered to X11's middle button.

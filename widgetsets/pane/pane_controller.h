@@ -102,6 +102,13 @@ struct Response {
   // The pointer is held past the edge of the view while a drag goes on: call DragOn soon,
   // and on, until a response says otherwise.
   bool drag_on = false;
+
+  // The key left to the platform.
+  static Response NotHandled() {
+    Response response;
+    response.handled = false;
+    return response;
+  }
 };
 
 class Controller {

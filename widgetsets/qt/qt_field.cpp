@@ -115,9 +115,7 @@ QRectF QtField::View() const {
   return QRectF(contents.left(), top, std::max(1, contents.width()), row);
 }
 
-QPointF QtField::ToWidget(double x, double y) const {
-  return View().topLeft() + QPointF(x - model_.ScrollX(), y - model_.ScrollY());
-}
+QPointF QtField::ToWidget(double x, double y) const { return qtset::ToWidget(model_, View().topLeft(), x, y); }
 
 pane::Point QtField::ToView(QPointF point) const {
   const QRectF view = View();
@@ -137,19 +135,8 @@ void QtField::NewFont() {
   updateGeometry();
 }
 
-QRectF QtField::CaretRect(qsizetype offset) const {
-  const pane::Box box = model_.CaretBox(Offset(offset));
-  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
-}
-
-QRectF QtField::CharacterRect(qsizetype offset) const {
-  if (offset < 0 || offset >= Shown().size()) return {};
-  const pane::Box box = model_.CharacterBox(Offset(offset));
-  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
-}
-
 qsizetype QtField::OffsetAt(QPointF point) const {
-  const QPointF at = point - ToWidget(0, 0);
+  const QPointF at = ToText(model_, View().topLeft(), point);
   return static_cast<qsizetype>(model_.OffsetAt(at.x(), std::clamp(at.y(), 0.0, model_.RowHeight() - 1)));
 }
 

@@ -61,7 +61,7 @@ class QtField final : public QFrame, public ReadableText {
   qsizetype Anchor() const { return static_cast<qsizetype>(model_.Anchor()); }
   QString SelectedText() const { return ToQString(model_.SelectedText()); }
   // Where in the widget a caret before the offset stands (its left edge and the row's height).
-  QRectF CaretRect(qsizetype offset) const;
+  QRectF CaretRect(qsizetype offset) const { return qtset::CaretRect(model_, View().topLeft(), Offset(offset)); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -74,7 +74,9 @@ class QtField final : public QFrame, public ReadableText {
   int RowCount() const override { return 1; }
   int RowOf(qsizetype) const override { return 0; }
   std::pair<qsizetype, qsizetype> RowRange(int) const override { return {0, Shown().size()}; }
-  QRectF CharacterRect(qsizetype offset) const override;
+  QRectF CharacterRect(qsizetype offset) const override {
+    return qtset::CharacterRect(model_, View().topLeft(), offset);
+  }
   qsizetype OffsetAt(QPointF point) const override;
   QRect TextArea() const override { return View().toAlignedRect(); }
   void SelectForReader(qsizetype anchor, qsizetype caret) override;

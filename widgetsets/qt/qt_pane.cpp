@@ -90,15 +90,11 @@ void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
 
 QRectF QtPane::View() const { return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
-QPointF QtPane::ToWidget(double x, double y) const {
-  return View().topLeft() + QPointF(x - model_.ScrollX(), y - model_.ScrollY());
-}
+QPointF QtPane::ToWidget(double x, double y) const { return qtset::ToWidget(model_, View().topLeft(), x, y); }
 
 pane::Point QtPane::ToView(QPointF point) const { return {point.x() - View().left(), point.y() - View().top()}; }
 
-QPointF QtPane::ToText(QPointF point) const {
-  return point - View().topLeft() + QPointF(model_.ScrollX(), model_.ScrollY());
-}
+QPointF QtPane::ToText(QPointF point) const { return qtset::ToText(model_, View().topLeft(), point); }
 
 void QtPane::FitView() { model_.SetView(View().width(), View().height()); }
 
@@ -106,17 +102,6 @@ void QtPane::NewFont() {
   shaper_.SetFont(font());
   model_.LayOutAgain();
   FitView();
-}
-
-QRectF QtPane::CaretRect(qsizetype offset) const {
-  const pane::Box box = model_.CaretBox(Offset(offset));
-  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
-}
-
-QRectF QtPane::CharacterRect(qsizetype offset) const {
-  if (offset < 0 || offset >= Text().size()) return {};
-  const pane::Box box = model_.CharacterBox(Offset(offset));
-  return QRectF(ToWidget(box.left, box.top), QSizeF(box.width, box.height));
 }
 
 qsizetype QtPane::OffsetAt(QPointF point) const {

@@ -76,9 +76,11 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   int RowOf(qsizetype offset) const override { return model_.RowOf(Offset(offset)); }
   // Where in the pane's widget a caret before the offset stands (its left edge and the
   // row's height).
-  QRectF CaretRect(qsizetype offset) const;
+  QRectF CaretRect(qsizetype offset) const { return qtset::CaretRect(model_, View().topLeft(), Offset(offset)); }
   // The character's box where it is drawn, in widget coordinates (empty at the end).
-  QRectF CharacterRect(qsizetype offset) const override;
+  QRectF CharacterRect(qsizetype offset) const override {
+    return qtset::CharacterRect(model_, View().topLeft(), offset);
+  }
   // The offset nearest to a point in widget coordinates.
   qsizetype OffsetAt(QPointF point) const override;
   // The offsets a row runs between, line breaks left out.

@@ -73,6 +73,25 @@ pane::ClickRules ClickRules() {
   return {static_cast<std::uint32_t>(std::max(0, QApplication::doubleClickInterval())), slop, slop};
 }
 
+QPointF ToWidget(const pane::Model& model, QPointF view, double x, double y) {
+  return view + QPointF(x - model.ScrollX(), y - model.ScrollY());
+}
+
+QPointF ToText(const pane::Model& model, QPointF view, QPointF point) {
+  return point - view + QPointF(model.ScrollX(), model.ScrollY());
+}
+
+QRectF CaretRect(const pane::Model& model, QPointF view, std::size_t offset) {
+  const pane::Box box = model.CaretBox(offset);
+  return QRectF(ToWidget(model, view, box.left, box.top), QSizeF(box.width, box.height));
+}
+
+QRectF CharacterRect(const pane::Model& model, QPointF view, qsizetype offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= model.Text().size()) return {};
+  const pane::Box box = model.CharacterBox(static_cast<std::size_t>(offset));
+  return QRectF(ToWidget(model, view, box.left, box.top), QSizeF(box.width, box.height));
+}
+
 void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
   QClipboard* clipboard = QApplication::clipboard();
   if (text.empty() || clipboard == nullptr) return;

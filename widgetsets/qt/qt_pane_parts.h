@@ -1,6 +1,7 @@
 // What the Qt pane (qt_pane.h) and the Qt field (qt_field.h) share, both on the pane's
-// model: Qt's input as the pane's controller takes it, the pieces in view painted with
-// their selection, the caret's blink, and the clipboard.
+// model: Qt's input as the pane's controller takes it, where the model's boxes stand in
+// the widget, the pieces in view painted with their selection, the caret's blink, and the
+// clipboard.
 #pragma once
 
 #include <QBasicTimer>
@@ -38,6 +39,14 @@ inline constexpr int kDragScrollMs = 40;
 pane::Key KeyOf(int key);
 // How clicks count on, as the platform sets it.
 pane::ClickRules ClickRules();
+
+// Where a widget shows the model's text, its view's top left corner at `view` in the
+// widget's coordinates: between the model's text coordinates and the widget's, and the
+// caret's box before an offset and the character's box at it (none at or past the end).
+QPointF ToWidget(const pane::Model& model, QPointF view, double x, double y);
+QPointF ToText(const pane::Model& model, QPointF view, QPointF point);
+QRectF CaretRect(const pane::Model& model, QPointF view, std::size_t offset);
+QRectF CharacterRect(const pane::Model& model, QPointF view, qsizetype offset);
 
 // Puts text on the clipboard or the X11 primary selection (where the platform has one);
 // nothing for no text.

@@ -13,40 +13,6 @@ namespace {
 // Room between the client edge and the text, as an EDIT leaves it.
 constexpr int kFieldMargin = 1;
 
-bool Held(int key) { return GetKeyState(key) < 0; }
-
-pane::Modifiers HeldModifiers() {
-  pane::Modifiers held;
-  held.shift = Held(VK_SHIFT);
-  held.control = Held(VK_CONTROL);
-  return held;
-}
-
-pane::Key KeyOf(WPARAM key) {
-  switch (key) {
-    case VK_LEFT: return pane::Key::Left;
-    case VK_RIGHT: return pane::Key::Right;
-    case VK_UP: return pane::Key::Up;
-    case VK_DOWN: return pane::Key::Down;
-    case VK_PRIOR: return pane::Key::PageUp;
-    case VK_NEXT: return pane::Key::PageDown;
-    case VK_HOME: return pane::Key::Home;
-    case VK_END: return pane::Key::End;
-    case VK_BACK: return pane::Key::Backspace;
-    case VK_DELETE: return pane::Key::Delete;
-    case 'A': return pane::Key::A;
-    case 'C': return pane::Key::C;
-    case 'V': return pane::Key::V;
-    case 'X': return pane::Key::X;
-    case 'Y': return pane::Key::Y;
-    case 'Z': return pane::Key::Z;
-    case VK_INSERT: return pane::Key::Insert;
-    case VK_F10: return pane::Key::F10;
-    case VK_APPS: return pane::Key::Menu;
-    default: return pane::Key::Other;
-  }
-}
-
 // What a one-line EDIT keeps of a paste: up to the first line feed, and without the
 // carriage return just before it; a lone carriage return stays.
 std::u16string_view FirstLine(std::u16string_view text) {
@@ -289,17 +255,6 @@ std::optional<LRESULT> Win32Field::HandleMessage(UINT message, WPARAM wparam, LP
       const auto* text = reinterpret_cast<const char16_t*>(lparam);
       SetText(text ? std::u16string(text) : std::u16string());
       return TRUE;
-    }
-    case EM_SETSEL: {
-      const auto size = model_.Text().size();
-      const auto start = static_cast<long long>(static_cast<int>(wparam));
-      const auto end = static_cast<long long>(static_cast<int>(lparam));
-      if (start < 0) {
-        SetSelection(model_.Caret(), model_.Caret());
-      } else {
-        SetSelection(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
-      }
-      return 0;
     }
     default: break;
   }

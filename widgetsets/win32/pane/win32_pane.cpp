@@ -13,34 +13,6 @@ constexpr int kPaneMargin = 3;
 // The next batch of screen readers' news.
 constexpr UINT_PTR kBatchTimer = 3;
 
-bool Held(int key) { return GetKeyState(key) < 0; }
-
-pane::Modifiers HeldModifiers() {
-  pane::Modifiers held;
-  held.shift = Held(VK_SHIFT);
-  held.control = Held(VK_CONTROL);
-  return held;
-}
-
-pane::Key KeyOf(WPARAM key) {
-  switch (key) {
-    case VK_LEFT: return pane::Key::Left;
-    case VK_RIGHT: return pane::Key::Right;
-    case VK_UP: return pane::Key::Up;
-    case VK_DOWN: return pane::Key::Down;
-    case VK_PRIOR: return pane::Key::PageUp;
-    case VK_NEXT: return pane::Key::PageDown;
-    case VK_HOME: return pane::Key::Home;
-    case VK_END: return pane::Key::End;
-    case 'A': return pane::Key::A;
-    case 'C': return pane::Key::C;
-    case VK_INSERT: return pane::Key::Insert;
-    case VK_F10: return pane::Key::F10;
-    case VK_APPS: return pane::Key::Menu;
-    default: return pane::Key::Other;
-  }
-}
-
 }  // namespace
 
 void RegisterPaneClass() { RegisterTextWindowClass(kPaneClass); }
@@ -184,17 +156,6 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
     // Read-only, as a read-only EDIT is to typing: the program writes through its memo, and
     // another program's text would put the pane out of step with what the program holds.
     case WM_SETTEXT: return FALSE;
-    case EM_SETSEL: {
-      const auto size = model_.Text().size();
-      const auto start = static_cast<long long>(static_cast<int>(wparam));
-      const auto end = static_cast<long long>(static_cast<int>(lparam));
-      if (start < 0) {
-        SetSelection(model_.Caret(), model_.Caret());
-      } else {
-        SetSelection(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
-      }
-      return 0;
-    }
     default: break;
   }
   return HandleShared(message, wparam, lparam);

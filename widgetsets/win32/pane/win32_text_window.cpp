@@ -23,13 +23,6 @@ constexpr std::chrono::milliseconds kFrame{16};
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
-pane::Modifiers HeldModifiers() {
-  pane::Modifiers held;
-  held.shift = Held(VK_SHIFT);
-  held.control = Held(VK_CONTROL);
-  return held;
-}
-
 pane::ClickRules ClickRules() {
   pane::ClickRules rules;
   rules.interval_ms = GetDoubleClickTime();
@@ -43,6 +36,38 @@ int ToPixel(double value) {
 }
 
 }  // namespace
+
+pane::Modifiers HeldModifiers() {
+  pane::Modifiers held;
+  held.shift = Held(VK_SHIFT);
+  held.control = Held(VK_CONTROL);
+  return held;
+}
+
+pane::Key KeyOf(WPARAM key) {
+  switch (key) {
+    case VK_LEFT: return pane::Key::Left;
+    case VK_RIGHT: return pane::Key::Right;
+    case VK_UP: return pane::Key::Up;
+    case VK_DOWN: return pane::Key::Down;
+    case VK_PRIOR: return pane::Key::PageUp;
+    case VK_NEXT: return pane::Key::PageDown;
+    case VK_HOME: return pane::Key::Home;
+    case VK_END: return pane::Key::End;
+    case VK_BACK: return pane::Key::Backspace;
+    case VK_DELETE: return pane::Key::Delete;
+    case 'A': return pane::Key::A;
+    case 'C': return pane::Key::C;
+    case 'V': return pane::Key::V;
+    case 'X': return pane::Key::X;
+    case 'Y': return pane::Key::Y;
+    case 'Z': return pane::Key::Z;
+    case VK_INSERT: return pane::Key::Insert;
+    case VK_F10: return pane::Key::F10;
+    case VK_APPS: return pane::Key::Menu;
+    default: return pane::Key::Other;
+  }
+}
 
 void RegisterTextWindowClass(const wchar_t* name) {
   WNDCLASSEXW window_class{};
@@ -562,6 +587,17 @@ std::optional<LRESULT> Win32TextWindow::HandleShared(UINT message, WPARAM wparam
       std::memcpy(buffer, model_.Text().data(), copied * sizeof(char16_t));
       buffer[copied] = L'\0';
       return static_cast<LRESULT>(copied);
+    }
+    case EM_SETSEL: {
+      const auto size = model_.Text().size();
+      const auto start = static_cast<long long>(static_cast<int>(wparam));
+      const auto end = static_cast<long long>(static_cast<int>(lparam));
+      if (start < 0) {
+        Select(model_.Caret(), model_.Caret());
+      } else {
+        Select(static_cast<std::size_t>(start), end < 0 ? size : static_cast<std::size_t>(end));
+      }
+      return 0;
     }
     case EM_GETSEL: {
       const std::size_t start = std::min(model_.Anchor(), model_.Caret());

@@ -6,7 +6,7 @@
 // letters' colour, its blink the system's); it turns the mouse into the controller's
 // clicks and drags, with the capture and the drag's timer; it puts text on the clipboard
 // and reads it; it opens the context menu of what the owner offers; and it answers what
-// every window of ours answers alike (WM_PAINT, WM_SIZE, WM_SETFONT, WM_GETTEXT, EM_GETSEL).
+// every window of ours answers alike (WM_PAINT, WM_SIZE, WM_SETFONT, WM_GETTEXT, EM_GETSEL, EM_SETSEL).
 //
 // It is also what screen readers read of either (win32_pane_accessible.h,
 // win32_pane_automation.h): the text as they are told of it, its selection, names and
@@ -36,6 +36,11 @@ namespace win32set {
 // Registers a window class of ours whose messages its object is handed; again does nothing.
 void RegisterTextWindowClass(const wchar_t* name);
 
+// Shift and Ctrl as they were held when the message being handled was sent.
+pane::Modifiers HeldModifiers();
+// The virtual key as the controller and the editor know it; Key::Other for the rest.
+pane::Key KeyOf(WPARAM key);
+
 class Win32TextWindow {
  public:
   Win32TextWindow(const Win32TextWindow&) = delete;
@@ -53,7 +58,7 @@ class Win32TextWindow {
   // Whether readers may change the text; ReplaceText does so where they may.
   virtual bool Editable() const = 0;
   virtual bool ReplaceText(std::u16string_view text) = 0;
-  // A selection or a scroll asked by a reader.
+  // A selection asked by a reader or by EM_SETSEL; a scroll asked by a reader.
   virtual void Select(std::size_t anchor, std::size_t caret) = 0;
   virtual void Show(std::size_t offset) = 0;
 
