@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace qtset {
@@ -34,8 +33,6 @@ constexpr std::size_t kInputWindow = 1024;
 // How much text either side of the caret is kept while an edit is made, for screen
 // readers to hear what it removed: more than a character or a composition may hold.
 constexpr std::size_t kKeptReach = 256;
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 // Text a key types: any but control characters (Enter, Tab, Escape and Ctrl+letters
 // bring those), format characters such as the zero-width joiner included.

@@ -7,12 +7,12 @@
 #include <QRawFont>
 #include <QTextLine>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "widgetsets/pane/characters.h"
+#include "widgetsets/qt/qt_pane_parts.h"
 
 namespace qtset {
 
@@ -38,15 +38,13 @@ constexpr std::size_t kLongestKept = 32;
 // The piece's own copy, each line break in it shaped as a space: a single-line model hands
 // them over inside a piece (Qt would end the line at U+2028 and draw "\n" as a box).
 QString PieceText(std::u16string_view text) {
-  QString copy(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  QString copy = ToQString(text);
   for (QChar& unit : copy) {
     const char16_t code = unit.unicode();
     if (code == u'\r' || code == u'\n' || code == 0x2028 || code == 0x2029) unit = QLatin1Char(' ');
   }
   return copy;
 }
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 class QtShapedPiece final : public pane::ShapedPiece {
  public:
