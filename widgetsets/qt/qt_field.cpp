@@ -61,6 +61,13 @@ bool TakesKey(const QKeyEvent& key) {
   return !(held & Qt::ControlModifier) && Typable(key.text());
 }
 
+// Whether a paste would have text to paste, for the menu's Paste.
+bool ClipboardHasText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+  return data != nullptr && data->hasText();
+}
+
 }  // namespace
 
 QtField::QtField(QWidget* parent) : QFrame(parent), shaper_(this), model_(shaper_), editor_(model_) {
@@ -232,9 +239,7 @@ void QtField::Apply(const pane::Response& response) {
   }
   if (response.menu) {
     // The menu asked for by a key is offered again with what the clipboard holds.
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    const pane::Response offer = editor_.ContextMenu(response.menu->at, data != nullptr && data->hasText());
+    const pane::Response offer = editor_.ContextMenu(response.menu->at, ClipboardHasText());
     if (offer.menu) ShowMenu(*offer.menu);
   }
   if (response.paste) {
@@ -433,9 +438,7 @@ void QtField::contextMenuEvent(QContextMenuEvent* event) {
   // From the keyboard, the menu opens at the caret.
   std::optional<pane::Point> at;
   if (event->reason() == QContextMenuEvent::Mouse) at = ToView(event->pos());
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-  const pane::Response response = editor_.ContextMenu(at, data != nullptr && data->hasText());
+  const pane::Response response = editor_.ContextMenu(at, ClipboardHasText());
   if (response.menu) ShowMenu(*response.menu);
 }
 
