@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace qtset {
@@ -34,8 +33,6 @@ constexpr std::size_t kInputWindow = 1024;
 // How much text either side of the caret is kept while an edit is made, for screen
 // readers to hear what it removed: more than a character or a composition may hold.
 constexpr std::size_t kKeptReach = 256;
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 // Text a key types: any but control characters (Enter, Tab, Escape and Ctrl+letters
 // bring those), format characters such as the zero-width joiner included.
@@ -62,6 +59,13 @@ bool TakesKey(const QKeyEvent& key) {
       break;
   }
   return !(held & Qt::ControlModifier) && Typable(key.text());
+}
+
+// Whether a paste would have text to paste, for the menu's Paste.
+bool ClipboardHasText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+  return data != nullptr && data->hasText();
 }
 
 }  // namespace
@@ -235,9 +239,7 @@ void QtField::Apply(const pane::Response& response) {
   }
   if (response.menu) {
     // The menu asked for by a key is offered again with what the clipboard holds.
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    const pane::Response offer = editor_.ContextMenu(response.menu->at, data != nullptr && data->hasText());
+    const pane::Response offer = editor_.ContextMenu(response.menu->at, ClipboardHasText());
     if (offer.menu) ShowMenu(*offer.menu);
   }
   if (response.paste) {
@@ -436,9 +438,7 @@ void QtField::contextMenuEvent(QContextMenuEvent* event) {
   // From the keyboard, the menu opens at the caret.
   std::optional<pane::Point> at;
   if (event->reason() == QContextMenuEvent::Mouse) at = ToView(event->pos());
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-  const pane::Response response = editor_.ContextMenu(at, data != nullptr && data->hasText());
+  const pane::Response response = editor_.ContextMenu(at, ClipboardHasText());
   if (response.menu) ShowMenu(*response.menu);
 }
 

@@ -14,7 +14,6 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "widgetsets/qt/qt_pane_accessible.h"
@@ -25,8 +24,6 @@ namespace {
 
 // Room between the frame and the text, as a text document leaves it.
 constexpr int kMargin = 4;
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 void Notify(QAccessibleEvent&& event) { NotifyPaneEvent(event); }
 
@@ -53,7 +50,7 @@ QStringView QtPane::Text() const {
 void QtPane::SetText(const QString& text) {
   // Screen readers lose what they were told, and what was waiting for them is gone.
   const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(Told().length)).toString() : QString();
-  model_.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+  model_.SetText(std::u16string(ToU16(text)));
   controller_.TextReplaced();
   update();
   news_.Replaced();
@@ -62,7 +59,7 @@ void QtPane::SetText(const QString& text) {
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
-  const pane::Damage damage = model_.Append(std::u16string_view(tail.utf16(), static_cast<std::size_t>(tail.size())));
+  const pane::Damage damage = model_.Append(ToU16(tail));
   // The rows laid out again and all below; the row above too, which marks drawn above a
   // letter may reach into.
   const double height = model_.RowHeight();

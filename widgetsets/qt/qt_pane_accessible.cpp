@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
-#include <string_view>
 
+#include "widgetsets/qt/qt_pane_parts.h"
 
 namespace qtset {
 
@@ -119,8 +119,7 @@ QAccessible::State TextAccessible::state() const {
 
 QString TextAccessible::text(QAccessible::Text kind) const {
   if (kind == QAccessible::Name && !Readable().Editable()) {
-    const std::u16string_view name = pane::kReaderName;
-    return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size()));
+    return ToQString(pane::kReaderName);
   }
   if (kind == QAccessible::Value) return Told().toString();
   return QAccessibleWidget::text(kind);

@@ -9,7 +9,6 @@
 #include <QTextLayout>
 #include <QTimerEvent>
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,8 +18,6 @@
 namespace qtset {
 
 namespace {
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 // The part of [low, high) that lies in the piece, in the piece's own offsets.
 std::optional<std::pair<int, int>> InPiece(std::size_t low, std::size_t high, const pane::PlacedPiece& piece) {

@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -25,6 +27,9 @@ class QTimerEvent;
 namespace qtset {
 
 class QtShaper;
+
+// An offset or a length for Qt's int-taking calls, the largest int past it.
+inline int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 QString ToQString(std::u16string_view text);
 inline std::u16string_view ToU16(QStringView text) {

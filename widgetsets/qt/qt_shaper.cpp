@@ -7,12 +7,12 @@
 #include <QRawFont>
 #include <QTextLine>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "widgetsets/pane/characters.h"
+#include "widgetsets/qt/qt_pane_parts.h"
 
 namespace qtset {
 
@@ -38,15 +38,13 @@ constexpr std::size_t kLongestKept = 32;
 // The piece's own copy, each line break in it shaped as a space: a single-line model hands
 // them over inside a piece (Qt would end the line at U+2028 and draw "\n" as a box).
 QString PieceText(std::u16string_view text) {
-  QString copy(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  QString copy = ToQString(text);
   for (QChar& unit : copy) {
     const char16_t code = unit.unicode();
     if (code == u'\r' || code == u'\n' || code == 0x2028 || code == 0x2029) unit = QLatin1Char(' ');
   }
   return copy;
 }
-
-int ToInt(std::size_t value) { return static_cast<int>(std::min<std::size_t>(value, INT_MAX)); }
 
 class QtShapedPiece final : public pane::ShapedPiece {
  public:
@@ -61,6 +59,13 @@ const QtShaper::Shaped& ShapedOf(const pane::ShapedPiece& piece) {
 }
 
 QTextLine Line(const pane::ShapedPiece& piece) { return ShapedOf(piece).layout.lineAt(0); }
+
+// What a text shaped is kept by: the text, its direction last.
+std::u16string ShapeKey(std::u16string_view text, pane::Direction direction) {
+  std::u16string key(text);
+  key.push_back(direction == pane::Direction::RightToLeft ? u'R' : u'L');
+  return key;
+}
 
 // Appends the bits of a value to a key.
 template <typename T>
@@ -121,8 +126,7 @@ std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, 
 
 std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pane::Direction direction) {
   if (text.size() > kLongestKept) return std::make_unique<QtShapedPiece>(ShapeText(text, direction));
-  std::u16string key(text);
-  key.push_back(direction == pane::Direction::RightToLeft ? u'R' : u'L');
+  std::u16string key = ShapeKey(text, direction);
   if (const auto kept = shapes_.find(key); kept != shapes_.end()) {
     kept->second.used = ++uses_;
     return std::make_unique<QtShapedPiece>(kept->second.shaped);
@@ -220,9 +224,7 @@ std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Dir
   // One emoji, shaped before: it fits or it does not, and shaping it again would decode its
   // glyphs' images again.
   if (text.size() <= kLongestKept && pane::ClusterEnd(text, 0, text.size()) == text.size()) {
-    std::u16string key(text);
-    key.push_back(direction == pane::Direction::RightToLeft ? u'R' : u'L');
-    if (const auto kept = shapes_.find(key); kept != shapes_.end() && Colour(*kept->second.shaped)) {
+    if (const auto kept = shapes_.find(ShapeKey(text, direction)); kept != shapes_.end() && Colour(*kept->second.shaped)) {
       return kept->second.shaped->width > width + 0.5 ? 0 : text.size();
     }
   }
