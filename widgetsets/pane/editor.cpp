@@ -36,21 +36,6 @@ bool IsCombiningMark(char32_t code_point) {
 
 Editor::Editor(Model& model) : model_(model), controller_(model) { model_.SetSingleLine(true); }
 
-template <typename Act>
-Response Editor::Track(Act&& act) {
-  Response response;
-  Change& change = response.change;
-  change.old_anchor = model_.Anchor();
-  change.old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  response.edit = act();
-  change.anchor = model_.Anchor();
-  change.caret = model_.Caret();
-  change.scrolled = x != model_.ScrollX() || y != model_.ScrollY();
-  return response;
-}
-
 std::pair<std::size_t, std::size_t> Editor::SelectionRange() const {
   return {std::min(model_.Anchor(), model_.Caret()), std::max(model_.Anchor(), model_.Caret())};
 }
@@ -100,7 +85,7 @@ Response Editor::KeyDown(Key key, Modifiers modifiers) {
 
 Response Editor::Type(std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const auto [from, to] = SelectionRange();
     return Merge(dropped, Edit(from, to, text, Kind::Typing).edit);
@@ -109,7 +94,7 @@ Response Editor::Type(std::u16string_view text) {
 
 Response Editor::Paste(std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const auto [from, to] = SelectionRange();
     return Merge(dropped, Edit(from, to, text, Kind::Other).edit);
@@ -118,7 +103,7 @@ Response Editor::Paste(std::u16string_view text) {
 
 Response Editor::PasteAt(Point at, std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const std::size_t offset = model_.OffsetAt(at.x + model_.ScrollX(), at.y + model_.ScrollY());
     return Merge(dropped, Edit(offset, offset, text, Kind::Other).edit);
@@ -126,7 +111,7 @@ Response Editor::PasteAt(Point at, std::u16string_view text) {
 }
 
 Response Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind) {
-  return Track([&]() -> std::optional<TextEdit> {
+  return Tracked(model_, [&]() -> std::optional<TextEdit> {
     if (from == to && text.empty()) return std::nullopt;
     cut_.clear();
     const Selection before{model_.Anchor(), model_.Caret()};
@@ -159,7 +144,7 @@ Response Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text
 }
 
 Response Editor::DeleteSelection() {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const auto [from, to] = SelectionRange();
     return Merge(dropped, Edit(from, to, {}, Kind::Other).edit);
@@ -167,7 +152,7 @@ Response Editor::DeleteSelection() {
 }
 
 Response Editor::Backspace(bool word) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
     const std::size_t caret = model_.Caret();
@@ -189,7 +174,7 @@ Response Editor::Backspace(bool word) {
 }
 
 Response Editor::Delete(bool word) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
     const std::size_t caret = model_.Caret();
@@ -200,7 +185,7 @@ Response Editor::Delete(bool word) {
 
 Response Editor::Cut() {
   std::u16string text;
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     text = model_.SelectedText();
     return Merge(dropped, DeleteSelection().edit);
@@ -217,7 +202,7 @@ Response Editor::Undo() { return Apply(undo_, redo_, true); }
 Response Editor::Redo() { return Apply(redo_, undo_, false); }
 
 Response Editor::Apply(std::vector<Step>& from, std::vector<Step>& to, bool undoing) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     std::optional<TextEdit> edit = DropComposition();
     typing_open_ = false;
     if (from.empty()) return edit;
@@ -270,7 +255,7 @@ Response Editor::ContextMenu(std::optional<Point> at, bool clipboard_has_text) {
 
 Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
   if (preedit.empty()) return CancelComposition();
-  return Track([&] {
+  return Tracked(model_, [&] {
     std::optional<TextEdit> edit;
     if (!composition_) {
       if (model_.HasSelection()) edit = DeleteSelection().edit;
@@ -288,7 +273,7 @@ Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
 }
 
 Response Editor::Commit(std::u16string_view text) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     if (text.empty()) return dropped;
     const auto [from, to] = SelectionRange();
@@ -297,7 +282,7 @@ Response Editor::Commit(std::u16string_view text) {
 }
 
 Response Editor::CancelComposition() {
-  return Track([&] { return DropComposition(); });
+  return Tracked(model_, [&] { return DropComposition(); });
 }
 
 std::optional<TextEdit> Editor::DropComposition() {
@@ -330,7 +315,7 @@ std::u16string Editor::Text() const {
 }
 
 Response Editor::SetText(std::u16string text) {
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     const std::size_t old_size = model_.Text().size();
     composition_.reset();
     undo_.clear();

@@ -111,9 +111,6 @@ class Editor {
   Response Redo();
   // Moves a step from one list to the other, applying it.
   Response Apply(std::vector<Step>& from, std::vector<Step>& to, bool undoing);
-  // Runs `act` on the model and answers what it moved.
-  template <typename Act>
-  Response Track(Act&& act);
   // Drops a composition (its text leaves the model); the change it made, if any.
   std::optional<TextEdit> DropComposition();
   std::pair<std::size_t, std::size_t> SelectionRange() const;
