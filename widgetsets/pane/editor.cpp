@@ -88,7 +88,7 @@ Response Editor::Type(std::u16string_view text) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing).edit);
+    return Merge(dropped, Edit(from, to, text, Kind::Typing));
   });
 }
 
@@ -97,7 +97,7 @@ Response Editor::Paste(std::u16string_view text) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Other).edit);
+    return Merge(dropped, Edit(from, to, text, Kind::Other));
   });
 }
 
@@ -106,55 +106,57 @@ Response Editor::PasteAt(Point at, std::u16string_view text) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const std::size_t offset = model_.OffsetAt(at.x + model_.ScrollX(), at.y + model_.ScrollY());
-    return Merge(dropped, Edit(offset, offset, text, Kind::Other).edit);
+    return Merge(dropped, Edit(offset, offset, text, Kind::Other));
   });
 }
 
-Response Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind) {
-  return Tracked(model_, [&]() -> std::optional<TextEdit> {
-    if (from == to && text.empty()) return std::nullopt;
-    cut_.clear();
-    const Selection before{model_.Anchor(), model_.Caret()};
-    const bool joins = kind == Kind::Typing && typing_open_ && !undo_.empty() && from == to &&
-                       from == undo_.back().at + undo_.back().length && before.anchor == undo_.back().after.anchor &&
-                       before.caret == undo_.back().after.caret;
-    std::u16string removed(std::u16string_view(model_.Text()).substr(from, to - from));
-    model_.Replace(from, to, text);
-    const std::size_t caret = from + text.size();
-    model_.SetSelection(caret, caret);
-    model_.Show(model_.Caret());
-    const Selection after{model_.Anchor(), model_.Caret()};
-    if (joins) {
-      undo_.back().length += text.size();
-      undo_.back().after = after;
-    } else {
-      undo_.push_back({from, text.size(), std::move(removed), before, after});
+std::optional<TextEdit> Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind) {
+  if (from == to && text.empty()) return std::nullopt;
+  cut_.clear();
+  const Selection before{model_.Anchor(), model_.Caret()};
+  const bool joins = kind == Kind::Typing && typing_open_ && !undo_.empty() && from == to &&
+                     from == undo_.back().at + undo_.back().length && before.anchor == undo_.back().after.anchor &&
+                     before.caret == undo_.back().after.caret;
+  std::u16string removed(std::u16string_view(model_.Text()).substr(from, to - from));
+  model_.Replace(from, to, text);
+  const std::size_t caret = from + text.size();
+  model_.SetSelection(caret, caret);
+  model_.Show(model_.Caret());
+  const Selection after{model_.Anchor(), model_.Caret()};
+  if (joins) {
+    undo_.back().length += text.size();
+    undo_.back().after = after;
+  } else {
+    undo_.push_back({from, text.size(), std::move(removed), before, after});
+  }
+  redo_.clear();
+  typing_open_ = kind == Kind::Typing;
+  // A space typed after a word ends the word's step.
+  if (typing_open_ && caret > 0 && WordClassAt(model_.Text(), caret - 1) == WordClass::Space) {
+    const std::size_t space = model_.PreviousCharacter(caret);
+    if (space > 0 && WordClassAt(model_.Text(), model_.PreviousCharacter(space)) == WordClass::Word) {
+      typing_open_ = false;
     }
-    redo_.clear();
-    typing_open_ = kind == Kind::Typing;
-    // A space typed after a word ends the word's step.
-    if (typing_open_ && caret > 0 && WordClassAt(model_.Text(), caret - 1) == WordClass::Space) {
-      const std::size_t space = model_.PreviousCharacter(caret);
-      if (space > 0 && WordClassAt(model_.Text(), model_.PreviousCharacter(space)) == WordClass::Word) {
-        typing_open_ = false;
-      }
-    }
-    return TextEdit{from, to - from, text.size()};
-  });
+  }
+  return TextEdit{from, to - from, text.size()};
+}
+
+std::optional<TextEdit> Editor::EditSelection() {
+  const auto [from, to] = SelectionRange();
+  return Edit(from, to, {}, Kind::Other);
 }
 
 Response Editor::DeleteSelection() {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, {}, Kind::Other).edit);
+    return Merge(dropped, EditSelection());
   });
 }
 
 Response Editor::Backspace(bool word) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
+    if (model_.HasSelection()) return Merge(dropped, EditSelection());
     const std::size_t caret = model_.Caret();
     if (caret == 0) return dropped;
     std::size_t from = word ? model_.PreviousWordStart(caret) : model_.PreviousCharacter(caret);
@@ -169,17 +171,17 @@ Response Editor::Backspace(bool word) {
       std::size_t length = 0;
       if (last > from && IsCombiningMark(CodePointAt(text, last, &length))) from = last;
     }
-    return Merge(dropped, Edit(from, caret, {}, Kind::Other).edit);
+    return Merge(dropped, Edit(from, caret, {}, Kind::Other));
   });
 }
 
 Response Editor::Delete(bool word) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
+    if (model_.HasSelection()) return Merge(dropped, EditSelection());
     const std::size_t caret = model_.Caret();
     const std::size_t to = word ? model_.NextWordStart(caret) : model_.NextCharacter(caret);
-    return Merge(dropped, Edit(caret, to, {}, Kind::Other).edit);
+    return Merge(dropped, Edit(caret, to, {}, Kind::Other));
   });
 }
 
@@ -188,7 +190,7 @@ Response Editor::Cut() {
   Response response = Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     text = model_.SelectedText();
-    return Merge(dropped, DeleteSelection().edit);
+    return Merge(dropped, EditSelection());
   });
   if (text.empty()) return response;
   cut_ = std::move(text);
@@ -258,7 +260,7 @@ Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
   return Tracked(model_, [&] {
     std::optional<TextEdit> edit;
     if (!composition_) {
-      if (model_.HasSelection()) edit = DeleteSelection().edit;
+      if (model_.HasSelection()) edit = EditSelection();
       typing_open_ = false;
       composition_ = {{model_.Caret(), 0}};
     }
@@ -277,7 +279,7 @@ Response Editor::Commit(std::u16string_view text) {
     const std::optional<TextEdit> dropped = DropComposition();
     if (text.empty()) return dropped;
     const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing).edit);
+    return Merge(dropped, Edit(from, to, text, Kind::Typing));
   });
 }
 

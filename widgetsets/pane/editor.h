@@ -101,8 +101,10 @@ class Editor {
   enum class Kind { Typing, Other };
 
   // Replaces text[from, to) with `text` as one step of the history (or part of the typing
-  // step), the caret after it; answers what changed.
-  Response Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind);
+  // step), the caret after it; answers what changed. The callers answer what moved.
+  std::optional<TextEdit> Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind);
+  // Edit of the selection to nothing.
+  std::optional<TextEdit> EditSelection();
   Response DeleteSelection();
   Response Backspace(bool word);
   Response Delete(bool word);
