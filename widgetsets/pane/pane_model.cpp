@@ -322,20 +322,22 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
 
 void Model::RebuildGroups() {
   groups_.clear();
-  for (std::size_t index = 0; index < pieces_.size(); ++index) {
-    Piece& piece = pieces_[index];
-    piece.group = -1;
-    if (!piece.against || index == 0) continue;
-    Piece& before = pieces_[index - 1];
-    if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) continue;
-    if (before.group < 0) {
-      before.group = static_cast<std::int32_t>(groups_.size());
-      groups_.push_back({index - 1, index});
-    } else {
-      groups_.back().last = index;
-    }
-    piece.group = before.group;
+  for (Piece& piece : pieces_) piece.group = -1;
+  for (std::size_t index = 1; index < pieces_.size(); ++index) JoinGroup(index);
+}
+
+void Model::JoinGroup(std::size_t index) {
+  Piece& piece = pieces_[index];
+  if (!piece.against || index == 0) return;
+  Piece& before = pieces_[index - 1];
+  if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) return;
+  if (before.group < 0) {
+    before.group = static_cast<std::int32_t>(groups_.size());
+    groups_.push_back({index - 1, index});
+  } else {
+    groups_.back().last = index;
   }
+  piece.group = before.group;
 }
 
 // ---- Layout ----
@@ -520,16 +522,7 @@ void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, 
   // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
   if (shaped && keep_shapes_) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
-  if (!against || index == 0) return;
-  Piece& before = pieces_[index - 1];
-  if (!before.against || before.row != row || before.paragraph != paragraph) return;
-  if (before.group < 0) {
-    before.group = static_cast<std::int32_t>(groups_.size());
-    groups_.push_back({index - 1, index});
-  } else {
-    groups_.back().last = index;
-  }
-  pieces_[index].group = before.group;
+  JoinGroup(index);
 }
 
 // ---- Where things are ----
