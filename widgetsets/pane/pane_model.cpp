@@ -167,10 +167,6 @@ bool TakesRoom(std::u16string_view text, std::size_t at) {
   }
 }
 
-bool IsEmbedding(char32_t code_point) {
-  return (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
-}
-
 }  // namespace
 
 bool Model::CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const {
