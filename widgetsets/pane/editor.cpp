@@ -164,10 +164,7 @@ Response Editor::Backspace(bool word) {
       // Where the character ends in a combining mark, only that mark goes.
       const std::u16string_view text = model_.Text();
       std::size_t last = caret - 1;
-      if (last > from && text[last] >= 0xDC00 && text[last] <= 0xDFFF && text[last - 1] >= 0xD800 &&
-          text[last - 1] <= 0xDBFF) {
-        --last;
-      }
+      if (last > from && IsLowSurrogate(text[last]) && IsHighSurrogate(text[last - 1])) --last;
       std::size_t length = 0;
       if (last > from && IsCombiningMark(CodePointAt(text, last, &length))) from = last;
     }
