@@ -85,19 +85,20 @@ Response Editor::KeyDown(Key key, Modifiers modifiers) {
 
 Response Editor::Type(std::u16string_view text) {
   if (text.empty()) return {};
-  return Tracked(model_, [&] {
-    const std::optional<TextEdit> dropped = DropComposition();
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing));
-  });
+  return ReplaceSelection(text, Kind::Typing);
 }
 
 Response Editor::Paste(std::u16string_view text) {
   if (text.empty()) return {};
+  return ReplaceSelection(text, Kind::Other);
+}
+
+Response Editor::ReplaceSelection(std::u16string_view text, Kind kind) {
   return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
+    if (text.empty()) return dropped;
     const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Other));
+    return Merge(dropped, Edit(from, to, text, kind));
   });
 }
 
@@ -271,14 +272,7 @@ Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
   });
 }
 
-Response Editor::Commit(std::u16string_view text) {
-  return Tracked(model_, [&] {
-    const std::optional<TextEdit> dropped = DropComposition();
-    if (text.empty()) return dropped;
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing));
-  });
-}
+Response Editor::Commit(std::u16string_view text) { return ReplaceSelection(text, Kind::Typing); }
 
 Response Editor::CancelComposition() {
   return Tracked(model_, [&] { return DropComposition(); });

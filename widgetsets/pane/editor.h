@@ -103,6 +103,8 @@ class Editor {
   // Replaces text[from, to) with `text` as one step of the history (or part of the typing
   // step), the caret after it; answers what changed. The callers answer what moved.
   std::optional<TextEdit> Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind);
+  // Drops any composition, then `text`, where there is any, replaces the selection.
+  Response ReplaceSelection(std::u16string_view text, Kind kind);
   // Edit of the selection to nothing.
   std::optional<TextEdit> EditSelection();
   Response DeleteSelection();
