@@ -247,7 +247,7 @@ void BM_TickTail(benchmark::State& state) {
   const auto text = static_cast<Text>(state.range(2));
   const QString filler = Filler(text, state.range(0));
   const bool wrap = state.range(1) != 0;
-  const QString line = LineOf(text);
+  const QStringList characters = CharactersOf(LineOf(text));
   Window window(Kind::Ours);
   std::vector<double> ticks;
   for (auto _ : state) {
@@ -256,7 +256,7 @@ void BM_TickTail(benchmark::State& state) {
     state.ResumeTiming();
     for (int tick = 0; tick < kTicksPerRefill; ++tick) {
       const double before = CpuSeconds();
-      window.Tick(text == Text::Marks ? line : QString(line[tick % line.size()]));
+      window.Tick(characters[tick % characters.size()]);
       ticks.push_back(CpuSeconds() - before);
     }
   }

@@ -6,9 +6,9 @@ namespace pane {
 
 char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* length) {
   const char16_t unit = text[at];
-  if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size()) {
+  if (IsHighSurrogate(unit) && at + 1 < text.size()) {
     const char16_t low = text[at + 1];
-    if (low >= 0xDC00 && low <= 0xDFFF) {
+    if (IsLowSurrogate(low)) {
       *length = 2;
       return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
     }

@@ -9,6 +9,10 @@
 
 namespace pane {
 
+// The halves of a code point above U+FFFF.
+inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // The code point that begins at `at`, and how many units it takes.
 char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* length);
 // Where the character that begins at `from` ends, at most at `limit`.

@@ -223,6 +223,8 @@ std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_
   return cut;
 }
 
+bool IsEmbedding(char32_t code_point) { return EmbeddingStep(code_point) != 0; }
+
 bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end) {
   for (std::size_t at = start; at < end;) {
     std::size_t length = 0;

@@ -69,6 +69,9 @@ std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_
 // placed in reverse.
 bool RunsAgainst(std::u16string_view text, std::size_t start, std::size_t end, Direction paragraph);
 
+// Whether the code point opens or closes an explicit embedding, override or isolate.
+bool IsEmbedding(char32_t code_point);
+
 // Whether text[start, end) holds a strong character.
 bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end);
 

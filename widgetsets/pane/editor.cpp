@@ -36,21 +36,6 @@ bool IsCombiningMark(char32_t code_point) {
 
 Editor::Editor(Model& model) : model_(model), controller_(model) { model_.SetSingleLine(true); }
 
-template <typename Act>
-Response Editor::Track(Act&& act) {
-  Response response;
-  Change& change = response.change;
-  change.old_anchor = model_.Anchor();
-  change.old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  response.edit = act();
-  change.anchor = model_.Anchor();
-  change.caret = model_.Caret();
-  change.scrolled = x != model_.ScrollX() || y != model_.ScrollY();
-  return response;
-}
-
 std::pair<std::size_t, std::size_t> Editor::SelectionRange() const {
   return {std::min(model_.Anchor(), model_.Caret()), std::max(model_.Anchor(), model_.Caret())};
 }
@@ -100,76 +85,79 @@ Response Editor::KeyDown(Key key, Modifiers modifiers) {
 
 Response Editor::Type(std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
-    const std::optional<TextEdit> dropped = DropComposition();
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing).edit);
-  });
+  return ReplaceSelection(text, Kind::Typing);
 }
 
 Response Editor::Paste(std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
+  return ReplaceSelection(text, Kind::Other);
+}
+
+Response Editor::ReplaceSelection(std::u16string_view text, Kind kind) {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
+    if (text.empty()) return dropped;
     const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Other).edit);
+    return Merge(dropped, Edit(from, to, text, kind));
   });
 }
 
 Response Editor::PasteAt(Point at, std::u16string_view text) {
   if (text.empty()) return {};
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     const std::size_t offset = model_.OffsetAt(at.x + model_.ScrollX(), at.y + model_.ScrollY());
-    return Merge(dropped, Edit(offset, offset, text, Kind::Other).edit);
+    return Merge(dropped, Edit(offset, offset, text, Kind::Other));
   });
 }
 
-Response Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind) {
-  return Track([&]() -> std::optional<TextEdit> {
-    if (from == to && text.empty()) return std::nullopt;
-    cut_.clear();
-    const Selection before{model_.Anchor(), model_.Caret()};
-    const bool joins = kind == Kind::Typing && typing_open_ && !undo_.empty() && from == to &&
-                       from == undo_.back().at + undo_.back().length && before.anchor == undo_.back().after.anchor &&
-                       before.caret == undo_.back().after.caret;
-    std::u16string removed(std::u16string_view(model_.Text()).substr(from, to - from));
-    model_.Replace(from, to, text);
-    const std::size_t caret = from + text.size();
-    model_.SetSelection(caret, caret);
-    model_.Show(model_.Caret());
-    const Selection after{model_.Anchor(), model_.Caret()};
-    if (joins) {
-      undo_.back().length += text.size();
-      undo_.back().after = after;
-    } else {
-      undo_.push_back({from, text.size(), std::move(removed), before, after});
+std::optional<TextEdit> Editor::Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind) {
+  if (from == to && text.empty()) return std::nullopt;
+  cut_.clear();
+  const Selection before{model_.Anchor(), model_.Caret()};
+  const bool joins = kind == Kind::Typing && typing_open_ && !undo_.empty() && from == to &&
+                     from == undo_.back().at + undo_.back().length && before.anchor == undo_.back().after.anchor &&
+                     before.caret == undo_.back().after.caret;
+  std::u16string removed(std::u16string_view(model_.Text()).substr(from, to - from));
+  model_.Replace(from, to, text);
+  const std::size_t caret = from + text.size();
+  model_.SetSelection(caret, caret);
+  model_.Show(model_.Caret());
+  const Selection after{model_.Anchor(), model_.Caret()};
+  if (joins) {
+    undo_.back().length += text.size();
+    undo_.back().after = after;
+  } else {
+    undo_.push_back({from, text.size(), std::move(removed), before, after});
+  }
+  redo_.clear();
+  typing_open_ = kind == Kind::Typing;
+  // A space typed after a word ends the word's step.
+  if (typing_open_ && caret > 0 && WordClassAt(model_.Text(), caret - 1) == WordClass::Space) {
+    const std::size_t space = model_.PreviousCharacter(caret);
+    if (space > 0 && WordClassAt(model_.Text(), model_.PreviousCharacter(space)) == WordClass::Word) {
+      typing_open_ = false;
     }
-    redo_.clear();
-    typing_open_ = kind == Kind::Typing;
-    // A space typed after a word ends the word's step.
-    if (typing_open_ && caret > 0 && WordClassAt(model_.Text(), caret - 1) == WordClass::Space) {
-      const std::size_t space = model_.PreviousCharacter(caret);
-      if (space > 0 && WordClassAt(model_.Text(), model_.PreviousCharacter(space)) == WordClass::Word) {
-        typing_open_ = false;
-      }
-    }
-    return TextEdit{from, to - from, text.size()};
-  });
+  }
+  return TextEdit{from, to - from, text.size()};
+}
+
+std::optional<TextEdit> Editor::EditSelection() {
+  const auto [from, to] = SelectionRange();
+  return Edit(from, to, {}, Kind::Other);
 }
 
 Response Editor::DeleteSelection() {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, {}, Kind::Other).edit);
+    return Merge(dropped, EditSelection());
   });
 }
 
 Response Editor::Backspace(bool word) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
+    if (model_.HasSelection()) return Merge(dropped, EditSelection());
     const std::size_t caret = model_.Caret();
     if (caret == 0) return dropped;
     std::size_t from = word ? model_.PreviousWordStart(caret) : model_.PreviousCharacter(caret);
@@ -177,33 +165,30 @@ Response Editor::Backspace(bool word) {
       // Where the character ends in a combining mark, only that mark goes.
       const std::u16string_view text = model_.Text();
       std::size_t last = caret - 1;
-      if (last > from && text[last] >= 0xDC00 && text[last] <= 0xDFFF && text[last - 1] >= 0xD800 &&
-          text[last - 1] <= 0xDBFF) {
-        --last;
-      }
+      if (last > from && IsLowSurrogate(text[last]) && IsHighSurrogate(text[last - 1])) --last;
       std::size_t length = 0;
       if (last > from && IsCombiningMark(CodePointAt(text, last, &length))) from = last;
     }
-    return Merge(dropped, Edit(from, caret, {}, Kind::Other).edit);
+    return Merge(dropped, Edit(from, caret, {}, Kind::Other));
   });
 }
 
 Response Editor::Delete(bool word) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
-    if (model_.HasSelection()) return Merge(dropped, DeleteSelection().edit);
+    if (model_.HasSelection()) return Merge(dropped, EditSelection());
     const std::size_t caret = model_.Caret();
     const std::size_t to = word ? model_.NextWordStart(caret) : model_.NextCharacter(caret);
-    return Merge(dropped, Edit(caret, to, {}, Kind::Other).edit);
+    return Merge(dropped, Edit(caret, to, {}, Kind::Other));
   });
 }
 
 Response Editor::Cut() {
   std::u16string text;
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     const std::optional<TextEdit> dropped = DropComposition();
     text = model_.SelectedText();
-    return Merge(dropped, DeleteSelection().edit);
+    return Merge(dropped, EditSelection());
   });
   if (text.empty()) return response;
   cut_ = std::move(text);
@@ -217,7 +202,7 @@ Response Editor::Undo() { return Apply(undo_, redo_, true); }
 Response Editor::Redo() { return Apply(redo_, undo_, false); }
 
 Response Editor::Apply(std::vector<Step>& from, std::vector<Step>& to, bool undoing) {
-  return Track([&] {
+  return Tracked(model_, [&] {
     std::optional<TextEdit> edit = DropComposition();
     typing_open_ = false;
     if (from.empty()) return edit;
@@ -270,10 +255,10 @@ Response Editor::ContextMenu(std::optional<Point> at, bool clipboard_has_text) {
 
 Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
   if (preedit.empty()) return CancelComposition();
-  return Track([&] {
+  return Tracked(model_, [&] {
     std::optional<TextEdit> edit;
     if (!composition_) {
-      if (model_.HasSelection()) edit = DeleteSelection().edit;
+      if (model_.HasSelection()) edit = EditSelection();
       typing_open_ = false;
       composition_ = {{model_.Caret(), 0}};
     }
@@ -287,17 +272,10 @@ Response Editor::Compose(std::u16string_view preedit, std::size_t caret) {
   });
 }
 
-Response Editor::Commit(std::u16string_view text) {
-  return Track([&] {
-    const std::optional<TextEdit> dropped = DropComposition();
-    if (text.empty()) return dropped;
-    const auto [from, to] = SelectionRange();
-    return Merge(dropped, Edit(from, to, text, Kind::Typing).edit);
-  });
-}
+Response Editor::Commit(std::u16string_view text) { return ReplaceSelection(text, Kind::Typing); }
 
 Response Editor::CancelComposition() {
-  return Track([&] { return DropComposition(); });
+  return Tracked(model_, [&] { return DropComposition(); });
 }
 
 std::optional<TextEdit> Editor::DropComposition() {
@@ -330,7 +308,7 @@ std::u16string Editor::Text() const {
 }
 
 Response Editor::SetText(std::u16string text) {
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     const std::size_t old_size = model_.Text().size();
     composition_.reset();
     undo_.clear();

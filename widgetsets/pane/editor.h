@@ -101,8 +101,12 @@ class Editor {
   enum class Kind { Typing, Other };
 
   // Replaces text[from, to) with `text` as one step of the history (or part of the typing
-  // step), the caret after it; answers what changed.
-  Response Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind);
+  // step), the caret after it; answers what changed. The callers answer what moved.
+  std::optional<TextEdit> Edit(std::size_t from, std::size_t to, std::u16string_view text, Kind kind);
+  // Drops any composition, then `text`, where there is any, replaces the selection.
+  Response ReplaceSelection(std::u16string_view text, Kind kind);
+  // Edit of the selection to nothing.
+  std::optional<TextEdit> EditSelection();
   Response DeleteSelection();
   Response Backspace(bool word);
   Response Delete(bool word);
@@ -111,9 +115,6 @@ class Editor {
   Response Redo();
   // Moves a step from one list to the other, applying it.
   Response Apply(std::vector<Step>& from, std::vector<Step>& to, bool undoing);
-  // Runs `act` on the model and answers what it moved.
-  template <typename Act>
-  Response Track(Act&& act);
   // Drops a composition (its text leaves the model); the change it made, if any.
   std::optional<TextEdit> DropComposition();
   std::pair<std::size_t, std::size_t> SelectionRange() const;

@@ -5,21 +5,6 @@
 
 namespace pane {
 
-template <typename Act>
-Response Controller::Track(Act&& act) {
-  Response response;
-  Change& change = response.change;
-  change.old_anchor = model_.Anchor();
-  change.old_caret = model_.Caret();
-  const double x = model_.ScrollX();
-  const double y = model_.ScrollY();
-  act();
-  change.anchor = model_.Anchor();
-  change.caret = model_.Caret();
-  change.scrolled = x != model_.ScrollX() || y != model_.ScrollY();
-  return response;
-}
-
 bool Controller::InView(Point at) const {
   return at.x >= 0 && at.y >= 0 && at.x < model_.ViewWidth() && at.y < model_.ViewHeight();
 }
@@ -61,7 +46,7 @@ Response Controller::PressedKey(Key key, Modifiers modifiers) {
     case Key::Y:
     case Key::Other: return Response::NotHandled();
   }
-  Response response = Track([&] { model_.Key(move, modifiers.shift); });
+  Response response = Tracked(model_, [&] { model_.Key(move, modifiers.shift); });
   // A selection made with the keys is offered to X11's middle button.
   response.offer_selection = modifiers.shift && model_.HasSelection();
   return response;
@@ -79,14 +64,14 @@ Response Controller::Press(Point at, Modifiers modifiers, std::uint32_t time_ms,
   dragging_ = true;
   drag_point_ = at;
   const Point text = ToText(at);
-  return ByUser(Track([&] { model_.Press(text.x, text.y, unit, modifiers.shift); }));
+  return ByUser(Tracked(model_, [&] { model_.Press(text.x, text.y, unit, modifiers.shift); }));
 }
 
 Response Controller::DragTo(Point at) {
   if (!dragging_) return {};
   drag_point_ = at;
   const Point text = ToText(at);
-  Response response = Track([&] { model_.DragTo(text.x, text.y); });
+  Response response = Tracked(model_, [&] { model_.DragTo(text.x, text.y); });
   response.drag_on = !InView(at);
   return ByUser(response);
 }
@@ -110,7 +95,7 @@ Response Controller::Wheel(double notches_x, double notches_y, Modifiers modifie
 Response Controller::ScrollBy(double dx, double dy, Modifiers modifiers) {
   // Shift turns the wheel sideways where the text may be wider than the pane.
   if (!model_.WordWrap() && modifiers.shift && dx == 0) std::swap(dx, dy);
-  return Track([&] { model_.ScrollTo(model_.ScrollX() - dx, model_.ScrollY() - dy); });
+  return Tracked(model_, [&] { model_.ScrollTo(model_.ScrollX() - dx, model_.ScrollY() - dy); });
 }
 
 Response Controller::ContextMenu(std::optional<Point> at) {
@@ -157,7 +142,7 @@ Response Controller::ByUser(Response response) {
 Response Controller::FollowWrites(std::size_t caret) {
   // A drag holds its anchor where the press put it.
   if (!following_ || dragging_) return {};
-  return Track([&] {
+  return Tracked(model_, [&] {
     model_.SetSelection(caret, caret);
     model_.Show(model_.Caret());
   });
@@ -170,15 +155,15 @@ void Controller::FocusMovedOn() {
 }
 
 Response Controller::SetSelection(std::size_t anchor, std::size_t caret) {
-  return ByUser(Track([&] { model_.SetSelection(anchor, caret); }));
+  return ByUser(Tracked(model_, [&] { model_.SetSelection(anchor, caret); }));
 }
 
 Response Controller::Show(std::size_t offset) {
-  return Track([&] { model_.Show(offset); });
+  return Tracked(model_, [&] { model_.Show(offset); });
 }
 
 Response Controller::SelectAll() {
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     model_.SetSelection(0, model_.Text().size());
     model_.Show(model_.Caret());
   });
@@ -188,7 +173,7 @@ Response Controller::SelectAll() {
 
 Response Controller::SetWordWrap(bool wrap) {
   if (wrap == model_.WordWrap()) return {};
-  Response response = Track([&] {
+  Response response = Tracked(model_, [&] {
     model_.SetWordWrap(wrap);
     model_.Show(model_.Caret());
   });

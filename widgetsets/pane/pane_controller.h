@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "widgetsets/pane/pane_model.h"
 
@@ -111,6 +112,27 @@ struct Response {
   }
 };
 
+// Runs `act` on the model and answers what it moved: the selection and the view, and the
+// text changed where `act` answers that.
+template <typename Act>
+Response Tracked(const Model& model, Act&& act) {
+  Response response;
+  Change& change = response.change;
+  change.old_anchor = model.Anchor();
+  change.old_caret = model.Caret();
+  const double x = model.ScrollX();
+  const double y = model.ScrollY();
+  if constexpr (std::is_void_v<std::invoke_result_t<Act&>>) {
+    act();
+  } else {
+    response.edit = act();
+  }
+  change.anchor = model.Anchor();
+  change.caret = model.Caret();
+  change.scrolled = x != model.ScrollX() || y != model.ScrollY();
+  return response;
+}
+
 class Controller {
  public:
   explicit Controller(Model& model) : model_(model) {}
@@ -159,9 +181,6 @@ class Controller {
   Response SetWordWrap(bool wrap);
 
  private:
-  // Runs `act` on the model and answers what it moved.
-  template <typename Act>
-  Response Track(Act&& act);
   Point ToText(Point at) const { return {at.x + model_.ScrollX(), at.y + model_.ScrollY()}; }
   bool InView(Point at) const;
   Response Copy() const;

@@ -142,7 +142,7 @@ std::size_t Model::LaidOutSize() const {
   // A high surrogate that ends the text is half of a character still to come: it waits
   // for its other half outside the layout, so that no cut falls before a character that
   // is not whole yet.
-  return !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF ? text_.size() - 1 : text_.size();
+  return !text_.empty() && IsHighSurrogate(text_.back()) ? text_.size() - 1 : text_.size();
 }
 
 std::size_t Model::ParagraphEndFrom(std::size_t from, std::size_t size) const {
@@ -165,10 +165,6 @@ bool TakesRoom(std::u16string_view text, std::size_t at) {
     default:
       return true;
   }
-}
-
-bool IsEmbedding(char32_t code_point) {
-  return (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
 }  // namespace
@@ -211,11 +207,11 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
   Paragraph& line = paragraphs_[0];
   // Where the first strong character begins (it ends at `scanned`).
-  const auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
-  const auto is_low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
   std::size_t strong_start = line.scanned;
   if (line.direction_found) {
-    strong_start -= line.scanned >= 2 && is_low(text_[line.scanned - 1]) && is_high(text_[line.scanned - 2]) ? 2 : 1;
+    const bool pair = line.scanned >= 2 && IsLowSurrogate(text_[line.scanned - 1]) &&
+                      IsHighSurrogate(text_[line.scanned - 2]);
+    strong_start -= pair ? 2 : 1;
   }
   text_.replace(from, to - from, text);
   const std::size_t size = LaidOutSize();
@@ -223,7 +219,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
   // may join or part the halves of a surrogate pair on either side of it (a lone half
   // reads as a letter): the search starts again at a high surrogate before the edit, and
   // goes on to the unit after the new text.
-  const auto code_point_start = [&](std::size_t at) { return at > 0 && is_high(text_[at - 1]) ? at - 1 : at; };
+  const auto code_point_start = [&](std::size_t at) { return at > 0 && IsHighSurrogate(text_[at - 1]) ? at - 1 : at; };
   const std::size_t inserted_end = std::min(from + text.size() + 1, size);
 
   // The direction: the first strong character may have gone, or one may have come before it.
@@ -322,20 +318,22 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
 
 void Model::RebuildGroups() {
   groups_.clear();
-  for (std::size_t index = 0; index < pieces_.size(); ++index) {
-    Piece& piece = pieces_[index];
-    piece.group = -1;
-    if (!piece.against || index == 0) continue;
-    Piece& before = pieces_[index - 1];
-    if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) continue;
-    if (before.group < 0) {
-      before.group = static_cast<std::int32_t>(groups_.size());
-      groups_.push_back({index - 1, index});
-    } else {
-      groups_.back().last = index;
-    }
-    piece.group = before.group;
+  for (Piece& piece : pieces_) piece.group = -1;
+  for (std::size_t index = 1; index < pieces_.size(); ++index) JoinGroup(index);
+}
+
+void Model::JoinGroup(std::size_t index) {
+  Piece& piece = pieces_[index];
+  if (!piece.against || index == 0) return;
+  Piece& before = pieces_[index - 1];
+  if (!before.against || before.row != piece.row || before.paragraph != piece.paragraph) return;
+  if (before.group < 0) {
+    before.group = static_cast<std::int32_t>(groups_.size());
+    groups_.push_back({index - 1, index});
+  } else {
+    groups_.back().last = index;
   }
+  piece.group = before.group;
 }
 
 // ---- Layout ----
@@ -520,16 +518,7 @@ void Model::AddPiece(std::size_t paragraph, std::size_t start, std::size_t end, 
   // Kept: the pane draws the piece just laid out, and a tick asks for the caret in it.
   if (shaped && keep_shapes_) Keep(index, std::move(shaped));
   if (rows_.size() <= static_cast<std::size_t>(row)) rows_.push_back(index);
-  if (!against || index == 0) return;
-  Piece& before = pieces_[index - 1];
-  if (!before.against || before.row != row || before.paragraph != paragraph) return;
-  if (before.group < 0) {
-    before.group = static_cast<std::int32_t>(groups_.size());
-    groups_.push_back({index - 1, index});
-  } else {
-    groups_.back().last = index;
-  }
-  pieces_[index].group = before.group;
+  JoinGroup(index);
 }
 
 // ---- Where things are ----

@@ -277,6 +277,9 @@ class Model {
   // what the layout from the text's start would.
   bool CutDrawsTheSame(std::size_t start, std::size_t cut, std::size_t end, Direction direction) const;
   void RebuildGroups();
+  // Joins the piece to the group of the one before it, or makes a group of the two, where
+  // both run against their paragraph in one row.
+  void JoinGroup(std::size_t index);
   // On one row: the width a piece not yet shaped is given, from the widths shaped so far.
   double Estimate(std::size_t start, std::size_t end) const;
   // On one row: shapes the pieces in view not yet shaped, moves those after them by the
