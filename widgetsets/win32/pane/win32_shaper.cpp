@@ -79,6 +79,22 @@ SCRIPT_STATE StateFor(pane::Direction direction) {
   return state;
 }
 
+// The text's items (runs of one script and level), `count` of them, the last followed by
+// its end; grown until Uniscribe has room for them.
+HRESULT Itemize(std::u16string_view text, pane::Direction direction, std::vector<SCRIPT_ITEM>& items, int& count) {
+  SCRIPT_CONTROL control{};
+  const SCRIPT_STATE state = StateFor(direction);
+  items.assign(text.size() / 4 + 8, SCRIPT_ITEM{});
+  count = 0;
+  HRESULT result = E_OUTOFMEMORY;
+  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
+    result = ScriptItemize(Wide(text), static_cast<int>(text.size()), static_cast<int>(items.size()) - 1, &control,
+                           &state, items.data(), &count);
+    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
+  }
+  return result;
+}
+
 }  // namespace
 
 Win32Shaper::Win32Shaper() : dc_(CreateCompatibleDC(nullptr)) {
@@ -367,16 +383,9 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
 Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direction direction) {
   Shaped shaped;
   if (text.empty()) return shaped;
-  SCRIPT_CONTROL control{};
-  const SCRIPT_STATE state = StateFor(direction);
-  std::vector<SCRIPT_ITEM> items(text.size() / 4 + 8);
+  std::vector<SCRIPT_ITEM> items;
   int count = 0;
-  HRESULT result = E_OUTOFMEMORY;
-  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
-    result = ScriptItemize(Wide(text), static_cast<int>(text.size()), static_cast<int>(items.size()) - 1, &control,
-                           &state, items.data(), &count);
-    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
-  }
+  const HRESULT result = Itemize(text, direction, items, count);
   std::vector<Run> runs;  // in logical order
   if (FAILED(result)) {
     SCRIPT_ANALYSIS analysis{};
@@ -544,17 +553,10 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   ahead_.missing.assign(text.size(), false);
   const std::u16string_view held = ahead_.text;
   std::vector<bool> unsure(text.size(), false);
-  SCRIPT_CONTROL control{};
   const SCRIPT_STATE state = StateFor(direction);
-  std::vector<SCRIPT_ITEM> items(text.size() / 4 + 8);
+  std::vector<SCRIPT_ITEM> items;
   int count = 0;
-  HRESULT result = E_OUTOFMEMORY;
-  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
-    result = ScriptItemize(Wide(held), static_cast<int>(held.size()), static_cast<int>(items.size()) - 1, &control,
-                           &state, items.data(), &count);
-    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
-  }
-  if (FAILED(result)) {
+  if (FAILED(Itemize(held, direction, items, count))) {
     ahead_.text.clear();
     return;
   }
