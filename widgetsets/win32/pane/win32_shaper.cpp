@@ -632,7 +632,7 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
     return *made;
   };
   bool shaped = true;
-  for (std::size_t stretch = 0; stretch < count; ++stretch) shaped = !shaped_in(stretch, 0).count == 0 && shaped;
+  for (std::size_t stretch = 0; stretch < count; ++stretch) shaped = shaped_in(stretch, 0).count != 0 && shaped;
   const std::vector<bool> missing = MissingUnits(text, start, end);
   std::copy(missing.begin(), missing.end(), ahead_.missing.begin() + static_cast<std::ptrdiff_t>(start));
   if (!shaped || std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
@@ -739,7 +739,7 @@ std::size_t Win32Shaper::RowBreakOf(const Shaped& shaped, std::u16string_view te
   std::vector<int> widths(text.size(), 0);
   std::vector<SCRIPT_LOGATTR> breaks(text.size(), SCRIPT_LOGATTR{});
   for (const Run& run : shaped.runs) {
-    if (!run.count == 0) {
+    if (run.count != 0) {
       ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count),
                              run.Advances(), ClustersOf(shaped, run), run.Attributes(), widths.data() + run.start);
     }
