@@ -253,6 +253,16 @@ std::size_t Win32Shaper::FaceFor(std::u16string_view cluster) {
   return found;
 }
 
+Win32Shaper::Run Win32Shaper::Unshaped(std::size_t from, std::size_t to, const SCRIPT_ANALYSIS& analysis,
+                                       std::size_t face) {
+  Run run;
+  run.start = from;
+  run.length = to - from;
+  run.analysis = analysis;
+  run.face = face;
+  return run;
+}
+
 bool Win32Shaper::ShapeRun(std::u16string_view text, Run& run) {
   Face& face = *faces_[run.face];
   const std::u16string_view units = text.substr(run.start, run.length);
@@ -359,10 +369,7 @@ std::vector<Win32Shaper::FaceRun> Win32Shaper::FaceRuns(std::u16string_view text
 
 void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::size_t end,
                             const SCRIPT_ANALYSIS& analysis, std::vector<Run>& runs) {
-  Run whole;
-  whole.start = start;
-  whole.length = end - start;
-  whole.analysis = analysis;
+  Run whole = Unshaped(start, end, analysis, 0);
   const bool shaped = ShapeRun(text, whole);
   const std::vector<bool> missing = MissingUnits(text, start, end);
   if (shaped && std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
@@ -370,11 +377,7 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
     return;
   }
   for (const FaceRun& face_run : FaceRuns(text, start, end, missing, shaped)) {
-    Run run;
-    run.start = face_run.from;
-    run.length = face_run.to - face_run.from;
-    run.analysis = analysis;
-    run.face = face_run.face;
+    Run run = Unshaped(face_run.from, face_run.to, analysis, face_run.face);
     ShapeRun(text, run);
     runs.push_back(std::move(run));
   }
@@ -622,11 +625,7 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
   const auto shaped_in = [&](std::size_t stretch, std::size_t face) -> Run& {
     std::unique_ptr<Run>& made = in_face[stretch * kFaceCount + face];
     if (!made) {
-      made = std::make_unique<Run>();
-      made->start = stretches[stretch];
-      made->length = stretches[stretch + 1] - stretches[stretch];
-      made->analysis = analysis;
-      made->face = face;
+      made = std::make_unique<Run>(Unshaped(stretches[stretch], stretches[stretch + 1], analysis, face));
       if (ShapeRun(text, *made)) FindWidthRule(*made);
     }
     return *made;
@@ -660,11 +659,7 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
         }
       }
       // Not cut out: the face run is shaped whole, as alone.
-      run = Run{};
-      run.start = from;
-      run.length = face_run.to - from;
-      run.analysis = analysis;
-      run.face = face_run.face;
+      run = Unshaped(from, face_run.to, analysis, face_run.face);
       ShapeRun(text, run);
       ahead_.runs.push_back(std::move(run));
       from = face_run.to;
