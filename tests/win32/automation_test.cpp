@@ -191,37 +191,56 @@ struct WatchedAutomation {
   }
 };
 
-class PaneAutomationTest : public win32test::MemoWindowTest {
+// A window of ours (the pane's or the field's fixture) whose UI Automation is watched.
+template <typename Window>
+class WatchedWindowTest : public Window {
  protected:
-  PaneAutomationTest() : MemoWindowTest(WatchedAutomation::Functions()) {}
+  WatchedWindowTest() : Window(WatchedAutomation::Functions()) {}
 
   void SetUp() override {
     ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
     WatchedAutomation::Reset();
-    MemoWindowTest::SetUp();
-    memo_->SetWordWrap(false);
+    Window::SetUp();
   }
   void TearDown() override { WatchedAutomation::Forget(); }
 
-  void SetText(const std::u16string& text) { Pane().SetText(text); }
-
-  // The provider the pane's window hands UI Automation, kept until the test ends.
+  // The window that serves UI Automation.
+  virtual HWND Served() = 0;
+  // The provider the window hands UI Automation, kept until the test ends.
   IRawElementProviderSimple* Element() {
     if (element_.get() == nullptr) {
-      SendMessageW(memo_->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
+      SendMessageW(Served(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
       *element_.out() = WatchedAutomation::Take();
     }
     return element_.get();
   }
-  // The element's Text pattern (a reference for the caller).
-  ITextProvider2* Text() {
+  // One of the element's patterns (a reference for the caller).
+  template <typename Pattern>
+  Pattern* PatternOf(PATTERNID id, const GUID& interface_id) {
     IUnknown* pattern = nullptr;
-    EXPECT_EQ(Element()->GetPatternProvider(uia::kTextPattern, &pattern), S_OK);
-    void* text = nullptr;
-    if (pattern) pattern->QueryInterface(uia::kTextProvider2Id, &text);
+    EXPECT_EQ(Element()->GetPatternProvider(id, &pattern), S_OK);
+    void* found = nullptr;
+    if (pattern) pattern->QueryInterface(interface_id, &found);
     if (pattern) pattern->Release();
-    return static_cast<ITextProvider2*>(text);
+    return static_cast<Pattern*>(found);
   }
+
+  Held<IRawElementProviderSimple> element_;
+};
+
+class PaneAutomationTest : public WatchedWindowTest<win32test::MemoWindowTest> {
+ protected:
+  void SetUp() override {
+    WatchedWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    memo_->SetWordWrap(false);
+  }
+  HWND Served() override { return memo_->Handle(); }
+
+  void SetText(const std::u16string& text) { Pane().SetText(text); }
+
+  // The element's Text pattern (a reference for the caller).
+  ITextProvider2* Text() { return PatternOf<ITextProvider2>(uia::kTextPattern, uia::kTextProvider2Id); }
   ITextRangeProvider* Document() {
     Held<ITextProvider2> text(Text());
     ITextRangeProvider* range = nullptr;
@@ -244,8 +263,6 @@ class PaneAutomationTest : public win32test::MemoWindowTest {
               S_OK);
     return TextOf(before.get()).size();
   }
-
-  Held<IRawElementProviderSimple> element_;
 };
 
 // A flag, a thumb with its skin tone, "e" with a combining accent, "\r\n", two Arabic words.
@@ -710,34 +727,9 @@ TEST_F(PaneWithoutAutomationTest, ThePaneServesMsaaAlone) {
 
 // The field: the same provider, an edit named by its group box, whose Value pattern edits
 // through the field's editor.
-class FieldAutomationTest : public win32test::FieldWindowTest {
+class FieldAutomationTest : public WatchedWindowTest<win32test::FieldWindowTest> {
  protected:
-  FieldAutomationTest() : FieldWindowTest(WatchedAutomation::Functions()) {}
-
-  void SetUp() override {
-    ASSERT_NE(uia::Uia(), nullptr) << "UIAutomationCore.dll is there under Wine";
-    WatchedAutomation::Reset();
-    FieldWindowTest::SetUp();
-  }
-  void TearDown() override { WatchedAutomation::Forget(); }
-
-  // The provider the field's window hands UI Automation, and one of its patterns (a
-  // reference for the caller).
-  template <typename Pattern>
-  Pattern* PatternOf(PATTERNID id, const GUID& interface_id) {
-    if (element_.get() == nullptr) {
-      SendMessageW(FieldWindow(), WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));
-      *element_.out() = WatchedAutomation::Take();
-    }
-    IUnknown* pattern = nullptr;
-    EXPECT_EQ(element_->GetPatternProvider(id, &pattern), S_OK);
-    void* found = nullptr;
-    if (pattern) pattern->QueryInterface(interface_id, &found);
-    if (pattern) pattern->Release();
-    return static_cast<Pattern*>(found);
-  }
-
-  Held<IRawElementProviderSimple> element_;
+  HWND Served() override { return FieldWindow(); }
 };
 
 TEST_F(FieldAutomationTest, TheFieldIsAnEditNamedByItsFrameWhoseValueEditsIt) {

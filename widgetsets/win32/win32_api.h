@@ -25,6 +25,12 @@ namespace win32set {
 // The toolkit's UTF-8 as the UTF-16 of the "W" functions, and back.
 using toolkit::Narrow;
 using toolkit::Widen;
+// The same as the char16_t text the panes hold.
+inline std::u16string Utf16(std::string_view text) {
+  const std::wstring wide = Widen(text);
+  return std::u16string(wide.begin(), wide.end());
+}
+using toolkit::Utf16ToUtf8;
 
 // The window classes the widget set registers in Initialize.
 inline constexpr wchar_t kFormClass[] = L"Marquill.Form";

@@ -35,14 +35,8 @@ std::optional<LRESULT> Win32Edit::HandleMessage(UINT message, WPARAM wparam, LPA
   return field_ ? field_->HandleMessage(message, wparam, lparam) : std::nullopt;
 }
 
-std::string Win32Edit::Text() const {
-  const std::u16string text = field_->Text();
-  return Narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
-}
+std::string Win32Edit::Text() const { return Utf16ToUtf8(field_->Text()); }
 
-void Win32Edit::SetText(const std::string& text) {
-  const std::wstring wide = Widen(text);
-  field_->SetText(std::u16string(wide.begin(), wide.end()));
-}
+void Win32Edit::SetText(const std::string& text) { field_->SetText(Utf16(text)); }
 
 }  // namespace win32set

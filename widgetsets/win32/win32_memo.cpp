@@ -14,11 +14,6 @@ HWND MakePaneWindow(HWND parent) {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-std::u16string Utf16(std::string_view text) {
-  const std::wstring wide = Widen(text);
-  return std::u16string(wide.begin(), wide.end());
-}
-
 }  // namespace
 
 Win32Memo::Win32Memo(std::string_view name, HWND parent, const uia::Functions* automation)

@@ -212,21 +212,8 @@ std::optional<LRESULT> Win32Field::HandleMessage(UINT message, WPARAM wparam, LP
         EndDrag();
       }
       break;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: {
       const pane::Response response = editor_.KeyDown(KeyOf(wparam), HeldModifiers());
-      if (!response.handled) return std::nullopt;
-      Apply(response);
-      return 0;
-    }
-    case WM_KEYUP:
-      // The Menu key opened the menu going down: the system's own WM_CONTEXTMENU would be a second.
-      if (wparam == VK_APPS) return 0;
-      return std::nullopt;
-    case WM_SYSKEYDOWN: {
-      // F10 alone opens the window's menu bar; with Shift, the field's context menu.
-      if (wparam != VK_F10) return std::nullopt;
-      const pane::Response response = editor_.KeyDown(pane::Key::F10, HeldModifiers());
       if (!response.handled) return std::nullopt;
       Apply(response);
       return 0;

@@ -92,6 +92,7 @@ class Win32Field final : public Win32TextWindow {
 
  private:
   pane::Controller& Pointer() override { return editor_.Pointer(); }
+  pane::Response KeyDown(pane::Key key, pane::Modifiers modifiers) override { return editor_.KeyDown(key, modifiers); }
   pane::Response Choose(pane::Command command) override { return editor_.Choose(command); }
   pane::Response ContextMenu(std::optional<pane::Point> at) override;
   // Carries out what the editor answered: repaints, tells screen readers, pastes.

@@ -131,20 +131,7 @@ std::optional<LRESULT> Win32Pane::HandleMessage(UINT message, WPARAM wparam, LPA
       EndDrag();
       if (model_.HasSelection()) InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: Apply(controller_.KeyDown(KeyOf(wparam), HeldModifiers())); return 0;
-    case WM_KEYUP:
-      // The Menu key opened the menu going down: the system's own WM_CONTEXTMENU would be a second.
-      if (wparam == VK_APPS) return 0;
-      return std::nullopt;
-    case WM_SYSKEYDOWN: {
-      // F10 alone opens the window's menu bar; with Shift, the pane's context menu.
-      if (wparam != VK_F10) return std::nullopt;
-      const pane::Response response = controller_.KeyDown(pane::Key::F10, HeldModifiers());
-      if (!response.handled) return std::nullopt;
-      Apply(response);
-      return 0;
-    }
     case WM_CHAR: return 0;  // nothing is typed into the pane
     case WM_TIMER:
       if (wparam != kBatchTimer) break;

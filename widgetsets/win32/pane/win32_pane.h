@@ -98,6 +98,7 @@ class Win32Pane final : public Win32TextWindow, private pane::ReaderPlatform {
 
  private:
   pane::Controller& Pointer() override { return controller_; }
+  pane::Response KeyDown(pane::Key key, pane::Modifiers modifiers) override { return controller_.KeyDown(key, modifiers); }
   pane::Response Choose(pane::Command command) override { return controller_.Choose(command); }
   pane::Response ContextMenu(std::optional<pane::Point> at) override { return controller_.ContextMenu(at); }
   void Apply(const pane::Response& response) override { Apply(response, Telling::Now); }

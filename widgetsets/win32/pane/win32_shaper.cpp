@@ -79,6 +79,22 @@ SCRIPT_STATE StateFor(pane::Direction direction) {
   return state;
 }
 
+// The text's items (runs of one script and level), `count` of them, the last followed by
+// its end; grown until Uniscribe has room for them.
+HRESULT Itemize(std::u16string_view text, pane::Direction direction, std::vector<SCRIPT_ITEM>& items, int& count) {
+  SCRIPT_CONTROL control{};
+  const SCRIPT_STATE state = StateFor(direction);
+  items.assign(text.size() / 4 + 8, SCRIPT_ITEM{});
+  count = 0;
+  HRESULT result = E_OUTOFMEMORY;
+  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
+    result = ScriptItemize(Wide(text), static_cast<int>(text.size()), static_cast<int>(items.size()) - 1, &control,
+                           &state, items.data(), &count);
+    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
+  }
+  return result;
+}
+
 }  // namespace
 
 Win32Shaper::Win32Shaper() : dc_(CreateCompatibleDC(nullptr)) {
@@ -237,6 +253,16 @@ std::size_t Win32Shaper::FaceFor(std::u16string_view cluster) {
   return found;
 }
 
+Win32Shaper::Run Win32Shaper::Unshaped(std::size_t from, std::size_t to, const SCRIPT_ANALYSIS& analysis,
+                                       std::size_t face) {
+  Run run;
+  run.start = from;
+  run.length = to - from;
+  run.analysis = analysis;
+  run.face = face;
+  return run;
+}
+
 bool Win32Shaper::ShapeRun(std::u16string_view text, Run& run) {
   Face& face = *faces_[run.face];
   const std::u16string_view units = text.substr(run.start, run.length);
@@ -343,10 +369,7 @@ std::vector<Win32Shaper::FaceRun> Win32Shaper::FaceRuns(std::u16string_view text
 
 void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::size_t end,
                             const SCRIPT_ANALYSIS& analysis, std::vector<Run>& runs) {
-  Run whole;
-  whole.start = start;
-  whole.length = end - start;
-  whole.analysis = analysis;
+  Run whole = Unshaped(start, end, analysis, 0);
   const bool shaped = ShapeRun(text, whole);
   const std::vector<bool> missing = MissingUnits(text, start, end);
   if (shaped && std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
@@ -354,11 +377,7 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
     return;
   }
   for (const FaceRun& face_run : FaceRuns(text, start, end, missing, shaped)) {
-    Run run;
-    run.start = face_run.from;
-    run.length = face_run.to - face_run.from;
-    run.analysis = analysis;
-    run.face = face_run.face;
+    Run run = Unshaped(face_run.from, face_run.to, analysis, face_run.face);
     ShapeRun(text, run);
     runs.push_back(std::move(run));
   }
@@ -367,16 +386,9 @@ void Win32Shaper::ShapeItem(std::u16string_view text, std::size_t start, std::si
 Win32Shaper::Shaped Win32Shaper::ShapeRuns(std::u16string_view text, pane::Direction direction) {
   Shaped shaped;
   if (text.empty()) return shaped;
-  SCRIPT_CONTROL control{};
-  const SCRIPT_STATE state = StateFor(direction);
-  std::vector<SCRIPT_ITEM> items(text.size() / 4 + 8);
+  std::vector<SCRIPT_ITEM> items;
   int count = 0;
-  HRESULT result = E_OUTOFMEMORY;
-  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
-    result = ScriptItemize(Wide(text), static_cast<int>(text.size()), static_cast<int>(items.size()) - 1, &control,
-                           &state, items.data(), &count);
-    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
-  }
+  const HRESULT result = Itemize(text, direction, items, count);
   std::vector<Run> runs;  // in logical order
   if (FAILED(result)) {
     SCRIPT_ANALYSIS analysis{};
@@ -544,17 +556,10 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   ahead_.missing.assign(text.size(), false);
   const std::u16string_view held = ahead_.text;
   std::vector<bool> unsure(text.size(), false);
-  SCRIPT_CONTROL control{};
   const SCRIPT_STATE state = StateFor(direction);
-  std::vector<SCRIPT_ITEM> items(text.size() / 4 + 8);
+  std::vector<SCRIPT_ITEM> items;
   int count = 0;
-  HRESULT result = E_OUTOFMEMORY;
-  while (result == E_OUTOFMEMORY && items.size() <= text.size() + 8) {
-    result = ScriptItemize(Wide(held), static_cast<int>(held.size()), static_cast<int>(items.size()) - 1, &control,
-                           &state, items.data(), &count);
-    if (result == E_OUTOFMEMORY) items.resize(items.size() * 2);
-  }
-  if (FAILED(result)) {
+  if (FAILED(Itemize(held, direction, items, count))) {
     ahead_.text.clear();
     return;
   }
@@ -620,17 +625,13 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
   const auto shaped_in = [&](std::size_t stretch, std::size_t face) -> Run& {
     std::unique_ptr<Run>& made = in_face[stretch * kFaceCount + face];
     if (!made) {
-      made = std::make_unique<Run>();
-      made->start = stretches[stretch];
-      made->length = stretches[stretch + 1] - stretches[stretch];
-      made->analysis = analysis;
-      made->face = face;
+      made = std::make_unique<Run>(Unshaped(stretches[stretch], stretches[stretch + 1], analysis, face));
       if (ShapeRun(text, *made)) FindWidthRule(*made);
     }
     return *made;
   };
   bool shaped = true;
-  for (std::size_t stretch = 0; stretch < count; ++stretch) shaped = !shaped_in(stretch, 0).count == 0 && shaped;
+  for (std::size_t stretch = 0; stretch < count; ++stretch) shaped = shaped_in(stretch, 0).count != 0 && shaped;
   const std::vector<bool> missing = MissingUnits(text, start, end);
   std::copy(missing.begin(), missing.end(), ahead_.missing.begin() + static_cast<std::ptrdiff_t>(start));
   if (!shaped || std::none_of(missing.begin(), missing.end(), [](bool lacking) { return lacking; })) {
@@ -658,11 +659,7 @@ void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIP
         }
       }
       // Not cut out: the face run is shaped whole, as alone.
-      run = Run{};
-      run.start = from;
-      run.length = face_run.to - from;
-      run.analysis = analysis;
-      run.face = face_run.face;
+      run = Unshaped(from, face_run.to, analysis, face_run.face);
       ShapeRun(text, run);
       ahead_.runs.push_back(std::move(run));
       from = face_run.to;
@@ -737,7 +734,7 @@ std::size_t Win32Shaper::RowBreakOf(const Shaped& shaped, std::u16string_view te
   std::vector<int> widths(text.size(), 0);
   std::vector<SCRIPT_LOGATTR> breaks(text.size(), SCRIPT_LOGATTR{});
   for (const Run& run : shaped.runs) {
-    if (!run.count == 0) {
+    if (run.count != 0) {
       ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count),
                              run.Advances(), ClustersOf(shaped, run), run.Attributes(), widths.data() + run.start);
     }

@@ -152,6 +152,8 @@ class Win32Shaper final : public pane::Shaper {
   int GlyphWidth(std::size_t face, WORD glyph);
   // Finds how the run's width came out of its glyphs, for runs to be cut out of it.
   void FindWidthRule(Run& run);
+  // Units [from, to) of one script, to be shaped in a face (ShapeRun).
+  static Run Unshaped(std::size_t from, std::size_t to, const SCRIPT_ANALYSIS& analysis, std::size_t face);
   // Shapes an item of one script, split into runs by the face that has its clusters.
   void ShapeItem(std::u16string_view text, std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis,
                  std::vector<Run>& runs);

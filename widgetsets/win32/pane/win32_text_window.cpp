@@ -532,6 +532,19 @@ std::optional<LRESULT> Win32TextWindow::HandleShared(UINT message, WPARAM wparam
   const auto x = static_cast<short>(LOWORD(lparam));
   const auto y = static_cast<short>(HIWORD(lparam));
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYUP:
+      // The Menu key opened the menu going down: the system's own WM_CONTEXTMENU would be a second.
+      if (wparam == VK_APPS) return 0;
+      return std::nullopt;
+    case WM_SYSKEYDOWN: {
+      // F10 alone opens the window's menu bar; with Shift, the context menu.
+      if (wparam != VK_F10) return std::nullopt;
+      const pane::Response response = KeyDown(pane::Key::F10, HeldModifiers());
+      if (!response.handled) return std::nullopt;
+      Apply(response);
+      return 0;
+    }
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;  // painting fills it all
     case WM_SIZE: Resized(); return 0;

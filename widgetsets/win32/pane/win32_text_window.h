@@ -6,7 +6,7 @@
 // letters' colour, its blink the system's); it turns the mouse into the controller's
 // clicks and drags, with the capture and the drag's timer; it puts text on the clipboard
 // and reads it; it opens the context menu of what the owner offers; and it answers what
-// every window of ours answers alike (WM_PAINT, WM_SIZE, WM_SETFONT, WM_GETTEXT, EM_GETSEL, EM_SETSEL).
+// every window of ours answers alike (the keys not its own, WM_PAINT, WM_SIZE, WM_SETFONT, WM_GETTEXT, EM_GETSEL, EM_SETSEL).
 //
 // It is also what screen readers read of either (win32_pane_accessible.h,
 // win32_pane_automation.h): the text as they are told of it, its selection, names and
@@ -89,6 +89,8 @@ class Win32TextWindow {
   // The owner's part: the controller that takes the pointer, what the context menu's
   // commands and the menu itself do, and carrying out a response (which calls Carry).
   virtual pane::Controller& Pointer() = 0;
+  // What a key does, as the owner answers it.
+  virtual pane::Response KeyDown(pane::Key key, pane::Modifiers modifiers) = 0;
   virtual pane::Response Choose(pane::Command command) = 0;
   virtual pane::Response ContextMenu(std::optional<pane::Point> at) = 0;
   virtual void Apply(const pane::Response& response) = 0;
