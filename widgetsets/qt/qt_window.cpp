@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QVBoxLayout>
 
 #include "widgetsets/qt/qt_accessible.h"
 #include "widgetsets/qt/qt_dialog.h"
@@ -77,6 +78,16 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
   SetAccessibleKind(*widget, AccessibleKind::Frame);
   FollowPalette();
   widget->setAutoFillBackground(true);
+  if (OwnTitleBars()) {
+    title_bar_ = new TitleBar(*widget);
+    client_ = new QWidget(widget);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_bar_);
+    layout->addWidget(client_, 1);
+  }
   state_keeper_ = new WindowStateKeeper(*widget, [this] {
     QWidget* window = Widget();
     if (window == nullptr || !window->isVisible()) return;
@@ -119,12 +130,14 @@ void QtWindow::ApplyGeometry() {
   QWidget* widget = Widget();
   if (widget == nullptr) return;
   const QRect place = PlaceOf(bounds_);
+  // The program's own title bar is outside the client area, as a frame's caption is.
+  const QSize size = place.size() + QSize(0, title_bar_ ? title_bar_->Height() : 0);
   if (style_.resizable) {
     widget->setMinimumSize(0, 0);
     widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    widget->resize(place.size());
+    widget->resize(size);
   } else {
-    widget->setFixedSize(place.size());
+    widget->setFixedSize(size);
   }
   // A window's position is that of its frame.
   widget->move(place.topLeft());
@@ -156,6 +169,12 @@ void QtWindow::SetStyle(const toolkit::WindowStyle& style) {
   if (state_keeper_) state_keeper_->Offer(offered);
   // New flags take a visible window down; it comes back at the same place.
   const bool was_visible = widget->isVisible();
+  if (title_bar_) {
+    // A frameless window carries no hints (Qt drops the frameless flag beside them): the
+    // program's bar shows them.
+    title_bar_->SetHints(flags);
+    flags = Qt::Window | Qt::CustomizeWindowHint | Qt::FramelessWindowHint;
+  }
   widget->setWindowFlags(flags);
   ApplyGeometry();
   if (was_visible) widget->show();

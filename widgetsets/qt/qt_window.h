@@ -1,7 +1,8 @@
 // The Qt top-level window: a fixed or sizeable frame around a client area of exactly the
 // toolkit's size, placed by its outer corner. The close box goes to the toolkit, which
 // decides; Qt never hides or destroys the window by itself. It takes only the states its
-// frame offers (WindowStateKeeper).
+// frame offers (WindowStateKeeper). Where the program draws the title bar itself
+// (OwnTitleBars), the bar sits above a client area of that size, inside the window.
 #pragma once
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "widgetsets/qt/qt_control.h"
+#include "widgetsets/qt/qt_title_bar.h"
 
 namespace qtset {
 
@@ -76,7 +78,7 @@ class QtWindow final : public QtControl<toolkit::NativeWindow>, public QtContain
  public:
   QtWindow(std::string_view name, toolkit::NativeListener& listener);
 
-  QWidget* ClientArea() const override { return Widget(); }
+  QWidget* ClientArea() const override { return client_ ? client_.data() : Widget(); }
 
   // The outer top-left corner on the screen and the client area's size.
   void SetBounds(const toolkit::Rect& bounds) override;
@@ -95,6 +97,9 @@ class QtWindow final : public QtControl<toolkit::NativeWindow>, public QtContain
   void ApplyGeometry();
 
   WindowStateKeeper* state_keeper_ = nullptr;  // a child of the widget
+  // Children of the widget, where the program draws the title bar; null elsewhere.
+  QPointer<TitleBar> title_bar_;
+  QPointer<QWidget> client_;
   toolkit::Rect bounds_;
   toolkit::WindowStyle style_;
   std::vector<QPointer<QWidget>> tab_sequence_;
