@@ -11,6 +11,8 @@ namespace qtset {
 
 namespace {
 constexpr Qt::WindowStates kKeptOut = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+// The states whose size a frame must have exactly.
+constexpr Qt::WindowStates kMustFill = Qt::WindowMaximized;
 }  // namespace
 
 WindowStateKeeper::WindowStateKeeper(QWidget& window, std::function<void()> renew)
@@ -22,9 +24,52 @@ WindowStateKeeper::WindowStateKeeper(QWidget& window, std::function<void()> rene
 bool WindowStateKeeper::OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
-  // Qt makes the window's QWindow when it is first shown, and anew when its flags change.
-  if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) Watch();
-  return false;
+  if (watched == &window_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::WinIdChange:
+        // Qt makes the window's QWindow when it is first shown, and anew when its flags
+        // change.
+        Watch();
+        return false;
+      case QEvent::Hide:
+        // The surface is gone: the next one is drawn at whatever size it is given.
+        Release();
+        return false;
+      case QEvent::UpdateRequest:
+        // The widgets ask for no other until this one is seen: it is given again.
+        if (holding_) widget_update_held_ = true;
+        return holding_;
+      default:
+        return false;
+    }
+  }
+  if (watched != watched_.data()) return false;
+  switch (event->type()) {
+    case QEvent::WindowStateChange:
+      // Only the compositor's states come as events, before the signal; the program's own
+      // requests come as the signal alone.
+      if (event->spontaneous()) from_compositor_ = true;
+      return false;
+    case QEvent::Expose:
+    case QEvent::Paint:
+      return holding_;
+    case QEvent::UpdateRequest:
+      if (holding_) window_update_held_ = true;
+      return holding_;
+    default:
+      return false;
+  }
+}
+
+void WindowStateKeeper::Release() {
+  if (!std::exchange(holding_, false)) return;
+  if (std::exchange(widget_update_held_, false)) {
+    QCoreApplication::postEvent(&window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
+  if (std::exchange(window_update_held_, false) && watched_) {
+    QCoreApplication::postEvent(watched_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
 }
 
 void WindowStateKeeper::Watch() {
@@ -34,7 +79,9 @@ void WindowStateKeeper::Watch() {
   watched_ = window;
   // Directly: a request from this process (Qt's own title bar calls setWindowStates) is
   // seen before it has reached the compositor.
+  Release();
   if (window) {
+    window->installEventFilter(this);
     connection_ = connect(window, &QWindow::windowStateChanged, this,
                           [this](Qt::WindowState state) { StateChanged(state); });
   }
@@ -52,9 +99,14 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
   // Blocked by a dialog, a window takes no state at all, as a disabled window takes none
   // elsewhere: its title bar (Qt's own, on Wayland) would otherwise hide or cover the dialog.
   if (BlockingDialog() != nullptr) offered = {};
+  const bool from_compositor = std::exchange(from_compositor_, false);
   if (!(states & kKeptOut & ~offered) || !watched_) return;
   watched_->setWindowStates(Qt::WindowNoState);
   if (!OnWayland() || renewing_) return;
+  // The compositor has put the window in that state and Qt has acknowledged it: the
+  // compositor takes the next frame as drawn for it, and one of the window's own size
+  // ends the connection. None is drawn before the window is on a new surface.
+  if (from_compositor && (states & kMustFill)) holding_ = true;
   // After the request on the stack has returned, and before the compositor's answer can
   // be read: that answer goes to a surface that is gone by then.
   renewing_ = true;
@@ -63,6 +115,8 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
       [this]() noexcept {
         renewing_ = false;
         renew_();
+        // A window left as it was draws again.
+        Release();
       },
       Qt::QueuedConnection);
 }

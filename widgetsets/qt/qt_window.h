@@ -52,6 +52,8 @@ class WindowStateKeeper final : public QObject {
  private:
   void Watch();
   void StateChanged(Qt::WindowStates states);
+  // Ends the hold on drawing, and gives back the update requests it held.
+  void Release();
 
   QWidget& window_;
   std::function<void()> renew_;
@@ -59,6 +61,10 @@ class WindowStateKeeper final : public QObject {
   QMetaObject::Connection connection_;
   Qt::WindowStates offered_;
   bool renewing_ = false;
+  bool from_compositor_ = false;     // the state now signalled came from the compositor
+  bool holding_ = false;             // no frame is drawn until the surface is renewed
+  bool widget_update_held_ = false;  // update requests held back, given again after
+  bool window_update_held_ = false;
 };
 
 class WindowWidget final : public QWidget {
