@@ -20,19 +20,16 @@
 namespace qtset {
 
 // Keeps a top-level window out of the states its frame does not offer. On Wayland
-// compositors that leave the frame to the client (weston), Qt draws the title bar itself
-// and offers minimise and maximise there whatever the window's hints say. A fixed window
-// maximised there ends the program: the compositor requires the size it configured, and
-// ends the connection when the window keeps its own. So a request for a state the window
-// does not offer (from that title bar, from the program or from the compositor) is
-// undone: the window is asked back to its normal state, and on Wayland, where only the
-// compositor can undo a state and a minimised window has no way back, it is shown again
-// on a new surface before the compositor answers the request. While a modal dialog
-// blocks the window, no state is offered at all, and the dialog is shown again above the
-// renewed window.
-// FIXME: a compositor that maximises a fixed window on its own (not asked by this
-// process) still ends the connection: Qt keeps the window's size before any signal of
-// the new state reaches the program.
+// compositors that leave the frame to the client, a fixed window maximised ends the
+// program: the compositor requires the size it configured, and ends the connection when
+// the window keeps its own. So a request for a state the window does not offer (from the
+// program or from the compositor) is undone: the window is asked back to its normal
+// state, and on Wayland, where only the compositor can undo a state and a minimised
+// window has no way back, it is shown again on a new surface before the compositor
+// answers the request. A state the compositor has set itself arrives already
+// acknowledged: until the window is on its new surface it draws nothing, since any frame
+// of its own size would end the connection. While a modal dialog blocks the window, no
+// state is offered at all, and the dialog is shown again above the renewed window.
 class WindowStateKeeper final : public QObject {
  public:
   // `renew` takes the window down and shows it again.
