@@ -19,8 +19,9 @@ MARQUILL_PACKAGES=(
 )
 
 # What the tests add: weston, whose headless backend the program runs on through Qt's
-# Wayland plugin.
-MARQUILL_TEST_PACKAGES=(weston)
+# Wayland plugin; xdotool presses weston's keybindings on the X server its X11 backend
+# runs in.
+MARQUILL_TEST_PACKAGES=(weston xdotool)
 
 # What making and checking the release files adds (scripts/package): dpkg-dev has
 # dpkg-shlibdeps and dpkg-buildflags, CPack finds the programs to strip with file, git

@@ -327,11 +327,75 @@ void AddCloseButtonStory(gui::Script& s, bool in_dialog) {
           });
 }
 
+// xdotool on the X server weston's X11 backend reads its keyboard and pointer from.
+void XdoTool(const QStringList& arguments) {
+  QProcess xdotool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), environment.value(QStringLiteral("MARQUILL_TEST_X_DISPLAY")));
+  xdotool.setProcessEnvironment(environment);
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0) {
+    gui::Say("xdotool failed: " + arguments.join(u' ').toStdString());
+  }
+}
+
+void PressKeys(const char* keys) { XdoTool({QStringLiteral("key"), QLatin1String(keys)}); }
+
+// A state the compositor sets by its own keybinding, on the window it gives the
+// keyboard: the window is still there afterwards, in its normal state, at its size.
+void AddKeybinding(gui::Script& s, const char* name, const char* keys, std::function<QWidget*()> window) {
+  auto asked = std::make_shared<std::pair<qint64, QSize>>();
+  s.When(
+       std::string("press ") + name, [window] { return Exposed(window()); },
+       [window, keys, asked] {
+         *asked = {Now(), ClientArea(window())->size()};
+         PressKeys(keys);
+       })
+      .When(
+          std::string("after ") + name,
+          [window, asked] { return Now() - asked->first >= kSettleMs && Exposed(window()); },
+          [&s, window, name, asked] {
+            const QWidget* shown = window();
+            s.Check(shown->windowHandle()->windowStates() == Qt::WindowNoState,
+                    std::string("the normal state after ") + name);
+            s.Check(ClientArea(shown)->size() == asked->second,
+                    std::string("the same size after ") + name + ", is " + Size(ClientArea(shown)));
+          });
+}
+
+void AddKeybindingStory(gui::Script& s) {
+  s.When(
+      "the window is shown", [] { return Exposed(gui::MainWindow()); },
+      [] {
+        ShowOrder::Of();
+        // The X server gives the keyboard to the window under the pointer: weston's.
+        XdoTool({QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("700")});
+      });
+  AddKeybinding(s, "Super+Shift+M", "super+shift+m", gui::MainWindow);
+  AddKeybinding(s, "Super+Shift+F", "super+shift+f", gui::MainWindow);
+  s.Then("type abc and click Start", [] {
+    gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
+    gui::Click(gui::Control("Start"));
+  });
+  AddKeybinding(s, "Super+Shift+M on the dialog", "super+shift+m", Dialog);
+  s.When(
+       "answer OK", [] { return Exposed(Dialog()); },
+       [&s] {
+         CheckDialogOnTop(s, "Super+Shift+M on the dialog");
+         gui::Click(Dialog()->findChild<QWidget*>(QStringLiteral("button0")));
+       })
+      .When(
+          "close", [] { return Dialog() == nullptr && Exposed(gui::MainWindow()); },
+          [] { ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarCloseButton); });
+}
+
 int RunStory(const std::string& name, const char* program, std::vector<std::string> arguments) {
   gui::Script script;
   if (name == "wayland") {
     AddMainWindowStory(script);
     AddDialogStory(script);
+  } else if (name == "keybindings") {
+    AddKeybindingStory(script);
   } else if (name == "close-button" || name == "dialog-close-button") {
     AddCloseButtonStory(script, name == "dialog-close-button");
   } else {
@@ -354,7 +418,9 @@ using gui::RunChild;
 // with the test.
 class Weston {
  public:
-  Weston() {
+  // On its X11 backend inside the X server of DISPLAY, which takes keys from xdotool as a
+  // keyboard's, or on its headless backend, which has no seat.
+  explicit Weston(bool on_x = false) {
     if (!runtime_.isValid()) {
       why_not_ = "no temporary folder";
       return;
@@ -363,11 +429,21 @@ class Weston {
     socket_ = QStringLiteral("marquill-test-%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) environment.remove(QLatin1String(name));
+    for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) environment.remove(QLatin1String(name));
+    if (on_x) {
+      x_display_ = environment.value(QStringLiteral("DISPLAY"));
+      if (x_display_.isEmpty()) {
+        why_not_ = "no X server (DISPLAY) for weston's X11 backend";
+        return;
+      }
+    } else {
+      environment.remove(QStringLiteral("DISPLAY"));
+    }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("weston"),
-                   {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket_,
+                   {on_x ? QStringLiteral("--backend=x11-backend.so") : QStringLiteral("--backend=headless-backend.so"),
+                    QStringLiteral("--socket=") + socket_,
                     QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"), QStringLiteral("--width=1024"),
                     QStringLiteral("--height=768")});
     if (!process_.waitForStarted(kWestonStartMs)) {
@@ -403,6 +479,7 @@ class Weston {
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
+    if (!x_display_.isEmpty()) environment.insert(QStringLiteral("MARQUILL_TEST_X_DISPLAY"), x_display_);
     // The headless backend has no seat, and Qt's Wayland text input asks the seat for its
     // input method on every click in a field: there is no input method to use here.
     environment.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("none"));
@@ -412,6 +489,7 @@ class Weston {
  private:
   QTemporaryDir runtime_;
   QString socket_;
+  QString x_display_;
   QProcess process_;
   std::string why_not_;
 };
@@ -477,6 +555,23 @@ TEST(OnWeston, TitleBarsOfferOnlyWhatTheWindowsCanDo) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("Qt warning: a warning of Qt's, for the diagnostic log only\n"));
   }
+}
+
+// weston's own keybindings maximise and make full screen whichever window has the
+// keyboard, the fixed main window and the dialog alike: the program keeps running, its
+// windows at their size, the dialog above the main window.
+TEST(OnWestonInX, KeybindingsLeaveTheProgramRunning) {
+  const Weston weston(/*on_x=*/true);
+  if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
+  const Finished child = RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--story=keybindings")},
+                                  weston.Session());
+  const std::string output = child.output.toStdString();
+  ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
+  EXPECT_EQ(child.exit_code, 0) << output;
+  EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
+  EXPECT_EQ(output.find("xdotool failed"), std::string::npos) << output;
+  EXPECT_TRUE(FailedChecks(child.output).empty()) << output;
+  EXPECT_NE(output.find("returned 0\n"), std::string::npos) << output;
 }
 
 // A copy of the program whose Qt has every plugin but the Wayland platform ones, as a
