@@ -49,7 +49,10 @@ bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowStateChange:
       // Only the compositor's states come as events, before the signal; the program's own
       // requests come as the signal alone.
-      if (event->spontaneous()) from_compositor_ = true;
+      if (event->spontaneous() && !std::exchange(from_compositor_, true)) {
+        // A change the signal does not follow (the activation alone) leaves nothing behind.
+        QMetaObject::invokeMethod(this, [this]() noexcept { from_compositor_ = false; }, Qt::QueuedConnection);
+      }
       return false;
     case QEvent::Expose:
     case QEvent::Paint:
@@ -185,6 +188,8 @@ void QtWindow::ApplyGeometry() {
   if (widget == nullptr) return;
   const QRect place = PlaceOf(bounds_);
   // The program's own title bar is outside the client area, as a frame's caption is.
+  // FIXME: a style or font change that makes the bar taller or shorter changes the client
+  // area's height until the next SetBounds.
   const QSize size = place.size() + QSize(0, title_bar_ ? title_bar_->Height() : 0);
   if (style_.resizable) {
     widget->setMinimumSize(0, 0);
