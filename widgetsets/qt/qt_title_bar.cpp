@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <cstring>
+#include <utility>
 
 namespace qtset {
 

@@ -109,6 +109,9 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
   // The compositor has put the window in that state and Qt has acknowledged it: the
   // compositor takes the next frame as drawn for it, and one of the window's own size
   // ends the connection. None is drawn before the window is on a new surface.
+  // FIXME: so the window still moves where the compositor puts a new surface: weston
+  // answers no request for the normal state before a frame of the maximised size has
+  // come, and a fixed window cannot draw one.
   if (from_compositor && (states & kMustFill)) holding_ = true;
   // After the request on the stack has returned, and before the compositor's answer can
   // be read: that answer goes to a surface that is gone by then.
