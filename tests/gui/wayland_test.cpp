@@ -504,6 +504,27 @@ std::vector<std::string> FailedChecks(const QString& output) {
   return failed;
 }
 
+// Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
+// program that opens a window (a bare QWidget does too), and where Mesa's EGL is
+// installed, its driver leaves what it made when Qt asks whether EGL is there; the
+// driver is unloaded before the leaks are looked for, so only the whole stack (the slow
+// unwinder) names Mesa. LeakSanitizer is told so, and still sees every other leak.
+bool TellSanitizers(QProcessEnvironment& session, const QTemporaryDir& folder) {
+  const QString suppressions = folder.filePath(QStringLiteral("lsan.supp"));
+  QFile file(suppressions);
+  if (!file.open(QIODevice::WriteOnly) || file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n") <= 0) {
+    return false;
+  }
+  file.close();
+  const auto add_options = [&session](const QString& variable, const QString& options) {
+    const QString before = session.value(variable);
+    session.insert(variable, (before.isEmpty() ? before : before + u':') + options);
+  };
+  add_options(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+  add_options(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("fast_unwind_on_malloc=0"));
+  return true;
+}
+
 // The program's title bars and what they offer; maximise and full screen, asked of the
 // windows by the program, leave it running at its size; the modal dialog cannot be
 // minimised or maximised away; each close button takes its window's close path.
@@ -513,21 +534,7 @@ TEST(OnWeston, TitleBarsOfferOnlyWhatTheWindowsCanDo) {
   const QTemporaryDir logs;
   const QString log = logs.filePath(QStringLiteral("marquill.log"));
   QProcessEnvironment session = weston.Session();
-  // Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
-  // program that opens a window (a bare QWidget does too), and where Mesa's EGL is
-  // installed, its driver leaves what it made when Qt asks whether EGL is there; the
-  // driver is unloaded before the leaks are looked for, so only the whole stack (the slow
-  // unwinder) names Mesa. LeakSanitizer is told so, and still sees every other leak.
-  const QString suppressions = logs.filePath(QStringLiteral("lsan.supp"));
-  QFile file(suppressions);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n") > 0);
-  file.close();
-  const auto add_options = [&session](const QString& variable, const QString& options) {
-    const QString before = session.value(variable);
-    session.insert(variable, (before.isEmpty() ? before : before + u':') + options);
-  };
-  add_options(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
-  add_options(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("fast_unwind_on_malloc=0"));
+  ASSERT_TRUE(TellSanitizers(session, logs));
   struct Case {
     const char* story;
     // Whether app::RunMarquill returns; Cancel ends the process from inside the dialog.
@@ -563,8 +570,11 @@ TEST(OnWeston, TitleBarsOfferOnlyWhatTheWindowsCanDo) {
 TEST(OnWestonInX, KeybindingsLeaveTheProgramRunning) {
   const Weston weston(/*on_x=*/true);
   if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
-  const Finished child = RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--story=keybindings")},
-                                  weston.Session());
+  const QTemporaryDir folder;
+  QProcessEnvironment session = weston.Session();
+  ASSERT_TRUE(TellSanitizers(session, folder));
+  const Finished child =
+      RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--story=keybindings")}, session);
   const std::string output = child.output.toStdString();
   ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
   EXPECT_EQ(child.exit_code, 0) << output;
