@@ -80,11 +80,10 @@ void WindowStateKeeper::Watch() {
   if (window == watched_) return;
   QObject::disconnect(connection_);
   watched_ = window;
-  // Directly: a request from this process (Qt's own title bar calls setWindowStates) is
-  // seen before it has reached the compositor.
   Release();
   if (window) {
     window->installEventFilter(this);
+    // Directly: a request from this process is seen before it has reached the compositor.
     connection_ = connect(window, &QWindow::windowStateChanged, this,
                           [this](Qt::WindowState state) { StateChanged(state); });
   }
@@ -100,7 +99,7 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
   Qt::WindowStates offered = offered_;
   if (offered & Qt::WindowMaximized) offered |= Qt::WindowFullScreen;
   // Blocked by a dialog, a window takes no state at all, as a disabled window takes none
-  // elsewhere: its title bar (Qt's own, on Wayland) would otherwise hide or cover the dialog.
+  // elsewhere: a compositor's state would otherwise hide or cover the dialog.
   if (BlockingDialog() != nullptr) offered = {};
   const bool from_compositor = std::exchange(from_compositor_, false);
   if (!(states & kKeptOut & ~offered) || !watched_) return;
