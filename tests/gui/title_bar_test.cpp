@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <string>
 
 #include "widgetsets/qt/qt_title_bar.h"
@@ -106,6 +108,27 @@ TEST(TitleBar, ButtonsDoWhatTheFramesDo) {
   EXPECT_FALSE(window.isMaximized());
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->ButtonRect(QStyle::SC_TitleBarMinButton).center());
   EXPECT_TRUE(window.isMinimized());
+}
+
+// A font that makes the bar taller tells the window, which keeps its client area's size.
+TEST(TitleBar, TellsTheWindowWhenAFontChangesItsHeight) {
+  // Qt's Windows style sizes the bar by the font (Fusion's is fixed).
+  const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Windows")));
+  ASSERT_NE(style, nullptr);
+  Window window;
+  auto* bar = new qtset::TitleBar(window);
+  bar->setStyle(style.get());
+  int told = 0;
+  bar->OnHeightChanged([&told] { ++told; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
+  const int before = bar->height();
+  EXPECT_EQ(told, 0);
+  QFont font = window.font();
+  font.setPixelSize(before * 2);
+  window.setFont(font);
+  EXPECT_GT(bar->height(), before);
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace

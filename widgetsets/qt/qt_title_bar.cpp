@@ -131,21 +131,25 @@ void TitleBar::Follow() {
 }
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_) {
-    switch (event->type()) {
-      case QEvent::Show:
-      case QEvent::WindowTitleChange:
-      case QEvent::WindowIconChange:
-      case QEvent::WindowStateChange:
-      case QEvent::ActivationChange:
-      case QEvent::StyleChange:
-      case QEvent::FontChange:
-      case QEvent::PaletteChange:
-        Follow();
-        break;
-      default:
-        break;
+  if (watched != &window_) return false;
+  switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange: {
+      const int before = height();
+      Follow();
+      if (height() != before && height_changed_) height_changed_();
+      break;
     }
+    case QEvent::Show:
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowIconChange:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+    case QEvent::PaletteChange:
+      Follow();
+      break;
+    default:
+      break;
   }
   return false;
 }

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QWidget>
+#include <functional>
 
 namespace qtset {
 
@@ -40,6 +41,9 @@ class TitleBar final : public QWidget {
   Qt::WindowFlags Hints() const { return hints_; }
   // The bar's height under the window's style.
   int Height() const;
+  // Called when a style or font change gives the bar another height, so the window can
+  // keep its client area's size.
+  void OnHeightChanged(std::function<void()> changed) { height_changed_ = std::move(changed); }
   // Where each button is, in the bar; empty for a button the window does not have.
   QRect ButtonRect(QStyle::SubControl button) const;
   // The system menu, as a click on the window's icon opens it.
@@ -62,6 +66,7 @@ class TitleBar final : public QWidget {
 
   QWidget& window_;
   Qt::WindowFlags hints_ = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  std::function<void()> height_changed_;
   QPointer<QMenu> menu_;  // a child of the bar
   QStyle::SubControl pressed_ = QStyle::SC_None;
   QStyle::SubControl hovered_ = QStyle::SC_None;

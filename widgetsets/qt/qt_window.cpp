@@ -139,6 +139,7 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
   widget->setAutoFillBackground(true);
   if (OwnTitleBars()) {
     title_bar_ = new TitleBar(*widget);
+    title_bar_->OnHeightChanged([this] { ApplyGeometry(); });
     client_ = new QWidget(widget);
     client_->setObjectName(QStringLiteral("ClientArea"));
     auto* layout = new QVBoxLayout(widget);
@@ -190,8 +191,6 @@ void QtWindow::ApplyGeometry() {
   if (widget == nullptr) return;
   const QRect place = PlaceOf(bounds_);
   // The program's own title bar is outside the client area, as a frame's caption is.
-  // FIXME: a style or font change that makes the bar taller or shorter changes the client
-  // area's height until the next SetBounds.
   const QSize size = place.size() + QSize(0, title_bar_ ? title_bar_->Height() : 0);
   if (style_.resizable) {
     widget->setMinimumSize(0, 0);
