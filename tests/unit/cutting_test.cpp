@@ -97,6 +97,17 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
       {"after it, as signs after it", u"abc " + shalom + grinning + grinning,
        u"[abc ]{" + shalom + u"}[" + grinning + u"][" + grinning + u"]"},
       {"and in a right-to-left paragraph", shalom + u" " + grinning + grinning, u"{" + shalom + u" " + grinning + grinning + u"}"},
+      {"ideographs and kana are a piece each, but for punctuation and small kana, which keep to their neighbour",
+       u"ab\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F\u6587",
+       u"[ab\u6587][\u5B57][\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F][\u6587]"},
+      {"an ideograph with a variation selector is one", u"\u845B\U000E0100\u845B",
+       u"[\u845B\U000E0100][\u845B]"},
+      {"nor after a right-to-left letter in the piece", u"abc " + shalom + u"\u6587\u5B57",
+       u"[abc ][" + shalom + u"\u6587\u5B57]"},
+      {"a tab ends a piece before a tab, a letter, a digit or an ideograph, not before a sign or a space",
+       u"ab\tc\t\t,d\t x\t1\t\u6587", u"[ab\t][c\t][\t,d\t x\t][1\t][\u6587]"},
+      {"but not in a piece that holds a right-to-left letter", u"ab\t" + shalom + u"\t" + olam + u"\tc",
+       u"[ab\t]{" + shalom + u"\t" + olam + u"}[\t][c]"},
       // U+FF9E is a letter that joins the space before it into one character.
       {"not between a space and the letter it joins", shalom + u" \uff9eabc", u"{" + shalom + u" \uff9eabc}"},
 
