@@ -2,7 +2,8 @@
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
 // emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
-// is one line break. On one row, pieces that run the same way are joined up to 32 units.
+// is one line break. The pane joins the cuts between ideographs and after tabs up to 16
+// units; on one row, pieces that run the same way are joined up to 32 units.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +24,10 @@ std::u16string Repeat(std::u16string_view part, std::size_t times) {
 // The text as the model cuts it, paragraph by paragraph as it lays them out: each piece
 // in "[...]" where it is shaped left to right and in "{...}" where right to left, the line
 // breaks between paragraphs as they are. On one row, the whole text is one paragraph.
-std::u16string Cut(std::u16string_view text, bool one_row = false) {
+enum class Cuts { Apart, Joined, OneRow };
+
+std::u16string Cut(std::u16string_view text, Cuts cuts = Cuts::Apart) {
+  const bool one_row = cuts == Cuts::OneRow;
   std::u16string out;
   std::size_t from = 0;
   while (true) {
@@ -32,8 +36,9 @@ std::u16string Cut(std::u16string_view text, bool one_row = false) {
     const Direction paragraph = pane::FindStrong(text, &scanned, end).value_or(Direction::LeftToRight);
     if (from == end) out += u"[]";  // an empty paragraph has a piece too
     for (std::size_t start = from; start < end;) {
-      const std::size_t cut =
-          one_row ? pane::FieldPieceEnd(text, start, end, paragraph) : pane::PieceEnd(text, start, end, paragraph);
+      const std::size_t cut = one_row                ? pane::FieldPieceEnd(text, start, end, paragraph)
+                              : cuts == Cuts::Joined ? pane::JoinedPieceEnd(text, start, end, paragraph)
+                                                     : pane::PieceEnd(text, start, end, paragraph);
       EXPECT_GT(cut, start) << "no progress at " << start;
       if (cut <= start) return out;
       const bool against = pane::RunsAgainst(text, start, cut, paragraph);
@@ -169,7 +174,47 @@ TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.story);
-    EXPECT_EQ(Cut(c.text, true), c.cut);
+    EXPECT_EQ(Cut(c.text, Cuts::OneRow), c.cut);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In the pane, the cuts between ideographs and kana and after tabs are joined while the
+// piece stays within 16 units, and nothing else is.
+TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo16Units) {
+  const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";
+  const std::u16string grinning = u"\U0001F600";
+  const std::u16string ideographs = Repeat(u"\u6587\u5B57", 10);
+  const std::u16string tabs = Repeat(u"\t", 20);
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::u16string cut;
+  };
+  const std::vector<Case> cases = {
+      {"20 ideographs make a piece of 16 and one of 4", ideographs, Pieces({ideographs.substr(0, 16), ideographs.substr(16)})},
+      {"and so 20 tabs", tabs, Pieces({tabs.substr(0, 16), tabs.substr(16)})},
+      {"punctuation and small kana keep to their neighbour inside a piece",
+       u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs,
+       Pieces({u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs.substr(0, 5),
+               ideographs.substr(5)})},
+      {"tabs between words, the last cut reaching the end", u"ab\tc\t\t,d\t x\t1\t\u6587",
+       Pieces({u"ab\tc\t\t,d\t x\t1\t\u6587"})},
+      {"a cut that would pass 16 units begins the next piece", ideographs.substr(0, 9) + u"Testing typing",
+       Pieces({ideographs.substr(0, 8), ideographs.substr(8, 1) + u"Testing typing"})},
+      {"nor past a cut of another kind (between emoji)", u"\u6587\u5B57" + grinning + grinning,
+       Pieces({u"\u6587", u"\u5B57" + grinning, grinning})},
+      {"the end is not joined where it moves its neighbours", u"\u6587\u5B57" + shalom,
+       Pieces({u"\u6587", u"\u5B57" + shalom})},
+      {"plain words are not joined", Repeat(u"Testing typing ", 10),
+       Pieces({Repeat(u"Testing typing ", 10).substr(0, 128), Repeat(u"Testing typing ", 10).substr(128)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    EXPECT_EQ(Cut(c.text, Cuts::Joined), c.cut);
   }
 }
 

@@ -495,9 +495,10 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       std::size_t next = PieceEnd(text_, from, end, direction);
       bool hangs = false;
       while (true) {
-        hangs = CutAfterTab(text_, fit, next, end, direction) &&
+        const bool fits = next < cut && advance + shaper_.CaretX(*shaped, next - from) <= view_width_;
+        hangs = !fits && CutAfterTab(text_, fit, next, end, direction) &&
                 advance + shaper_.CaretX(*shaped, next - 1 - from) <= view_width_;
-        if (!hangs && (next == cut || advance + shaper_.CaretX(*shaped, next - from) > view_width_)) break;
+        if (!fits && !hangs) break;
         fit = next;
         if (hangs || fit == cut) break;
         next = PieceEnd(text_, fit, end, direction);
