@@ -340,7 +340,8 @@ std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, 
   return pane;
 }
 
-// Emoji, flags, ideographs and kana are cut into pieces of their own, and text after a tab, drawn from images kept of them, and a
+// Emoji and flags are cut into pieces of their own, drawn from images kept of them;
+// ideographs, kana and tabs into short pieces, cut between ideographs and after tabs; and a
 // tick repaints only from where its row changed: the pane still draws exactly what Qt draws
 // of the whole line laid out at once, and a text written a character a tick ends as the
 // same text written at once. (With a colour emoji font installed the images are drawn;
@@ -358,6 +359,7 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
                      "\u3063\u3066\u30FC\u30AB\u30BF\u30AB\u30CA x"),
       // Lines of tabs narrower than the pane, which would scroll to the caret.
       QStringLiteral("ab\tc\t\td,\tx"), QStringLiteral("\t\u6587\t\u3002\t x1\t2"), QStringLiteral("a\t\"h\t-i\t yy"),
+      QStringLiteral("\u6587\u5B57\t\u6587\u5B57\u306F\t\tab\u6587\u5B57\u3001\u6587"),
   };
   for (const QString& line : lines) {
     SCOPED_TRACE(line.toStdString());
@@ -387,17 +389,24 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
   // line whose direction is found only after rows of emoji.
   QString rows;
   QString ideographs;
+  QString mixed;
   QString right_to_left = QString(QStringLiteral("\U0001F600")).repeated(40) + u' ';
   for (int i = 0; i < 8; ++i) {
     rows += family + QStringLiteral("Testing ") + flags + QStringLiteral(" typing") + thumbs + u' ';
     right_to_left += shalom + QStringLiteral(" abc ") + thumbs + u' ';
     ideographs += QStringLiteral("\u6587\u5B57\u306F\u7A7A\u767D\u306A\u3057\u3067\u7D9A\u304F\u3002\u300C\u5F15"
                                  "\u7528\u300D\u3063\u3066\u30FC\u6587\u5B57\u3002\u6587\u5B57\u3002");
+    mixed += QStringLiteral("Testing\u6587\u5B57\t\u6587\u5B57\u306F\u3001x\t\t\u300C\u7A7A\u300D\u6587 typing\t");
   }
-  const QString tabs = QString(40, u'\t') + QStringLiteral("ab\tc\t\td,\t\tef\tg\t\"h\t-i\t\t\t\t\t\tjk\t\u3002\t "
+  // Where a piece of tabs ends inside a row, the next begins with a tab that may hang.
+  QString words_and_tabs;
+  for (int letters = 8; letters <= 15; ++letters) {
+    words_and_tabs += QStringLiteral("abcdefghijklmnop").left(letters) + QString(24, u'\t');
+  }
+  const QString tabs = words_and_tabs + QString(40, u'\t') + QStringLiteral("ab\tc\t\td,\t\tef\tg\t\"h\t-i\t\t\t\t\t\tjk\t\u3002\t "
                                                            "x\t\t\t\t\t\t\tyy\t\t\t\t\t\t\t\t\t\tz") +
                        QStringLiteral("Testing\tTesting\t\tTesting\t").repeated(6) + QStringLiteral("ab\t").repeated(50);
-  for (const QString& text : {rows, right_to_left, ideographs, tabs}) {
+  for (const QString& text : {rows, right_to_left, ideographs, tabs, mixed}) {
     for (const bool wrap : {true, false}) {
       SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
       const auto ticked = PaneWith(pane_->font(), text, wrap, true);
@@ -408,7 +417,7 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       const QImage written = on_screen(*ticked);
       EXPECT_FALSE(written.isNull());
       EXPECT_TRUE(written == on_screen(*at_once)) << "written a tick at a time, it differs";
-      if (!wrap || (text != ideographs && text != tabs)) continue;
+      if (!wrap || (text != ideographs && text != tabs && text != mixed)) continue;
       // Ideographs and tabs cut apart break into rows where Qt breaks the whole paragraph,
       // a tab that begins inside a row hanging past its edge.
       QTextLayout layout(text, pane_->font(), ticked.get());
