@@ -398,15 +398,14 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
                                  "\u7528\u300D\u3063\u3066\u30FC\u6587\u5B57\u3002\u6587\u5B57\u3002");
     mixed += QStringLiteral("Testing\u6587\u5B57\t\u6587\u5B57\u306F\u3001x\t\t\u300C\u7A7A\u300D\u6587 typing\t");
   }
-  // Where a piece of tabs ends inside a row, the next begins with a tab that may hang.
-  QString words_and_tabs;
-  for (int letters = 8; letters <= 15; ++letters) {
-    words_and_tabs += QStringLiteral("abcdefghijklmnop").left(letters) + QString(24, u'\t');
-  }
-  const QString tabs = words_and_tabs + QString(40, u'\t') + QStringLiteral("ab\tc\t\td,\t\tef\tg\t\"h\t-i\t\t\t\t\t\tjk\t\u3002\t "
+  const QString tabs = QString(40, u'\t') + QStringLiteral("ab\tc\t\td,\t\tef\tg\t\"h\t-i\t\t\t\t\t\tjk\t\u3002\t "
                                                            "x\t\t\t\t\t\t\tyy\t\t\t\t\t\t\t\t\t\tz") +
                        QStringLiteral("Testing\tTesting\t\tTesting\t").repeated(6) + QStringLiteral("ab\t").repeated(50);
-  for (const QString& text : {rows, right_to_left, ideographs, tabs, mixed}) {
+  std::vector<QString> texts = {rows, right_to_left, ideographs, tabs, mixed};
+  // A piece of narrow letters and tabs as long as a piece may be, ending inside the row:
+  // the next begins with a tab on a stop, which may hang past the row's edge.
+  for (int ending = 1; ending <= 6; ++ending) texts.push_back(QString(32 - ending, u'i') + QString(ending + 12, u'\t'));
+  for (const QString& text : texts) {
     for (const bool wrap : {true, false}) {
       SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
       const auto ticked = PaneWith(pane_->font(), text, wrap, true);
@@ -417,7 +416,7 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       const QImage written = on_screen(*ticked);
       EXPECT_FALSE(written.isNull());
       EXPECT_TRUE(written == on_screen(*at_once)) << "written a tick at a time, it differs";
-      if (!wrap || (text != ideographs && text != tabs && text != mixed)) continue;
+      if (!wrap || text == rows || text == right_to_left) continue;
       // Ideographs and tabs cut apart break into rows where Qt breaks the whole paragraph,
       // a tab that begins inside a row hanging past its edge.
       QTextLayout layout(text, pane_->font(), ticked.get());

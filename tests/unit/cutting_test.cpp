@@ -2,7 +2,7 @@
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
 // emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
-// is one line break. The pane joins the cuts between ideographs and after tabs up to 16
+// is one line break. The pane joins the cuts between ideographs and after tabs up to 32
 // units; on one row, pieces that run the same way are joined up to 32 units.
 #include <gtest/gtest.h>
 
@@ -183,28 +183,28 @@ TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
 namespace {
 
 // In the pane, the cuts between ideographs and kana and after tabs are joined while the
-// piece stays within 16 units, and nothing else is.
-TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo16Units) {
+// piece stays within 32 units, and nothing else is.
+TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo32Units) {
   const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";
   const std::u16string grinning = u"\U0001F600";
-  const std::u16string ideographs = Repeat(u"\u6587\u5B57", 10);
-  const std::u16string tabs = Repeat(u"\t", 20);
+  const std::u16string ideographs = Repeat(u"\u6587\u5B57", 20);
+  const std::u16string tabs = Repeat(u"\t", 40);
   struct Case {
     const char* story;
     std::u16string text;
     std::u16string cut;
   };
   const std::vector<Case> cases = {
-      {"20 ideographs make a piece of 16 and one of 4", ideographs, Pieces({ideographs.substr(0, 16), ideographs.substr(16)})},
-      {"and so 20 tabs", tabs, Pieces({tabs.substr(0, 16), tabs.substr(16)})},
+      {"40 ideographs make a piece of 32 and one of 8", ideographs, Pieces({ideographs.substr(0, 32), ideographs.substr(32)})},
+      {"and so 40 tabs", tabs, Pieces({tabs.substr(0, 32), tabs.substr(32)})},
       {"punctuation and small kana keep to their neighbour inside a piece",
        u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs,
-       Pieces({u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs.substr(0, 5),
-               ideographs.substr(5)})},
+       Pieces({u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs.substr(0, 21),
+               ideographs.substr(21)})},
       {"tabs between words, the last cut reaching the end", u"ab\tc\t\t,d\t x\t1\t\u6587",
        Pieces({u"ab\tc\t\t,d\t x\t1\t\u6587"})},
-      {"a cut that would pass 16 units begins the next piece", ideographs.substr(0, 9) + u"Testing typing",
-       Pieces({ideographs.substr(0, 8), ideographs.substr(8, 1) + u"Testing typing"})},
+      {"a cut that would pass 32 units begins the next piece", ideographs.substr(0, 25) + u"Testing typing",
+       Pieces({ideographs.substr(0, 24), ideographs.substr(24, 1) + u"Testing typing"})},
       {"nor past a cut of another kind (between emoji)", u"\u6587\u5B57" + grinning + grinning,
        Pieces({u"\u6587", u"\u5B57" + grinning, grinning})},
       {"the end is not joined where it moves its neighbours", u"\u6587\u5B57" + shalom,

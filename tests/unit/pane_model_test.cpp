@@ -181,7 +181,7 @@ TEST(PaneModel, AMarkAppendedAfterTheCaretTakesTheCaretBackToItsLetter) {
 TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
   // The most a piece laid out again may hold: ideographs and tabs are joined into short ones.
   constexpr std::size_t kPiece = 128;
-  constexpr std::size_t kJoined = 16;
+  constexpr std::size_t kJoined = 32;
   struct Case {
     const char* name;
     std::u16string character;

@@ -21,9 +21,10 @@ inline constexpr std::size_t kLongestPiece = 128;
 // emoji, each a piece of its own, is not a piece record per emoji.
 inline constexpr std::size_t kLongestFieldPiece = 32;
 // The pane joins the short pieces PieceEnd cuts between ideographs and after tabs while
-// they stay within this many units: a piece record for every few characters, and a tick
-// still shapes only a short piece again.
-inline constexpr std::size_t kLongestJoinedPiece = 16;
+// they stay within this many units: a piece record for a row's worth of ideographs or
+// so, not one for each, and a tick still shapes only a short piece again, which the Qt
+// shaper keeps by its text (qt_shaper.cpp).
+inline constexpr std::size_t kLongestJoinedPiece = 32;
 // How much of a paragraph the model tells the shaper of ahead at a time (Shaper::ShapeAhead).
 inline constexpr std::size_t kShapedAhead = 32 * kLongestPiece;
 
