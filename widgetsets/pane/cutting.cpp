@@ -263,7 +263,10 @@ std::size_t JoinedPieceEnd(std::u16string_view text, std::size_t from, std::size
   // again as the text grows; any other cut found past `cut` lies before what was read, so
   // the join does not change as the paragraph grows.
   while (joinable && cut < end) {
-    const std::size_t next = CutEnd(text, cut, end, paragraph, &joinable);
+    // A tab before another is cut after, as CutEnd would find it (a row of tabs is joined
+    // again from each row's start).
+    const bool tabs = text[cut] == u'\t' && cut + 1 < end && text[cut + 1] == u'\t';
+    const std::size_t next = tabs ? cut + 1 : CutEnd(text, cut, end, paragraph, &joinable);
     if (next - from > kLongestJoinedPiece || (!joinable && (next != end || MovesNeighbours(text, cut, next)))) break;
     cut = next;
   }
