@@ -55,9 +55,8 @@ std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, s
 // Where the piece that starts at `from` ends, at most at `end` (the paragraph's end), in
 // a paragraph of that direction (between two emoji of a left-to-right paragraph, each its
 // own piece, where nothing may reorder them; so between two ideographs or kana, and after
-// a tab). It depends only on the text up to a window past `from`,
-// so a paragraph that grows keeps the cuts it had, but for the one before the signs that
-// end it.
+// a tab). It depends only on the text up to a window past `from`, so a paragraph that
+// grows keeps the cuts it had, but for the one before the signs that end it.
 std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
 
 // Where the pane's piece that starts at `from` ends: PieceEnd's cut, and where that was
