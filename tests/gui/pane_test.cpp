@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -312,15 +313,21 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
   }
 }
 
-// A pane with no focus (so no caret), `text` in it as a program writes it: one character a
-// tick, each painted before the next, or all at once.
-std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks) {
+// A pane, `text` in it as a program writes it: one character a tick, each painted before
+// the next, or all at once. Without focus it shows no caret.
+std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks,
+                                        bool focused = false) {
   auto pane = std::make_unique<qtset::QtPane>(nullptr);
-  pane->setFocusPolicy(Qt::NoFocus);
+  if (!focused) pane->setFocusPolicy(Qt::NoFocus);
   pane->resize(382, 136);
   pane->setFont(font);
   pane->SetWordWrap(wrap);
   pane->show();
+  if (focused) {
+    pane->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(pane.get(), 5000));
+    pane->setFocus();
+  }
   QApplication::processEvents();
   if (!by_ticks) {
     pane->SetText(text);
@@ -400,6 +407,45 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       EXPECT_TRUE(written == on_screen(*at_once)) << "written a tick at a time, it differs";
     }
   }
+}
+
+// A tick that scrolls the view moves what is drawn and paints only what that uncovers:
+// written a character a tick, sideways past the pane's width with wrap off and a row up
+// at each new row with wrap on, the pane shows what the same text written at once shows,
+// with the caret (kept from blinking) and without.
+TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
+  QStyleHints* hints = QApplication::styleHints();
+  const int flash = hints->cursorFlashTime();
+  hints->setCursorFlashTime(0);
+  const QString marked = QStringLiteral("e") + QString(60, QChar(0x0301));
+  const struct {
+    const char* what;
+    QString text;
+  } texts[] = {
+      {"plain words", QStringLiteral("Testing ").repeated(90)},
+      {"letters with 60 marks each", marked.repeated(480)},
+      {"marked words", (QStringLiteral("ab") + marked + QStringLiteral("cd ")).repeated(150)},
+  };
+  const auto on_screen = [](QWidget& widget) { return widget.screen()->grabWindow(widget.winId()).toImage(); };
+  for (const auto& text : texts) {
+    for (const bool wrap : {false, true}) {
+      for (const bool focused : {false, true}) {
+        SCOPED_TRACE(testing::Message() << text.what << (wrap ? ", wrap on" : ", wrap off")
+                                        << (focused ? ", with the caret" : ""));
+        // One after the other: each takes the focus.
+        auto pane = PaneWith(pane_->font(), text.text, wrap, true, focused);
+        const QRectF start = pane->CaretRect(0);
+        ASSERT_LT(wrap ? start.bottom() : start.right(), 0) << "the text's start is in view: nothing scrolled";
+        ASSERT_EQ(pane->hasFocus(), focused);
+        const QImage written = on_screen(*pane);
+        ASSERT_FALSE(written.isNull());
+        pane = PaneWith(pane_->font(), text.text, wrap, false, focused);
+        ASSERT_EQ(pane->hasFocus(), focused);
+        EXPECT_TRUE(written == on_screen(*pane)) << "written a tick at a time, it differs";
+      }
+    }
+  }
+  hints->setCursorFlashTime(flash);
 }
 
 // What a screen reader hears of the pane, in characters (code points) as AT-SPI counts

@@ -52,7 +52,7 @@ void QtPane::SetText(const QString& text) {
   const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(Told().length)).toString() : QString();
   model_.SetText(std::u16string(ToU16(text)));
   controller_.TextReplaced();
-  update();
+  RepaintAll();
   news_.Replaced();
   if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
 }
@@ -60,24 +60,31 @@ void QtPane::SetText(const QString& text) {
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
   const pane::Damage damage = model_.Append(ToU16(tail));
-  // The rows laid out again and all below; the row above too, which marks drawn above a
-  // letter may reach into.
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
-  const int top = static_cast<int>(std::floor(ToWidget(0, (damage.first_row - 1) * height).y()));
+  // The pieces laid out again in view: their ink may reach further than any before.
+  const QRectF view(ToText(contents.topLeft()), QSizeF(contents.size()));
+  const double first_top = damage.first_row * height;
+  MeasureInk(QRectF(QPointF(std::isfinite(damage.left) ? damage.left : view.left(), first_top), view.bottomRight()) &
+             view);
+  // The rows laid out again and all below; above them, as far as ink reaches, and a row
+  // at least (marks drawn above a letter).
+  const int top = static_cast<int>(std::floor(ToWidget(0, first_top - std::max<double>(height, reach_.top())).y()));
   if (!std::isfinite(damage.left)) {
-    update(QRect(QPoint(contents.left(), top), contents.bottomRight()) & contents);
+    Repaint(QRect(QPoint(contents.left(), top), contents.bottomRight()) & contents);
   } else {
-    // Only from where the change begins in its row (less a row's height, for glyphs that
-    // reach to the left of their piece), and the rows laid out below it whole.
-    const int left = static_cast<int>(std::floor(ToWidget(damage.left - height, 0).x()));
-    const int below = static_cast<int>(std::floor(ToWidget(0, (damage.first_row + 1) * height).y()));
+    // Only from where the change begins in its row (less a row's height at least, for
+    // glyphs that reach to the left of their piece), and the rows laid out below it whole.
+    const int left = static_cast<int>(std::floor(ToWidget(damage.left - std::max<double>(height, reach_.left()), 0).x()));
+    const int below = static_cast<int>(std::ceil(ToWidget(0, first_top + height + reach_.bottom()).y()));
     QRegion region(QRect(QPoint(left, top), QPoint(contents.right(), below)) & contents);
     if (damage.first_row + 1 < model_.RowCount()) {
       region += QRect(QPoint(contents.left(), below), contents.bottomRight()) & contents;
     }
-    update(region);
+    Repaint(region);
   }
+  // Laying out again never scrolls but where the text outgrew a clamp.
+  FollowScroll();
   news_.News(Telling::WithTheWrites);
 }
 
@@ -87,16 +94,28 @@ void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
 
 QRectF QtPane::View() const { return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
-QPointF QtPane::ToWidget(double x, double y) const { return qtset::ToWidget(model_, View().topLeft(), x, y); }
+QPoint QtPane::PixelScroll() const {
+  return {static_cast<int>(std::lround(model_.ScrollX())), static_cast<int>(std::lround(model_.ScrollY()))};
+}
 
-pane::Point QtPane::ToView(QPointF point) const { return {point.x() - View().left(), point.y() - View().top()}; }
+QPointF QtPane::Corner() const {
+  return View().topLeft() + QPointF(model_.ScrollX(), model_.ScrollY()) - QPointF(PixelScroll());
+}
 
-QPointF QtPane::ToText(QPointF point) const { return qtset::ToText(model_, View().topLeft(), point); }
+QPointF QtPane::ToWidget(double x, double y) const { return qtset::ToWidget(model_, Corner(), x, y); }
+
+pane::Point QtPane::ToView(QPointF point) const {
+  const QPointF corner = Corner();
+  return {point.x() - corner.x(), point.y() - corner.y()};
+}
+
+QPointF QtPane::ToText(QPointF point) const { return qtset::ToText(model_, Corner(), point); }
 
 void QtPane::FitView() { model_.SetView(View().width(), View().height()); }
 
 void QtPane::NewFont() {
   shaper_.SetFont(font());
+  reach_ = QMargins();
   model_.LayOutAgain();
   FitView();
 }
@@ -130,8 +149,13 @@ void QtPane::Apply(const pane::Response& response, Telling telling) {
   const pane::Change& change = response.change;
   if (change.Any()) {
     RestartBlink();
-    if (change.RepaintsAll()) {
-      update();
+    if (change.relaid || change.HighlightMoved()) {
+      RepaintAll();
+    } else if (change.scrolled) {
+      // The caret's pixels moved with the text: where it stood is painted over.
+      FollowScroll();
+      UpdateCaret(change.old_caret);
+      UpdateCaret(change.caret);
     } else if (change.CaretMoved()) {
       UpdateCaret(change.old_caret);
       UpdateCaret(change.caret);
@@ -166,22 +190,87 @@ void QtPane::TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView&
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
-  update(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
+  Repaint(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
+}
+
+// ---- Painting, and scrolling by moving pixels ----
+
+void QtPane::Repaint(const QRegion& region) {
+  if (all_waiting_ || region.isEmpty()) return;
+  waiting_ += region;
+  update(region);
+}
+
+void QtPane::RepaintAll() {
+  all_waiting_ = true;
+  waiting_ = QRegion();
+  drawn_scroll_ = PixelScroll();
+  update();
+}
+
+void QtPane::MeasureInk(const QRectF& area) {
+  if (area.isEmpty()) return;
+  const double height = model_.RowHeight();
+  // A pixel more each way, for the edges antialiasing blends.
+  const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
+  model_.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
+    const QRectF ink = shaper_.Ink(model_.Shaped(piece));
+    if (ink.isEmpty()) return;
+    reach_.setLeft(std::max(reach_.left(), whole(-ink.left())));
+    reach_.setTop(std::max(reach_.top(), whole(-ink.top())));
+    reach_.setRight(std::max(reach_.right(), whole(ink.right() - piece.width)));
+    reach_.setBottom(std::max(reach_.bottom(), whole(ink.bottom() - height)));
+  });
+}
+
+bool QtPane::CanMovePixels(QPoint by) const {
+  const QRect area = contentsRect();
+  // Whole logical pixels are whole pixels of the screen only at a whole ratio.
+  const qreal ratio = devicePixelRatioF();
+  return isVisible() && ratio == std::floor(ratio) && std::abs(by.x()) < area.width() &&
+         std::abs(by.y()) < area.height();
+}
+
+void QtPane::FollowScroll() {
+  const QPoint now = PixelScroll();
+  const QPoint by = drawn_scroll_ - now;
+  if (by.isNull() || all_waiting_) {
+    drawn_scroll_ = now;
+    return;
+  }
+  if (!CanMovePixels(by)) return RepaintAll();
+  drawn_scroll_ = now;
+  const QRect area = contentsRect();
+  // Qt moves what it holds drawn and asks for a paint of what the move uncovers, or of
+  // all the area where it cannot move it (a sibling above the pane, a backing store that
+  // cannot scroll). What waits to be painted moves along: its pixels moved are stale.
+  const QRegion moved = (waiting_ & area).translated(by) & area;
+  scroll(by.x(), by.y(), area);
+  waiting_ = (waiting_ - area) + moved;
+  if (!moved.isEmpty()) update(moved);
 }
 
 // ---- Qt's events ----
 
 void QtPane::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
+  all_waiting_ = false;
+  waiting_ -= event->region();
   QPainter painter(this);
+  const QRect contents = contentsRect();
   // Each rectangle of what is to be painted on its own: a tick asks for a part of its row.
   for (const QRect& rectangle : event->region()) {
-    const QRect area = contentsRect() & rectangle;
+    const QRect area = contents & rectangle;
     if (area.isEmpty()) continue;
     painter.setClipRect(area);
     painter.fillRect(area, palette().color(QPalette::Base));
-    const QPointF from = ToText(area.topLeft());
-    PaintPieces(painter, shaper_, model_, QRectF(from, QSizeF(area.size())), ToWidget(0, 0), palette(), {});
+    // Pieces around the area whose ink reaches into it are drawn too (glyphs past their
+    // boxes, marks above their letters), but none outside the view a full repaint draws:
+    // a strip a scroll uncovered is painted as the whole view paints it.
+    MeasureInk(QRectF(ToText(area.topLeft()), QSizeF(area.size())));
+    const QRect reached = area.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()) & contents;
+    PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
+                palette(), {});
   }
   painter.setClipRect(contentsRect() & event->rect());
   // The caret shows while a selection does too, so the focus stays visible.
@@ -191,14 +280,26 @@ void QtPane::paintEvent(QPaintEvent* event) {
 void QtPane::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   FitView();
-  update();
+  RepaintAll();
 }
 
 void QtPane::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
-    NewFont();
-    update();
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+      NewFont();
+      RepaintAll();
+      break;
+    // Qt paints all again for these; what it holds drawn is no longer to be moved.
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+      RepaintAll();
+      break;
+    default:
+      break;
   }
 }
 
@@ -238,7 +339,7 @@ void QtPane::ShowMenu(const pane::Menu& offer) {
       menu.addAction(QStringLiteral("Select All"), [this] { Apply(controller_.Choose(pane::Command::SelectAll)); });
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(offer.can_select_all);
-  menu.exec(mapToGlobal((View().topLeft() + QPointF(offer.at.x, offer.at.y)).toPoint()));
+  menu.exec(mapToGlobal((Corner() + QPointF(offer.at.x, offer.at.y)).toPoint()));
 }
 
 void QtPane::contextMenuEvent(QContextMenuEvent* event) {
