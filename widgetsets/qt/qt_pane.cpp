@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "widgetsets/qt/qt_pane_accessible.h"
 
@@ -59,30 +60,38 @@ void QtPane::SetText(const QString& text) {
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
+  // Where the text ended: what is laid out again stood from the change to there.
+  const pane::Box old_end = model_.CaretBox(model_.Text().size());
   const pane::Damage damage = model_.Append(ToU16(tail));
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
-  // The pieces laid out again in view: their ink may reach further than any before.
   const QRectF view(ToText(contents.topLeft()), QSizeF(contents.size()));
+  const QRectF near = view.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top());
   const double first_top = damage.first_row * height;
-  MeasureInk(QRectF(QPointF(std::isfinite(damage.left) ? damage.left : view.left(), first_top), view.bottomRight()) &
-             view);
-  // The rows laid out again and all below; above them, as far as ink reaches, and a row
-  // at least (marks drawn above a letter).
-  const int top = static_cast<int>(std::floor(ToWidget(0, first_top - std::max<double>(height, reach_.top())).y()));
+  // In its row, what stands before the change stays where it was, in a left-to-right row.
+  const double from = std::isfinite(damage.left) ? std::max(damage.left, near.left()) : near.left();
+  // What is painted again: the pieces laid out again where they stand now, with their
+  // ink (which may reach further than any before), and where they stood, as far as ink
+  // reached; in the rows they took up, and nowhere else.
+  QRegion region;
+  MeasureInk(QRectF(QPointF(from, first_top), near.bottomRight()) & near, &region);
+  const QMargins reach = reach_ + QMargins(1, 1, 1, 1);
+  const auto stood = [&](double left, double right, double top, double bottom) {
+    const QRectF box(ToWidget(std::max(left, near.left()), std::max(top, near.top())),
+                     ToWidget(std::min(right, near.right()), std::min(bottom, near.bottom())));
+    if (box.isValid()) region += box.toAlignedRect().marginsAdded(reach) & contents;
+  };
+  const double end_top = std::max(old_end.top, first_top);
   if (!std::isfinite(damage.left)) {
-    Repaint(QRect(QPoint(contents.left(), top), contents.bottomRight()) & contents);
+    stood(near.left(), near.right(), first_top, end_top + height);
+  } else if (end_top == first_top) {
+    stood(from, old_end.left + old_end.width, first_top, first_top + height);
   } else {
-    // Only from where the change begins in its row (less a row's height at least, for
-    // glyphs that reach to the left of their piece), and the rows laid out below it whole.
-    const int left = static_cast<int>(std::floor(ToWidget(damage.left - std::max<double>(height, reach_.left()), 0).x()));
-    const int below = static_cast<int>(std::ceil(ToWidget(0, first_top + height + reach_.bottom()).y()));
-    QRegion region(QRect(QPoint(left, top), QPoint(contents.right(), below)) & contents);
-    if (damage.first_row + 1 < model_.RowCount()) {
-      region += QRect(QPoint(contents.left(), below), contents.bottomRight()) & contents;
-    }
-    Repaint(region);
+    stood(from, near.right(), first_top, first_top + height);
+    stood(near.left(), near.right(), first_top + height, end_top);
+    stood(near.left(), old_end.left + old_end.width, end_top, end_top + height);
   }
+  Repaint(region);
   // Laying out again never scrolls but where the text outgrew a clamp.
   FollowScroll();
   news_.News(Telling::WithTheWrites);
@@ -208,13 +217,21 @@ void QtPane::RepaintAll() {
   update();
 }
 
-void QtPane::MeasureInk(const QRectF& area) {
+void QtPane::MeasureInk(const QRectF& area, QRegion* drawn) {
   if (area.isEmpty()) return;
   const double height = model_.RowHeight();
+  const QRect contents = contentsRect();
   // A pixel more each way, for the edges antialiasing blends.
   const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
   model_.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     const QRectF ink = shaper_.Ink(model_.Shaped(piece));
+    const QRectF box(0, 0, piece.width, height);
+    if (drawn) {
+      *drawn += QRectF(ToWidget(piece.left, piece.top) + (ink | box).topLeft(), (ink | box).size())
+                    .toAlignedRect()
+                    .adjusted(-1, -1, 1, 1) &
+                contents;
+    }
     if (ink.isEmpty()) return;
     reach_.setLeft(std::max(reach_.left(), whole(-ink.left())));
     reach_.setTop(std::max(reach_.top(), whole(-ink.top())));
@@ -253,22 +270,36 @@ void QtPane::FollowScroll() {
 // ---- Qt's events ----
 
 void QtPane::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
+  const QRect contents = contentsRect();
+  // The style's frame costs as much as a tick's text: drawn only where it is to be painted.
+  if (!contents.contains(event->rect())) QFrame::paintEvent(event);
   all_waiting_ = false;
   waiting_ -= event->region();
   QPainter painter(this);
-  const QRect contents = contentsRect();
-  // Each rectangle of what is to be painted on its own: a tick asks for a part of its row.
+  // What is to be painted in parts, each of the rectangles that touch: a tick asks for a
+  // part of its row and a strip a scroll uncovered. A piece is drawn once in each part.
+  std::vector<QRegion> parts;
   for (const QRect& rectangle : event->region()) {
     const QRect area = contents & rectangle;
     if (area.isEmpty()) continue;
-    painter.setClipRect(area);
-    painter.fillRect(area, palette().color(QPalette::Base));
-    // Pieces around the area whose ink reaches into it are drawn too (glyphs past their
+    const QRect touching = area.adjusted(-1, -1, 1, 1);
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const QRegion& part) { return part.boundingRect().intersects(touching); });
+    if (part == parts.end()) {
+      parts.emplace_back(area);
+    } else {
+      *part += area;
+    }
+  }
+  for (const QRegion& part : parts) {
+    const QRect bounds = part.boundingRect();
+    painter.setClipRegion(part);
+    for (const QRect& area : part) painter.fillRect(area, palette().color(QPalette::Base));
+    // Pieces around the part whose ink reaches into it are drawn too (glyphs past their
     // boxes, marks above their letters), but none outside the view a full repaint draws:
     // a strip a scroll uncovered is painted as the whole view paints it.
-    MeasureInk(QRectF(ToText(area.topLeft()), QSizeF(area.size())));
-    const QRect reached = area.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()) & contents;
+    MeasureInk(QRectF(ToText(bounds.topLeft()), QSizeF(bounds.size())));
+    const QRect reached = bounds.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()) & contents;
     PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
                 palette(), {});
   }

@@ -157,8 +157,9 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   void FollowScroll();
   bool CanMovePixels(QPoint by) const;
   // Takes in how far the ink of the pieces that meet the area (text coordinates) stands
-  // outside their boxes.
-  void MeasureInk(const QRectF& area);
+  // outside their boxes; adds where they are drawn, boxes and ink, to `drawn` (widget
+  // coordinates).
+  void MeasureInk(const QRectF& area, QRegion* drawn = nullptr);
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;
