@@ -409,10 +409,11 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
   }
 }
 
-// A tick that scrolls the view moves what is drawn and paints only what that uncovers:
-// written a character a tick, sideways past the pane's width with wrap off and a row up
-// at each new row with wrap on, the pane shows what the same text written at once shows,
-// with the caret (kept from blinking) and without.
+// A scroll moves what is drawn and paints only what that uncovers: written a character
+// a tick, sideways past the pane's width with wrap off and a row up at each new row with
+// wrap on, the pane shows what the same text written at once shows, with the caret (kept
+// from blinking) and without; and so it does after the wheel turns back, against the
+// same view painted whole.
 TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
   QStyleHints* hints = QApplication::styleHints();
   const int flash = hints->cursorFlashTime();
@@ -432,16 +433,30 @@ TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
       for (const bool focused : {false, true}) {
         SCOPED_TRACE(testing::Message() << text.what << (wrap ? ", wrap on" : ", wrap off")
                                         << (focused ? ", with the caret" : ""));
-        // One after the other: each takes the focus.
-        auto pane = PaneWith(pane_->font(), text.text, wrap, true, focused);
-        const QRectF start = pane->CaretRect(0);
-        ASSERT_LT(wrap ? start.bottom() : start.right(), 0) << "the text's start is in view: nothing scrolled";
-        ASSERT_EQ(pane->hasFocus(), focused);
-        const QImage written = on_screen(*pane);
-        ASSERT_FALSE(written.isNull());
-        pane = PaneWith(pane_->font(), text.text, wrap, false, focused);
-        ASSERT_EQ(pane->hasFocus(), focused);
-        EXPECT_TRUE(written == on_screen(*pane)) << "written a tick at a time, it differs";
+        // As written, and after two turns of the wheel back (the whole pane painted anew
+        // where the text was written at once). One pane after the other: each takes the focus.
+        const auto shown = [&](bool by_ticks) {
+          const auto pane = PaneWith(pane_->font(), text.text, wrap, by_ticks, focused);
+          EXPECT_EQ(pane->hasFocus(), focused);
+          const QRectF start = pane->CaretRect(0);
+          EXPECT_LT(wrap ? start.bottom() : start.right(), 0) << "the text's start is in view: nothing scrolled";
+          std::vector<QImage> images = {on_screen(*pane)};
+          for (int turn = 0; turn < 2; ++turn) {
+            QWheelEvent wheel(QPointF(50, 50), pane->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, wrap ? Qt::NoModifier : Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pane.get(), &wheel);
+            QApplication::processEvents();
+          }
+          if (!by_ticks) pane->update();
+          QApplication::processEvents();
+          images.push_back(on_screen(*pane));
+          return images;
+        };
+        const std::vector<QImage> written = shown(true);
+        const std::vector<QImage> whole = shown(false);
+        EXPECT_FALSE(written[0].isNull());
+        EXPECT_TRUE(written[0] == whole[0]) << "written a tick at a time, it differs";
+        EXPECT_TRUE(written[1] == whole[1]) << "turned back by the wheel, it differs";
       }
     }
   }

@@ -296,10 +296,15 @@ void QtPane::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(part);
     for (const QRect& area : part) painter.fillRect(area, palette().color(QPalette::Base));
     // Pieces around the part whose ink reaches into it are drawn too (glyphs past their
-    // boxes, marks above their letters), but none outside the view a full repaint draws:
-    // a strip a scroll uncovered is painted as the whole view paints it.
-    MeasureInk(QRectF(ToText(bounds.topLeft()), QSizeF(bounds.size())));
-    const QRect reached = bounds.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()) & contents;
+    // boxes, marks above their letters), also from rows out of view: pixels a scroll
+    // moved show them too. Those met first may reach further than any before.
+    const auto around = [&] { return bounds.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()); };
+    QMargins measured;
+    do {
+      measured = reach_;
+      MeasureInk(QRectF(ToText(around().topLeft()), QSizeF(around().size())));
+    } while (reach_ != measured);
+    const QRect reached = around();
     PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
                 palette(), {});
   }
