@@ -331,7 +331,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Apply(TickCases);
   benchmark::RegisterBenchmark("BM_TickTail", BM_TickTail)
-      ->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {static_cast<int>(Text::Plain), static_cast<int>(Text::EndlessWord)}})
+      ->ArgsProduct({{100'000, 1'000'000},
+                     {0, 1},
+                     {static_cast<int>(Text::Plain), static_cast<int>(Text::Marks), static_cast<int>(Text::EndlessWord)}})
       ->ArgNames({"chars", "wrap", "text"})
       ->Iterations(8)
       ->Unit(benchmark::kMillisecond);
