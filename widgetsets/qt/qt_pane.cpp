@@ -258,12 +258,23 @@ void QtPane::FollowScroll() {
   if (!CanMovePixels(by)) return RepaintAll();
   drawn_scroll_ = now;
   const QRect area = contentsRect();
+  // What waits to be painted moves along: its pixels moved are stale.
+  const QRegion moved = (waiting_ & area).translated(by) & area;
+  waiting_ = (waiting_ - area) + moved;
+  // Sideways, where what waits covers all the rows of text (a tick that laid out the
+  // whole row in view again), moving pixels would keep none: the rest is bare.
+  const int top = static_cast<int>(std::floor(ToWidget(0, -reach_.top()).y()));
+  const int bottom = static_cast<int>(std::ceil(ToWidget(0, model_.ContentHeight() + reach_.bottom()).y())) - 1;
+  const QRect inked = QRect(QPoint(area.left(), top), QPoint(area.right(), bottom)) & area;
+  const QRegion uncovered = QRegion(area) - area.translated(by);
+  if (by.y() == 0 && (QRegion(inked) - moved - uncovered).isEmpty()) {
+    update(moved + (uncovered & inked));
+    return;
+  }
   // Qt moves what it holds drawn and asks for a paint of what the move uncovers, or of
   // all the area where it cannot move it (a sibling above the pane, a backing store that
-  // cannot scroll). What waits to be painted moves along: its pixels moved are stale.
-  const QRegion moved = (waiting_ & area).translated(by) & area;
+  // cannot scroll).
   scroll(by.x(), by.y(), area);
-  waiting_ = (waiting_ - area) + moved;
   if (!moved.isEmpty()) update(moved);
 }
 

@@ -118,7 +118,8 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
     const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
-    if (spans.empty() && !clip.isEmpty() && !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
+        !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
       return;
     }
     const auto span_rect = [&](const std::pair<double, double>& span) {
