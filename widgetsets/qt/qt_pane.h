@@ -174,6 +174,9 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   bool all_waiting_ = true;
   // How far, in whole pixels, the ink of the pieces drawn or laid out in view has stood
   // outside their boxes, with the font: what a repaint of an area has to draw from around it.
+  // FIXME: it only grows until the font changes, so after one letter with a tall stack of
+  // marks every repaint draws the pieces of the rows around it; keeping it by row would
+  // need the rows' ink kept apart.
   QMargins reach_;
 };
 
