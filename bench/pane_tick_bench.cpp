@@ -336,8 +336,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_TickTail", BM_TickTail)
       ->ArgsProduct({{100'000, 1'000'000},
                      {0, 1},
-                     {static_cast<int>(Text::Plain), static_cast<int>(Text::EndlessWord), static_cast<int>(Text::Tabs),
-                      static_cast<int>(Text::Ideographs), static_cast<int>(Text::Thai)}})
+                     {static_cast<int>(Text::Plain), static_cast<int>(Text::Marks), static_cast<int>(Text::EndlessWord),
+                      static_cast<int>(Text::Tabs), static_cast<int>(Text::Ideographs), static_cast<int>(Text::Thai)}})
       ->ArgNames({"chars", "wrap", "text"})
       ->Iterations(8)
       ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -312,15 +313,21 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
   }
 }
 
-// A pane with no focus (so no caret), `text` in it as a program writes it: one character a
-// tick, each painted before the next, or all at once.
-std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks) {
+// A pane, `text` in it as a program writes it: one character a tick, each painted before
+// the next, or all at once. Without focus it shows no caret.
+std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks,
+                                        bool focused = false) {
   auto pane = std::make_unique<qtset::QtPane>(nullptr);
-  pane->setFocusPolicy(Qt::NoFocus);
+  if (!focused) pane->setFocusPolicy(Qt::NoFocus);
   pane->resize(382, 136);
   pane->setFont(font);
   pane->SetWordWrap(wrap);
   pane->show();
+  if (focused) {
+    pane->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(pane.get(), 5000));
+    pane->setFocus();
+  }
   QApplication::processEvents();
   if (!by_ticks) {
     pane->SetText(text);
@@ -436,6 +443,60 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       EXPECT_EQ(rows_drawn, lines);
     }
   }
+}
+
+// A scroll moves what is drawn and paints only what that uncovers: written a character
+// a tick, sideways past the pane's width with wrap off and a row up at each new row with
+// wrap on, the pane shows what the same text written at once shows, with the caret (kept
+// from blinking) and without; and so it does after the wheel turns back, against the
+// same view painted whole.
+TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
+  QStyleHints* hints = QApplication::styleHints();
+  const int flash = hints->cursorFlashTime();
+  hints->setCursorFlashTime(0);
+  const QString marked = QStringLiteral("e") + QString(60, QChar(0x0301));
+  const struct {
+    const char* what;
+    QString text;
+  } texts[] = {
+      {"plain words", QStringLiteral("Testing ").repeated(90)},
+      {"letters with 60 marks each", marked.repeated(480)},
+      {"marked words", (QStringLiteral("ab") + marked + QStringLiteral("cd ")).repeated(150)},
+  };
+  const auto on_screen = [](QWidget& widget) { return widget.screen()->grabWindow(widget.winId()).toImage(); };
+  for (const auto& text : texts) {
+    for (const bool wrap : {false, true}) {
+      for (const bool focused : {false, true}) {
+        SCOPED_TRACE(testing::Message() << text.what << (wrap ? ", wrap on" : ", wrap off")
+                                        << (focused ? ", with the caret" : ""));
+        // As written, and after two turns of the wheel back (the whole pane painted anew
+        // where the text was written at once). One pane after the other: each takes the focus.
+        const auto shown = [&](bool by_ticks) {
+          const auto pane = PaneWith(pane_->font(), text.text, wrap, by_ticks, focused);
+          EXPECT_EQ(pane->hasFocus(), focused);
+          const QRectF start = pane->CaretRect(0);
+          EXPECT_LT(wrap ? start.bottom() : start.right(), 0) << "the text's start is in view: nothing scrolled";
+          std::vector<QImage> images = {on_screen(*pane)};
+          for (int turn = 0; turn < 2; ++turn) {
+            QWheelEvent wheel(QPointF(50, 50), pane->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, wrap ? Qt::NoModifier : Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pane.get(), &wheel);
+            QApplication::processEvents();
+          }
+          if (!by_ticks) pane->update();
+          QApplication::processEvents();
+          images.push_back(on_screen(*pane));
+          return images;
+        };
+        const std::vector<QImage> written = shown(true);
+        const std::vector<QImage> whole = shown(false);
+        EXPECT_FALSE(written[0].isNull());
+        EXPECT_TRUE(written[0] == whole[0]) << "written a tick at a time, it differs";
+        EXPECT_TRUE(written[1] == whole[1]) << "turned back by the wheel, it differs";
+      }
+    }
+  }
+  hints->setCursorFlashTime(flash);
 }
 
 // What a screen reader hears of the pane, in characters (code points) as AT-SPI counts

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "widgetsets/qt/qt_pane_accessible.h"
 
@@ -52,32 +53,47 @@ void QtPane::SetText(const QString& text) {
   const QString old = PaneEventsWanted() ? Text().left(static_cast<qsizetype>(Told().length)).toString() : QString();
   model_.SetText(std::u16string(ToU16(text)));
   controller_.TextReplaced();
-  update();
+  RepaintAll();
   news_.Replaced();
   if (PaneEventsWanted()) Notify(QAccessibleTextUpdateEvent(this, 0, old, text));
 }
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
+  // Where the text ended: what is laid out again stood from the change to there.
+  const pane::Box old_end = model_.CaretBox(model_.Text().size());
   const pane::Damage damage = model_.Append(ToU16(tail));
-  // The rows laid out again and all below; the row above too, which marks drawn above a
-  // letter may reach into.
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
-  const int top = static_cast<int>(std::floor(ToWidget(0, (damage.first_row - 1) * height).y()));
+  const QRectF view(ToText(contents.topLeft()), QSizeF(contents.size()));
+  const QRectF near = view.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top());
+  const double first_top = damage.first_row * height;
+  // In its row, what stands before the change stays where it was, in a left-to-right row.
+  const double from = std::isfinite(damage.left) ? std::max(damage.left, near.left()) : near.left();
+  // What is painted again: the pieces laid out again where they stand now, with their
+  // ink (which may reach further than any before), and where they stood, as far as ink
+  // reached; in the rows they took up, and nowhere else.
+  QRegion region;
+  MeasureInk(QRectF(QPointF(from, first_top), near.bottomRight()) & near, &region);
+  const QMargins reach = reach_ + QMargins(1, 1, 1, 1);
+  const auto stood = [&](double left, double right, double top, double bottom) {
+    const QRectF box(ToWidget(std::max(left, near.left()), std::max(top, near.top())),
+                     ToWidget(std::min(right, near.right()), std::min(bottom, near.bottom())));
+    if (box.isValid()) region += box.toAlignedRect().marginsAdded(reach) & contents;
+  };
+  const double end_top = std::max(old_end.top, first_top);
   if (!std::isfinite(damage.left)) {
-    update(QRect(QPoint(contents.left(), top), contents.bottomRight()) & contents);
+    stood(near.left(), near.right(), first_top, end_top + height);
+  } else if (end_top == first_top) {
+    stood(from, old_end.left + old_end.width, first_top, first_top + height);
   } else {
-    // Only from where the change begins in its row (less a row's height, for glyphs that
-    // reach to the left of their piece), and the rows laid out below it whole.
-    const int left = static_cast<int>(std::floor(ToWidget(damage.left - height, 0).x()));
-    const int below = static_cast<int>(std::floor(ToWidget(0, (damage.first_row + 1) * height).y()));
-    QRegion region(QRect(QPoint(left, top), QPoint(contents.right(), below)) & contents);
-    if (damage.first_row + 1 < model_.RowCount()) {
-      region += QRect(QPoint(contents.left(), below), contents.bottomRight()) & contents;
-    }
-    update(region);
+    stood(from, near.right(), first_top, first_top + height);
+    stood(near.left(), near.right(), first_top + height, end_top);
+    stood(near.left(), old_end.left + old_end.width, end_top, end_top + height);
   }
+  Repaint(region);
+  // Laying out again never scrolls but where the text outgrew a clamp.
+  FollowScroll();
   news_.News(Telling::WithTheWrites);
 }
 
@@ -87,16 +103,28 @@ void QtPane::SetWordWrap(bool wrap) { Apply(controller_.SetWordWrap(wrap)); }
 
 QRectF QtPane::View() const { return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
-QPointF QtPane::ToWidget(double x, double y) const { return qtset::ToWidget(model_, View().topLeft(), x, y); }
+QPoint QtPane::PixelScroll() const {
+  return {static_cast<int>(std::lround(model_.ScrollX())), static_cast<int>(std::lround(model_.ScrollY()))};
+}
 
-pane::Point QtPane::ToView(QPointF point) const { return {point.x() - View().left(), point.y() - View().top()}; }
+QPointF QtPane::Corner() const {
+  return View().topLeft() + QPointF(model_.ScrollX(), model_.ScrollY()) - QPointF(PixelScroll());
+}
 
-QPointF QtPane::ToText(QPointF point) const { return qtset::ToText(model_, View().topLeft(), point); }
+QPointF QtPane::ToWidget(double x, double y) const { return qtset::ToWidget(model_, Corner(), x, y); }
+
+pane::Point QtPane::ToView(QPointF point) const {
+  const QPointF corner = Corner();
+  return {point.x() - corner.x(), point.y() - corner.y()};
+}
+
+QPointF QtPane::ToText(QPointF point) const { return qtset::ToText(model_, Corner(), point); }
 
 void QtPane::FitView() { model_.SetView(View().width(), View().height()); }
 
 void QtPane::NewFont() {
   shaper_.SetFont(font());
+  reach_ = QMargins();
   model_.LayOutAgain();
   FitView();
 }
@@ -130,8 +158,13 @@ void QtPane::Apply(const pane::Response& response, Telling telling) {
   const pane::Change& change = response.change;
   if (change.Any()) {
     RestartBlink();
-    if (change.RepaintsAll()) {
-      update();
+    if (change.relaid || change.HighlightMoved()) {
+      RepaintAll();
+    } else if (change.scrolled) {
+      // The caret's pixels moved with the text: where it stood is painted over.
+      FollowScroll();
+      UpdateCaret(change.old_caret);
+      UpdateCaret(change.caret);
     } else if (change.CaretMoved()) {
       UpdateCaret(change.old_caret);
       UpdateCaret(change.caret);
@@ -166,22 +199,125 @@ void QtPane::TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView&
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
-  update(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
+  Repaint(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
+}
+
+// ---- Painting, and scrolling by moving pixels ----
+
+void QtPane::Repaint(const QRegion& region) {
+  if (all_waiting_ || region.isEmpty()) return;
+  waiting_ += region;
+  update(region);
+}
+
+void QtPane::RepaintAll() {
+  all_waiting_ = true;
+  waiting_ = QRegion();
+  drawn_scroll_ = PixelScroll();
+  update();
+}
+
+void QtPane::MeasureInk(const QRectF& area, QRegion* drawn) {
+  if (area.isEmpty()) return;
+  const double height = model_.RowHeight();
+  const QRect contents = contentsRect();
+  // A pixel more each way, for the edges antialiasing blends.
+  const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
+  model_.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
+    const QRectF ink = shaper_.Ink(model_.Shaped(piece));
+    const QRectF box(0, 0, piece.width, height);
+    if (drawn) {
+      *drawn += QRectF(ToWidget(piece.left, piece.top) + (ink | box).topLeft(), (ink | box).size())
+                    .toAlignedRect()
+                    .adjusted(-1, -1, 1, 1) &
+                contents;
+    }
+    if (ink.isEmpty()) return;
+    reach_.setLeft(std::max(reach_.left(), whole(-ink.left())));
+    reach_.setTop(std::max(reach_.top(), whole(-ink.top())));
+    reach_.setRight(std::max(reach_.right(), whole(ink.right() - piece.width)));
+    reach_.setBottom(std::max(reach_.bottom(), whole(ink.bottom() - height)));
+  });
+}
+
+bool QtPane::CanMovePixels(QPoint by) const {
+  const QRect area = contentsRect();
+  // Whole logical pixels are whole pixels of the screen only at a whole ratio.
+  const qreal ratio = devicePixelRatioF();
+  return isVisible() && ratio == std::floor(ratio) && std::abs(by.x()) < area.width() &&
+         std::abs(by.y()) < area.height();
+}
+
+void QtPane::FollowScroll() {
+  const QPoint now = PixelScroll();
+  const QPoint by = drawn_scroll_ - now;
+  if (by.isNull() || all_waiting_) {
+    drawn_scroll_ = now;
+    return;
+  }
+  if (!CanMovePixels(by)) return RepaintAll();
+  drawn_scroll_ = now;
+  const QRect area = contentsRect();
+  // What waits to be painted moves along: its pixels moved are stale.
+  const QRegion moved = (waiting_ & area).translated(by) & area;
+  waiting_ = (waiting_ - area) + moved;
+  // Sideways, where what waits covers all the rows of text (a tick that laid out the
+  // whole row in view again), moving pixels would keep none: the rest is bare.
+  const int top = static_cast<int>(std::floor(ToWidget(0, -reach_.top()).y()));
+  const int bottom = static_cast<int>(std::ceil(ToWidget(0, model_.ContentHeight() + reach_.bottom()).y())) - 1;
+  const QRect inked = QRect(QPoint(area.left(), top), QPoint(area.right(), bottom)) & area;
+  const QRegion uncovered = QRegion(area) - area.translated(by);
+  if (by.y() == 0 && (QRegion(inked) - moved - uncovered).isEmpty()) {
+    update(moved + (uncovered & inked));
+    return;
+  }
+  // Qt moves what it holds drawn and asks for a paint of what the move uncovers, or of
+  // all the area where it cannot move it (a sibling above the pane, a backing store that
+  // cannot scroll).
+  scroll(by.x(), by.y(), area);
+  if (!moved.isEmpty()) update(moved);
 }
 
 // ---- Qt's events ----
 
 void QtPane::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
+  const QRect contents = contentsRect();
+  // The style's frame costs as much as a tick's text: drawn only where it is to be painted.
+  if (!contents.contains(event->rect())) QFrame::paintEvent(event);
+  all_waiting_ = false;
+  waiting_ -= event->region();
   QPainter painter(this);
-  // Each rectangle of what is to be painted on its own: a tick asks for a part of its row.
+  // What is to be painted in parts, each of the rectangles that touch: a tick asks for a
+  // part of its row and a strip a scroll uncovered. A piece is drawn once in each part.
+  std::vector<QRegion> parts;
   for (const QRect& rectangle : event->region()) {
-    const QRect area = contentsRect() & rectangle;
+    const QRect area = contents & rectangle;
     if (area.isEmpty()) continue;
-    painter.setClipRect(area);
-    painter.fillRect(area, palette().color(QPalette::Base));
-    const QPointF from = ToText(area.topLeft());
-    PaintPieces(painter, shaper_, model_, QRectF(from, QSizeF(area.size())), ToWidget(0, 0), palette(), {});
+    const QRect touching = area.adjusted(-1, -1, 1, 1);
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const QRegion& part) { return part.boundingRect().intersects(touching); });
+    if (part == parts.end()) {
+      parts.emplace_back(area);
+    } else {
+      *part += area;
+    }
+  }
+  for (const QRegion& part : parts) {
+    const QRect bounds = part.boundingRect();
+    painter.setClipRegion(part);
+    for (const QRect& area : part) painter.fillRect(area, palette().color(QPalette::Base));
+    // Pieces around the part whose ink reaches into it are drawn too (glyphs past their
+    // boxes, marks above their letters), also from rows out of view: pixels a scroll
+    // moved show them too. Those met first may reach further than any before.
+    const auto around = [&] { return bounds.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top()); };
+    QMargins measured;
+    do {
+      measured = reach_;
+      MeasureInk(QRectF(ToText(around().topLeft()), QSizeF(around().size())));
+    } while (reach_ != measured);
+    const QRect reached = around();
+    PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
+                palette(), {});
   }
   painter.setClipRect(contentsRect() & event->rect());
   // The caret shows while a selection does too, so the focus stays visible.
@@ -191,14 +327,26 @@ void QtPane::paintEvent(QPaintEvent* event) {
 void QtPane::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   FitView();
-  update();
+  RepaintAll();
 }
 
 void QtPane::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
-    NewFont();
-    update();
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+      NewFont();
+      RepaintAll();
+      break;
+    // Qt paints all again for these; what it holds drawn is no longer to be moved.
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+      RepaintAll();
+      break;
+    default:
+      break;
   }
 }
 
@@ -238,7 +386,7 @@ void QtPane::ShowMenu(const pane::Menu& offer) {
       menu.addAction(QStringLiteral("Select All"), [this] { Apply(controller_.Choose(pane::Command::SelectAll)); });
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(offer.can_select_all);
-  menu.exec(mapToGlobal((View().topLeft() + QPointF(offer.at.x, offer.at.y)).toPoint()));
+  menu.exec(mapToGlobal((Corner() + QPointF(offer.at.x, offer.at.y)).toPoint()));
 }
 
 void QtPane::contextMenuEvent(QContextMenuEvent* event) {

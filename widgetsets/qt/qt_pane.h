@@ -22,8 +22,11 @@
 
 #include <QBasicTimer>
 #include <QFrame>
+#include <QMargins>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -76,10 +79,10 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   int RowOf(qsizetype offset) const override { return model_.RowOf(Offset(offset)); }
   // Where in the pane's widget a caret before the offset stands (its left edge and the
   // row's height).
-  QRectF CaretRect(qsizetype offset) const { return qtset::CaretRect(model_, View().topLeft(), Offset(offset)); }
+  QRectF CaretRect(qsizetype offset) const { return qtset::CaretRect(model_, Corner(), Offset(offset)); }
   // The character's box where it is drawn, in widget coordinates (empty at the end).
   QRectF CharacterRect(qsizetype offset) const override {
-    return qtset::CharacterRect(model_, View().topLeft(), offset);
+    return qtset::CharacterRect(model_, Corner(), offset);
   }
   // The offset nearest to a point in widget coordinates.
   qsizetype OffsetAt(QPointF point) const override;
@@ -117,6 +120,12 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
  private:
   static std::size_t Offset(qsizetype offset) { return static_cast<std::size_t>(std::max<qsizetype>(0, offset)); }
   QRectF View() const;  // the area text is drawn in, widget coordinates
+  // The view's scroll as the text is drawn: the model's, to the nearest whole pixel, so
+  // that a scroll moves the pixels already drawn and each glyph stays where it stood
+  // within its pixel. Corner() is the view's top left corner in the helpers' terms
+  // (qt_pane_parts.h), which take the model's own scroll off it.
+  QPoint PixelScroll() const;
+  QPointF Corner() const;
   // Between the model's text coordinates and the widget's.
   QPointF ToWidget(double x, double y) const;
   QPointF ToText(QPointF point) const;
@@ -139,6 +148,18 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   void StopBatchTimer() override { batch_.stop(); }
   void ShowMenu(const pane::Menu& menu);
   void RestartBlink() { blink_.Restart(this, hasFocus()); }
+  // Asks for a repaint, in widget coordinates, remembered until it is painted (a scroll
+  // carries it along with the pixels).
+  void Repaint(const QRegion& region);
+  void RepaintAll();
+  // The view scrolled: the pixels drawn move by as much, and only what they uncover is
+  // painted, where they can be moved exactly; otherwise everything is painted again.
+  void FollowScroll();
+  bool CanMovePixels(QPoint by) const;
+  // Takes in how far the ink of the pieces that meet the area (text coordinates) stands
+  // outside their boxes; adds where they are drawn, boxes and ink, to `drawn` (widget
+  // coordinates).
+  void MeasureInk(const QRectF& area, QRegion* drawn = nullptr);
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;
@@ -148,6 +169,15 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   QBasicTimer drag_scroll_;
   pane::ReaderNews news_{*this};
   QBasicTimer batch_;  // while it runs, the writes wait for it
+  QPoint drawn_scroll_;  // PixelScroll() as the widget's pixels show it, or will once painted
+  QRegion waiting_;      // asked to be painted and not yet painted
+  bool all_waiting_ = true;
+  // How far, in whole pixels, the ink of the pieces drawn or laid out in view has stood
+  // outside their boxes, with the font: what a repaint of an area has to draw from around it.
+  // FIXME: it only grows until the font changes, so after one letter with a tall stack of
+  // marks every repaint draws the pieces of the rows around it; keeping it by row would
+  // need the rows' ink kept apart.
+  QMargins reach_;
 };
 
 }  // namespace qtset

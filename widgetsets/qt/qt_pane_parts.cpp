@@ -102,6 +102,9 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
   painter.setPen(palette.color(QPalette::Text));
   QTextCharFormat composed;
   composed.setFontUnderline(true);
+  // A piece whose glyphs all fall outside what is painted is not drawn: pieces are asked
+  // for from around the area, as far as any ink may reach.
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     QList<QTextLayout::FormatRange> formats;
     if (marks.underline) {
@@ -115,6 +118,10 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
     const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
+        !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
+      return;
+    }
     const auto span_rect = [&](const std::pair<double, double>& span) {
       return QRectF(origin + QPointF(span.first, piece.top), QSizeF(span.second - span.first, model.RowHeight()));
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "widgetsets/pane/characters.h"
@@ -23,9 +24,9 @@ struct QtShaper::Shaped {
   double width = 0;
   std::uint64_t serial = 0;  // 0 where it is not kept
   // Whether each of its glyphs is from a colour font or blank (-1 until asked), and where
-  // they are drawn, in the layout's coordinates.
+  // they are drawn, in the layout's coordinates (until asked, not known).
   mutable int colour = -1;
-  mutable QRectF bounds;
+  mutable std::optional<QRectF> bounds;
 };
 
 namespace {
@@ -171,12 +172,20 @@ bool QtShaper::Colour(const Shaped& shaped) {
       return unit.unicode() >= 0x2000 || unit.unicode() == 0xA9 || unit.unicode() == 0xAE;
     });
     shaped.colour = symbols && InColour(shaped.layout) ? 1 : 0;
-    if (shaped.colour == 1) {
-      for (const QGlyphRun& run : shaped.layout.glyphRuns()) shaped.bounds |= run.boundingRect();
-    }
   }
   return shaped.colour == 1;
 }
+
+const QRectF& QtShaper::Bounds(const Shaped& shaped) {
+  if (!shaped.bounds) {
+    QRectF bounds;
+    for (const QGlyphRun& run : shaped.layout.glyphRuns()) bounds |= run.boundingRect();
+    shaped.bounds = bounds;
+  }
+  return *shaped.bounds;
+}
+
+QRectF QtShaper::Ink(const pane::ShapedPiece& piece) { return Bounds(ShapedOf(piece)); }
 
 QtShaper::Painting::Painting(QtShaper& shaper, QPainter& painter) : shaper_(shaper), painter_(painter) {
   const QTransform& transform = painter.deviceTransform();
@@ -206,7 +215,7 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
   auto& images = shaper_.images_;
   auto kept = images.find(key);
   if (kept == images.end()) {
-    const QRect area = shaped.bounds.toAlignedRect().adjusted(-2, -2, 3, 3);
+    const QRect area = Bounds(shaped).toAlignedRect().adjusted(-2, -2, 3, 3);
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter drawing(&image);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QList>
 #include <QRawFont>
+#include <QRectF>
 #include <QString>
 #include <QTextLayout>
 #include <cstdint>
@@ -41,6 +42,9 @@ class QtShaper final : public pane::Shaper {
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
+  // Where the piece's glyphs are drawn, from where Painting::Draw places the piece: marks
+  // and glyphs may stand far outside the piece's own box.
+  QRectF Ink(const pane::ShapedPiece& piece);
 
 
   // One paint's drawing of pieces this shaper shaped.
@@ -68,6 +72,7 @@ class QtShaper final : public pane::Shaper {
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
   bool InColour(const QTextLayout& layout);
+  static const QRectF& Bounds(const Shaped& shaped);
 
   QPaintDevice* device_;
   QFont font_;
