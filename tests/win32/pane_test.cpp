@@ -13,6 +13,7 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/selection_drawing.h"
 #include "tests/win32/user_input.h"
 #include "widgetsets/pane/cutting.h"
 #include "widgetsets/pane/screen_reader.h"
@@ -255,6 +256,18 @@ TEST_F(Win32PaneTest, TwoClicksSelectAWordAndThreeTheLine) {
   Click(PaneWindow(), at);
   EXPECT_EQ(std::min(Pane().Anchor(), Pane().Caret()), 12u);
   EXPECT_GE(std::max(Pane().Anchor(), Pane().Caret()), 29u) << "the whole second line";
+}
+
+// Inside a Devanagari conjunct, where several of our characters are drawn as one glyph
+// and Uniscribe's caret stops at the glyph's edges, the highlight ends where the caret
+// stands: the word alone, and after letters of the pane's own face.
+TEST_F(Win32PaneTest, TheHighlightEndsWhereTheCaretStands) {
+  memo_->SetWordWrap(false);
+  for (const std::u16string& text : {wintest::kConjuncts, u"ab " + wintest::kConjuncts}) {
+    SCOPED_TRACE(text.size() == wintest::kConjuncts.size() ? "the word alone" : "after Latin letters");
+    memo_->SetText(toolkit::Narrow(std::wstring(text.begin(), text.end())));
+    wintest::ExpectTheHighlightEndsWhereTheCaretStands(PaneWindow(), Pane(), wintest::kConjuncts);
+  }
 }
 
 // The wheel scrolls the pane down; Shift, or a tilt, sideways where rows do not wrap.
