@@ -196,6 +196,16 @@ void BM_PaneTick(benchmark::State& state) {
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
 }
 
+// A frame and a little, the messages handled as they come: the paint a tick asked for
+// comes within it.
+void WaitAFrame() {
+  const DWORD until = GetTickCount() + 20;
+  for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
+    bench::HandleWaitingMessages();
+  }
+}
+
 // A tick as a run slower than a frame has it: each one painted before the next, which
 // BM_PaneTick's ticks, a frame's worth between two paints, share. The waiting between two
 // ticks costs no CPU; the paint is what this adds.
@@ -215,14 +225,16 @@ void BM_PaneTickPainted(benchmark::State& state) {
     ++tick;
     memo.AppendText(kind.characters[(first + tick) % kind.characters.size()]);
     memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
-    // A frame and a little: the paint the tick asked for comes within it.
-    const DWORD until = GetTickCount() + 20;
-    for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
-      bench::HandleWaitingMessages();
-    }
+    WaitAFrame();
   }
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+// The wait alone, nothing written: what BM_PaneTickPainted's figures hold besides the tick.
+void BM_FrameWait(benchmark::State& state) {
+  TheBench();
+  bench::HandleWaitingMessages();
+  for (auto _ : state) WaitAFrame();
 }
 
 void BM_EditTick(benchmark::State& state) {
@@ -483,6 +495,7 @@ int main(int argc, char** argv) {
     }
   }
   painted->ArgNames({"units", "wrap", "text"})->Unit(benchmark::kMicrosecond)->Iterations(60);
+  benchmark::RegisterBenchmark("BM_FrameWait", BM_FrameWait)->Unit(benchmark::kMicrosecond)->Iterations(60);
   auto* wrap_switch = benchmark::RegisterBenchmark("BM_PaneWrapSwitch", BM_PaneWrapSwitch);
   for (int kind = 0; kind < kKindCount; ++kind) wrap_switch->Args({1 << 20, kind});
   wrap_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(4);
