@@ -8,7 +8,8 @@
 // adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and
 // with a client said to listen (TextChanged and TextSelectionChanged raised through
 // UIAutomationCore.dll); the question alone, and the events alone. And the events a run at
-// 1 ms raises for screen readers, a second.
+// 1 ms raises for screen readers, a second. And a tick painted before the next, as in a
+// run slower than a frame.
 // Texts of characters the pane's face lacks, of one character, none, or no place to cut:
 // a family emoji of joined people, flags, tabs only, CJK without a space.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
@@ -193,6 +194,47 @@ void BM_PaneTick(benchmark::State& state) {
     bench::HandleWaitingMessages();
   }
   state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+// A frame and a little, the messages handled as they come: the paint a tick asked for
+// comes within it.
+void WaitAFrame() {
+  const DWORD until = GetTickCount() + 20;
+  for (DWORD now = GetTickCount(); static_cast<LONG>(until - now) > 0; now = GetTickCount()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
+    bench::HandleWaitingMessages();
+  }
+}
+
+// A tick as a run slower than a frame has it: each one painted before the next, which
+// BM_PaneTick's ticks, a frame's worth between two paints, share. The waiting between two
+// ticks costs no CPU; the paint is what this adds.
+void BM_PaneTickPainted(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(2))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  const bool wrap = state.range(1) != 0;
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  std::size_t first = 0;
+  const std::string filler = Filler(kind, units, &first);
+  memo.SetWordWrap(wrap);
+  memo.SetText(filler);
+  memo.SetCaret(units);
+  bench::HandleWaitingMessages();
+  std::size_t tick = 0;
+  for (auto _ : state) {
+    ++tick;
+    memo.AppendText(kind.characters[(first + tick) % kind.characters.size()]);
+    memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
+    WaitAFrame();
+  }
+  state.SetLabel(std::string(kind.name) + (wrap ? ", wrap on" : ", wrap off"));
+}
+
+// The wait alone, nothing written: what BM_PaneTickPainted's figures hold besides the tick.
+void BM_FrameWait(benchmark::State& state) {
+  TheBench();
+  bench::HandleWaitingMessages();
+  for (auto _ : state) WaitAFrame();
 }
 
 void BM_EditTick(benchmark::State& state) {
@@ -446,6 +488,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_PaneTick", BM_PaneTick)->Apply(PaneCases);
   benchmark::RegisterBenchmark("BM_EditTick", BM_EditTick)->Apply(EditCases);
+  auto* painted = benchmark::RegisterBenchmark("BM_PaneTickPainted", BM_PaneTickPainted);
+  for (const int kind : {0, 3, 5, 6}) {
+    for (const int wrap : {0, 1}) {
+      for (const int units : {10 << 10, 1 << 20}) painted->Args({units, wrap, kind});
+    }
+  }
+  painted->ArgNames({"units", "wrap", "text"})->Unit(benchmark::kMicrosecond)->Iterations(60);
+  benchmark::RegisterBenchmark("BM_FrameWait", BM_FrameWait)->Unit(benchmark::kMicrosecond)->Iterations(60);
   auto* wrap_switch = benchmark::RegisterBenchmark("BM_PaneWrapSwitch", BM_PaneWrapSwitch);
   for (int kind = 0; kind < kKindCount; ++kind) wrap_switch->Args({1 << 20, kind});
   wrap_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -50,10 +50,11 @@ marquill_install() {
 
 # What the Windows program's build and its tests under Wine add. dpkg-dev unpacks
 # utf8proc's source package; googletest is GoogleTest's source, built for Windows;
-# fonts-wine has the glyphs Wine draws its title bar buttons with.
+# fonts-wine has the glyphs Wine draws its title bar buttons with; fonts-lohit-deva the
+# Devanagari the Win32 pane's tests select through (marquill_wine_devanagari_font).
 MARQUILL_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev googletest
-  wine64 fonts-wine xvfb
+  wine64 fonts-wine fonts-lohit-deva xvfb
 )
 
 # Puts Symbola, emoji in outlines, into the Wine prefix's own font folder: Wine draws no
@@ -74,6 +75,19 @@ marquill_wine_emoji_font() {
     touch "$deps/.complete"
   fi
   cp "$deps"/tree/usr/share/fonts/truetype/ancient-scripts/Symbola*.ttf "$fonts/" 2>/dev/null || true
+}
+
+# Puts Lohit Devanagari (fonts-lohit-deva) into the Wine prefix's own font folder, named
+# also Nirmala UI: the face Windows draws Devanagari in, which the Win32 pane's fallback
+# faces look for and a prefix lacks. The name is written first, so the font in the folder
+# means both are there.
+marquill_wine_devanagari_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" lohit=/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf
+  [ -f "$fonts/Lohit-Devanagari.ttf" ] && return 0
+  [ -f "$lohit" ] || { echo "no $lohit (fonts-lohit-deva): Devanagari in the Win32 pane shows as boxes" >&2; return 0; }
+  timeout 60 "$MARQUILL_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'Nirmala UI' /d 'Lohit Devanagari' /f >/dev/null 2>&1 || return 0
+  cp "$lohit" "$fonts/"
 }
 
 # Prints the folder of the source of a library that Debian has for Linux only, for the
@@ -149,6 +163,7 @@ marquill_wine_session() {
     [ -d /usr/share/wine/fonts ] && cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   fi
   marquill_wine_emoji_font
+  marquill_wine_devanagari_font
   # Windows draw their own frames (there is no window manager); a crash ends the program
   # instead of opening winedbg's dialog.
   local x11='HKCU\Software\Wine\X11 Driver'

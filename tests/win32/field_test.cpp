@@ -10,6 +10,7 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/selection_drawing.h"
 #include "tests/win32/user_input.h"
 #include "widgetsets/win32/pane/win32_field.h"
 #include "widgetsets/win32/win32_edit.h"
@@ -156,6 +157,16 @@ struct MenuChoice {
     KillTimer(nullptr, timer);
   }
 };
+
+// Selecting through Devanagari conjuncts, the highlight ends where the caret stands, as in
+// the pane: the word alone, and after letters of the field's own face.
+TEST_F(Win32FieldTest, TheHighlightEndsWhereTheCaretStands) {
+  for (const std::u16string& text : {wintest::kConjuncts, u"ab " + wintest::kConjuncts}) {
+    SCOPED_TRACE(text.size() == wintest::kConjuncts.size() ? "the word alone" : "after Latin letters");
+    Field().SetText(text);
+    wintest::ExpectTheHighlightEndsWhereTheCaretStands(FieldWindow(), Field(), wintest::kConjuncts);
+  }
+}
 
 TEST_F(Win32FieldTest, TheContextMenuOffersWhatCanBeDoneAndDoesIt) {
   Hold(u"one two", 4, 7);

@@ -13,6 +13,7 @@
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
+#include "tests/win32/selection_drawing.h"
 #include "tests/win32/user_input.h"
 #include "widgetsets/pane/cutting.h"
 #include "widgetsets/pane/screen_reader.h"
@@ -257,6 +258,18 @@ TEST_F(Win32PaneTest, TwoClicksSelectAWordAndThreeTheLine) {
   EXPECT_GE(std::max(Pane().Anchor(), Pane().Caret()), 29u) << "the whole second line";
 }
 
+// Inside a Devanagari conjunct, where several of our characters are drawn as one glyph
+// and Uniscribe's caret stops at the glyph's edges, the highlight ends where the caret
+// stands: the word alone, and after letters of the pane's own face.
+TEST_F(Win32PaneTest, TheHighlightEndsWhereTheCaretStands) {
+  memo_->SetWordWrap(false);
+  for (const std::u16string& text : {wintest::kConjuncts, u"ab " + wintest::kConjuncts}) {
+    SCOPED_TRACE(text.size() == wintest::kConjuncts.size() ? "the word alone" : "after Latin letters");
+    memo_->SetText(toolkit::Narrow(std::wstring(text.begin(), text.end())));
+    wintest::ExpectTheHighlightEndsWhereTheCaretStands(PaneWindow(), Pane(), wintest::kConjuncts);
+  }
+}
+
 // The wheel scrolls the pane down; Shift, or a tilt, sideways where rows do not wrap.
 TEST_F(Win32PaneTest, TheWheelReachesTheController) {
   memo_->SetWordWrap(false);
@@ -296,6 +309,74 @@ TEST_F(Win32PaneTest, SwitchingWrapKeepsTheWindowTheTextAndTheCaret) {
 void Tick(win32set::Win32Memo& memo, const std::string& character) {
   memo.AppendText(character);
   memo.SetCaret(static_cast<std::size_t>(-1));  // the end, clamped
+}
+
+// The window's client area as shown, the caret off while it is read.
+std::vector<std::uint32_t> Shown(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(window);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HideCaret(window);
+  BitBlt(dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  ShowCaret(window);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> shown(pixels, pixels + static_cast<std::size_t>(client.right) * static_cast<std::size_t>(client.bottom));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(window, screen);
+  return shown;
+}
+
+// A tick paints only what it changed: a run written a character a tick, each painted
+// before the next, shows what the whole pane painted at once shows. Marks stacked high
+// reach into the rows above, and a row may fill and the next begin.
+TEST_F(Win32PaneTest, TicksPaintWhatAWholePaintShows) {
+  std::string marks = "e";
+  for (int i = 0; i < 60; ++i) marks += "\xCC\x81";  // U+0301
+  const struct {
+    const char* what;
+    std::vector<std::string> characters;
+    bool wrap;
+  } runs[] = {
+      {"words, wrap on", {"T", "e", "s", "t", "i", "n", "g", " "}, true},
+      {"e with 60 marks, wrap on", {marks}, true},
+      {"e with 60 marks, wrap off", {marks}, false},
+  };
+  for (const auto& [what, characters, wrap] : runs) {
+    SCOPED_TRACE(what);
+    memo_->SetWordWrap(wrap);
+    std::string start;
+    for (int i = 0; i < 100; ++i) start += characters[static_cast<std::size_t>(i) % characters.size()];
+    memo_->SetText(start);
+    memo_->SetCaret(static_cast<std::size_t>(-1));
+    wintest::HandleMessagesFor(40);
+    RECT client{};
+    GetClientRect(PaneWindow(), &client);
+    for (int tick = 0; tick < 60; ++tick) {
+      Tick(*memo_, characters[static_cast<std::size_t>(tick) % characters.size()]);
+      wintest::HandleMessagesFor(17);  // a frame: the tick's paint
+      const std::vector<std::uint32_t> ticked = Shown(PaneWindow());
+      RedrawWindow(PaneWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      const std::vector<std::uint32_t> whole = Shown(PaneWindow());
+      ASSERT_EQ(ticked.size(), whole.size());
+      const auto differs = std::mismatch(ticked.begin(), ticked.end(), whole.begin());
+      ASSERT_TRUE(differs.first == ticked.end())
+          << "tick " << tick << ": the pixel at x " << (differs.first - ticked.begin()) % client.right << ", y "
+          << (differs.first - ticked.begin()) / client.right << " differs";
+    }
+  }
 }
 
 // A run at 1 ms, as a screen reader in another process would hear it: at most one value

@@ -42,13 +42,18 @@ void Win32Pane::Append(std::u16string_view tail) {
   if (hwnd_) {
     // The rows laid out again, the one above them, which marks may reach into, and the
     // one below, which they may reach down into; nothing further down changed. Under Wine
-    // every pixel painted is copied to the X server, so a tick paints a strip, not the pane.
+    // every pixel painted is copied to the X server, so a tick paints a strip, not the pane;
+    // and where the change stays in one row and what stands before it there did not move,
+    // only from where it begins (less a row's height, for glyphs that reach to the left of
+    // their piece): a pane of stacked marks costs its last piece, not its rows.
     const RECT area = TextArea();
     const double row = model_.RowHeight();
     const POINT from = ToClient(0, row * std::max(0, damage.first_row - 1));
     const POINT to = ToClient(0, row * (model_.RowCount() + 1));
-    RECT changed{0, std::clamp<LONG>(from.y, 0, area.bottom + kPaneMargin), area.right + kPaneMargin,
-                 std::clamp<LONG>(to.y, 0, area.bottom + kPaneMargin)};
+    const bool one_row = std::isfinite(damage.left) && damage.first_row + 1 >= model_.RowCount();
+    const LONG left = one_row ? std::max<LONG>(0, ToClient(damage.left - row, 0).x) : 0;
+    RECT changed{std::min<LONG>(left, area.right + kPaneMargin), std::clamp<LONG>(from.y, 0, area.bottom + kPaneMargin),
+                 area.right + kPaneMargin, std::clamp<LONG>(to.y, 0, area.bottom + kPaneMargin)};
     if (changed.top < changed.bottom) InvalidateSoon(changed);
   }
   news_.News(Telling::WithTheWrites);

@@ -372,9 +372,10 @@ void Win32TextWindow::Paint() {
     const std::size_t selected_from = std::min(model_.Anchor(), model_.Caret());
     const std::size_t selected_to = std::max(model_.Anchor(), model_.Caret());
     const auto [left, top] = ToText(dirty.left, dirty.top);
-    // A row above and below the dirty area too: what is drawn taller than its row.
+    // A row's height around the dirty area too: what is drawn taller or wider than its
+    // place (marks stacked above a letter, glyphs reaching past their piece's ends).
     const double row = model_.RowHeight();
-    const pane::Box wanted{left, top - row, static_cast<double>(width), height + 2 * row};
+    const pane::Box wanted{left - row, top - row, width + 2 * row, height + 2 * row};
     model_.ForEachPieceIn(wanted, [&](const pane::PlacedPiece& piece) {
       const POINT at = ToClient(piece.left, piece.top);
       const std::size_t from = std::clamp(selected_from, piece.start, piece.end) - piece.start;
