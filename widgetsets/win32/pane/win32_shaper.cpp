@@ -25,7 +25,8 @@ constexpr const wchar_t* kFallbackFaces[] = {
     L"Segoe UI",      L"Segoe UI Emoji", L"Segoe UI Symbol", L"Segoe UI Historic", L"Tahoma",
     L"Microsoft Sans Serif", L"Arial", L"Nirmala UI", L"Ebrima", L"Gadugi", L"Microsoft YaHei",
     L"Yu Gothic", L"Malgun Gothic", L"Leelawadee UI", L"Cambria Math", L"Arial Unicode MS",
-    L"DejaVu Sans", L"Noto Sans", L"Symbola", L"Noto Sans CJK SC", L"Noto Sans Symbols",
+    L"DejaVu Sans", L"Noto Sans", L"Symbola", L"Noto Sans CJK SC", L"Noto Sans Devanagari",
+    L"Lohit Devanagari", L"Noto Sans Symbols",
     L"Noto Sans Symbols2", L"FreeSans", L"Unifont",
 };
 constexpr std::size_t kFaceCount = std::size(kFallbackFaces) + 1;
