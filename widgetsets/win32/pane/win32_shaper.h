@@ -107,11 +107,37 @@ class Win32Shaper final : public pane::Shaper {
   };
   struct Shaped final : pane::ShapedPiece {
     double Width() const override { return width; }
-    std::vector<Run> runs;  // left to right
-    std::vector<WORD> clusters;  // per unit: its first glyph in its run
+    // Made when first drawn or asked about (Filled), where the width came from what was kept.
+    mutable std::vector<Run> runs;  // left to right
+    mutable std::vector<WORD> clusters;  // per unit: its first glyph in its run
     int width = 0;
+    mutable std::u16string unshaped;  // the piece's text while its glyphs are not made
+    pane::Direction direction = pane::Direction::LeftToRight;
   };
   static const WORD* ClustersOf(const Shaped& shaped, const Run& run) { return shaped.clusters.data() + run.start; }
+  // What shaping ahead learnt of each unit, kept from one layout to the next (a wrap
+  // switch or a new width lays all the text out again): its logical width and where a row
+  // may break, by the place the text lies at. A segment runs from one place a piece may be
+  // cut at to the next, its units' widths summing to what its glyphs give cut out; a piece
+  // made of whole segments, its units as kept, is shaped as it was, whatever lies around
+  // it now, so its width and its row's break are found by arithmetic, and its glyphs are
+  // made only when it is drawn.
+  // Kept in blocks, made as shaping ahead reaches them: no room is held for text not shaped ahead.
+  struct KeptBlock {
+    static constexpr std::size_t kUnits = 4096;
+    char16_t text[kUnits];  // the units as they were shaped
+    std::uint8_t widths[kUnits];
+    std::uint8_t flags[kUnits];  // kKnown, kSegmentStart, ... (win32_shaper.cpp)
+  };
+  struct Kept {
+    std::uintptr_t source = 0;  // where unit 0 lay
+    std::vector<std::unique_ptr<KeptBlock>> blocks;
+    std::size_t Size() const { return blocks.size() * KeptBlock::kUnits; }
+    std::uint8_t FlagsAt(std::size_t unit) const {
+      const std::size_t block = unit / KeptBlock::kUnits;
+      return block < blocks.size() && blocks[block] ? blocks[block]->flags[unit % KeptBlock::kUnits] : 0;
+    }
+  };
   // A stretch shaped ahead, its runs in logical order.
   struct Ahead {
     std::u16string text;
@@ -133,6 +159,18 @@ class Win32Shaper final : public pane::Shaper {
   bool FromAhead(std::u16string_view text, pane::Direction direction, Shaped& shaped);
   void ShapeItemAhead(std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis);
   std::size_t RowBreakOf(const Shaped& shaped, std::u16string_view text, double width, bool anywhere);
+  // Where the row of `text` breaks, from each unit's width and break opportunities.
+  static std::size_t RowBreakIn(std::u16string_view text, const std::vector<int>& widths,
+                                const std::vector<SCRIPT_LOGATTR>& breaks, double width, bool anywhere);
+  // The piece's glyphs, made now where they were not.
+  const Shaped& Filled(const pane::ShapedPiece& piece);
+  // What was shaped ahead, kept unit by unit (Kept).
+  void KeepAhead();
+  // Where the piece lies among the units kept, where it is made of whole segments kept in
+  // its direction and comes out as it was, with its width; kNotKept where not.
+  std::size_t KeptAt(std::u16string_view text, pane::Direction direction, int* width) const;
+  // Whether every unit of the text is kept as it is now.
+  bool AllKept(std::u16string_view text, pane::Direction direction) const;
   // Which units of text[start, end) the pane's face lacks.
   std::vector<bool> MissingUnits(std::u16string_view text, std::size_t start, std::size_t end);
   // Where an item is split by the face that has its clusters: [from, to) and the face.
@@ -174,6 +212,9 @@ class Win32Shaper final : public pane::Shaper {
   std::vector<std::uint8_t> face_of_unit_;  // by the cluster of one unit; kUnknownFace where not yet known
   HFONT selected_ = nullptr;  // in dc_
   Ahead ahead_;
+  Kept kept_;
+  std::vector<int> unit_widths_;  // for a row's break: each unit's width
+  std::vector<SCRIPT_LOGATTR> unit_breaks_;  // and where a line may break
   double row_height_ = 16;
   int ascent_ = 13;
   bool outline_face_ = true;  // the pane's face is TrueType or OpenType, not a bitmap face
