@@ -9,12 +9,15 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "tests/win32/user_input.h"
+#include "widgetsets/pane/characters.h"
 #include "widgetsets/pane/cutting.h"
+#include "widgetsets/pane/pane_model.h"
 #include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/pane/win32_shaper.h"
@@ -157,31 +160,48 @@ std::vector<std::uint32_t> Drawing(win32set::Win32Shaper& shaper, const pane::Sh
   return drawn;
 }
 
-// Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
-// alone, in the pane's bitmap face and in outline faces with OpenType shaping: the same
-// width, caret at every offset, row break at any width, and the same pixels drawn.
-TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
+// Texts of every kind the shaper cuts pieces out of stretches for, each repeated `times`
+// times: right to left, runs against the paragraph, faces the pane's lacks, marks, tabs.
+struct ShapedText {
+  const char* what;
+  std::u16string text;
+};
+std::vector<ShapedText> ShapedTexts(int times) {
   const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
   const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
-  const struct {
-    const char* what;
-    std::u16string text;
-  } texts[] = {
-      {"plain", Repeated(u"Testing Testing Testing ", 40)},
-      {"Arabic", Repeated(arabic, 60)},
-      {"Arabic with marks and numbers", Repeated(u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0661\u0662 12 " + arabic, 30)},
-      {"Hebrew inside English", Repeated(u"ten abc " + hebrew + u"end ", 30)},
-      {"English inside Arabic", Repeated(arabic + u"abc def ", 30)},
-      {"CJK between spaces", Repeated(u"\u6F22\u5B57 \u4EEE\u540D\u4EA4\u3058\u308A \u6587 ", 60)},
-      {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", 30)},
-      {"tabs and words", Repeated(u"a\tbc \t\tdef ", 60)},
+  return {
+      {"plain", Repeated(u"Testing Testing Testing ", 4 * times / 3)},
+      {"Arabic", Repeated(arabic, 2 * times)},
+      {"Arabic with marks and numbers", Repeated(u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0661\u0662 12 " + arabic, times)},
+      {"Hebrew inside English", Repeated(u"ten abc " + hebrew + u"end ", times)},
+      {"English inside Arabic", Repeated(arabic + u"abc def ", times)},
+      {"CJK between spaces", Repeated(u"\u6F22\u5B57 \u4EEE\u540D\u4EA4\u3058\u308A \u6587 ", 2 * times)},
+      {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", times)},
+      {"tabs and words", Repeated(u"a\tbc \t\tdef ", 2 * times)},
   };
+}
+
+// The faces the shaper is held to: the pane's bitmap face, and outline faces with
+// OpenType shaping; bold, as the pane's.
+template <typename Test>
+void InEachFace(const Test& test) {
   for (const wchar_t* face : {L"System", L"Tahoma", L"DejaVu Sans", L"Liberation Serif"}) {
     HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
     ASSERT_NE(font, nullptr);
-    for (const auto& [what, text] : texts) {
-      SCOPED_TRACE(std::string(what) + " in " + win32set::Narrow(face));
+    SCOPED_TRACE(win32set::Narrow(face));
+    test(font);
+    DeleteObject(font);
+  }
+}
+
+// Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
+// alone: the same width, caret at every offset, row break at any width, and the same
+// pixels drawn.
+TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
+  InEachFace([](HFONT font) {
+    for (const auto& [what, text] : ShapedTexts(30)) {
+      SCOPED_TRACE(what);
       win32set::Win32Shaper ahead;
       win32set::Win32Shaper alone;
       ahead.SetFont(font);
@@ -212,8 +232,80 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
         from = end;
       }
     }
-    DeleteObject(font);
+  });
+}
+
+// The pane's model over a shaper of its own, the view as the pane's.
+struct Laid {
+  explicit Laid(HFONT font) : model(shaper) {
+    shaper.SetFont(font);
+    model.SetView(300, 200);
   }
+  win32set::Win32Shaper shaper;
+  pane::Model model;
+};
+
+// Every piece where it is placed and what it draws, and every caret stop, in both.
+void ExpectLaidOutAlike(Laid& laid, Laid& fresh) {
+  ASSERT_EQ(laid.model.RowCount(), fresh.model.RowCount());
+  const auto placed = [](Laid& in) {
+    std::vector<pane::PlacedPiece> pieces;
+    in.model.ForEachPieceIn({-1e9, -1e9, 2e9, 2e9}, [&](const pane::PlacedPiece& piece) { pieces.push_back(piece); });
+    return pieces;
+  };
+  const std::vector<pane::PlacedPiece> pieces = placed(laid);
+  const std::vector<pane::PlacedPiece> fresh_pieces = placed(fresh);
+  ASSERT_EQ(pieces.size(), fresh_pieces.size());
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    const pane::PlacedPiece& piece = pieces[index];
+    const pane::PlacedPiece& fresh_piece = fresh_pieces[index];
+    ASSERT_EQ(std::make_tuple(piece.start, piece.end, piece.left, piece.top, piece.width),
+              std::make_tuple(fresh_piece.start, fresh_piece.end, fresh_piece.left, fresh_piece.top, fresh_piece.width))
+        << "piece " << index;
+    ASSERT_EQ(Drawing(laid.shaper, laid.model.Shaped(piece), piece.end - piece.start),
+              Drawing(fresh.shaper, fresh.model.Shaped(fresh_piece), piece.end - piece.start))
+        << "the piece at " << piece.start;
+  }
+  for (std::size_t offset = 0; offset <= laid.model.Text().size(); ++offset) {
+    const pane::Box caret = laid.model.CaretBox(offset);
+    const pane::Box fresh_caret = fresh.model.CaretBox(offset);
+    ASSERT_EQ(std::make_pair(caret.left, caret.top), std::make_pair(fresh_caret.left, fresh_caret.top)) << "at " << offset;
+  }
+}
+
+// Laying all the text out again (a wrap switch either way, and after ticks at the end)
+// from what the layouts before kept comes out as a layout from scratch.
+TEST(Win32Shaper, LayingOutAgainFromWhatWasKeptIsLayingOutAfresh) {
+  InEachFace([](HFONT font) {
+    // Long enough for the model to tell the shaper of it in several stretches.
+    for (const auto& [what, text] : ShapedTexts(240)) {
+      SCOPED_TRACE(what);
+      Laid laid(font);
+      laid.model.SetWordWrap(false);
+      laid.model.SetText(text);
+      // The text's own first characters, written at its end a character a tick.
+      std::vector<std::u16string> ticks;
+      for (std::size_t at = 0; ticks.size() < 12;) {
+        const std::size_t next = pane::ClusterEnd(text, at, text.size());
+        ticks.emplace_back(text.substr(at, next - at));
+        at = next;
+      }
+      for (const bool ticked : {false, true}) {
+        for (const bool wrap : {true, false}) {
+          SCOPED_TRACE(std::string(ticked ? "after ticks, " : "") + (wrap ? "wrap on" : "wrap off"));
+          if (ticked) {
+            for (const std::u16string& tick : ticks) laid.model.Append(tick);
+          }
+          laid.model.SetWordWrap(wrap);
+          Laid fresh(font);
+          fresh.model.SetWordWrap(wrap);
+          fresh.model.SetText(laid.model.Text());
+          ExpectLaidOutAlike(laid, fresh);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  });
 }
 
 // The keys reach the pane's controller (whose own tests hold what each selects): they
