@@ -501,6 +501,7 @@ int main(int argc, char** argv) {
   auto* memory = benchmark::RegisterBenchmark("BM_PaneBytesPerUnit", BM_PaneBytesPerUnit);
   for (const int wrap : {0, 1}) memory->Args({1 << 20, 0, wrap});
   memory->Args({1 << 20, 1, 0});
+  for (const int wrap : {0, 1}) memory->Args({1 << 20, 5, wrap});
   memory->ArgNames({"units", "text", "wrap"})->Iterations(1);
   auto* automation = benchmark::RegisterBenchmark("BM_PaneTickAutomation", BM_PaneTickAutomation);
   for (int repetition = 0; repetition < 5; ++repetition) {

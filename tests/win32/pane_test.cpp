@@ -208,7 +208,7 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
       alone.SetFont(font);
       std::size_t strong_at = 0;
       const pane::Direction paragraph = pane::FindStrong(text, &strong_at, text.size()).value_or(pane::Direction::LeftToRight);
-      ahead.ShapeAhead(text, paragraph);
+      ahead.ShapeAhead(text, paragraph, true);
       std::size_t pieces = 0;
       for (std::size_t from = 0; from < text.size(); ++pieces) {
         const std::size_t cut = pane::PieceEnd(text, from, text.size(), paragraph);

@@ -61,6 +61,7 @@ Win32Field::Win32Field(HWND hwnd, std::function<std::wstring()> name, const uia:
 Win32Field::~Win32Field() { LetReadersGo(); }
 
 void Win32Field::SetText(std::u16string text) {
+  shaper_.ForgetKept();
   Apply(editor_.SetText(std::move(text)));
   Apply(editor_.Pointer().SetSelection(0, 0));
   Show(0);

@@ -555,7 +555,7 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
   return true;
 }
 
-void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction) {
+void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction, bool to_end) {
   ahead_.text.clear();
   if (text.size() < kShortestAhead) return;
   // Laid out before and kept: every piece of it is answered from what was kept.
@@ -570,6 +570,7 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   ahead_.text.assign(text);
   ahead_.source = reinterpret_cast<std::uintptr_t>(text.data());
   ahead_.direction = direction;
+  ahead_.to_end = to_end;
   ahead_.runs.clear();
   ahead_.items.clear();
   ahead_.missing.assign(text.size(), false);
@@ -644,19 +645,21 @@ void Win32Shaper::KeepAhead() {
   constexpr std::size_t kUnits = KeptBlock::kUnits;
   const std::uint8_t direction = ahead_.direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
   // The segments, from one place where a piece may be cut to the next. The stretch's own
-  // ends are such places for a piece that begins or ends there (shaped alone, it sees no
-  // more than the stretch did), and its start for pieces that run on into the kept units
-  // before it where those end in white space the pane's face has.
+  // start and end are such places for a piece that begins or ends there (shaped alone, it
+  // sees no more than the stretch did) where the units kept beyond them do not run on
+  // across them: a segment at the start joins those kept before it where they end in
+  // white space the pane's face has, and the one at the end is a place to end a piece
+  // only at the paragraph's end, until a stretch after it begins there. Where a segment
+  // kept before runs across either, it holds, not this stretch's.
   std::vector<std::size_t> places;
   const std::uint8_t before = at > 0 ? kept_.FlagsAt(at - 1) : 0;
-  if ((before & (kKnown | kMissing | kRightToLeft)) == (kKnown | direction) &&
-      IsWhiteSpace(kept_.blocks[(at - 1) / kUnits]->text[(at - 1) % kUnits]) && !IsWhiteSpace(held[0])) {
-    places.push_back(0);
-  }
+  const bool joined = (before & (kKnown | kMissing | kRightToLeft)) == (kKnown | direction) &&
+                      IsWhiteSpace(kept_.blocks[(at - 1) / kUnits]->text[(at - 1) % kUnits]) && !IsWhiteSpace(held[0]);
+  if (!(before & kKnown) || joined) places.push_back(0);
   for (std::size_t unit = 1; unit < size; ++unit) {
     if (ahead_.cuttable[unit]) places.push_back(unit);
   }
-  places.push_back(size);
+  if ((kept_.FlagsAt(at + size) & (kKnown | kSegmentStart)) != kKnown) places.push_back(size);
   if (places.size() < 2) return;
   const auto block_of = [&](std::size_t unit) -> KeptBlock& {
     const std::size_t block = unit / kUnits;
@@ -665,6 +668,7 @@ void Win32Shaper::KeepAhead() {
     return *kept_.blocks[block];
   };
   const auto flags_of = [&](std::size_t unit) -> std::uint8_t& { return block_of(unit).flags[unit % kUnits]; };
+  if (joined) flags_of(at - 1) |= kSegmentEnd;
   // A segment kept before that this stretch cuts into is forgotten: only whole ones hold.
   const std::size_t first = at + places.front();
   const std::size_t last = at + places.back();
@@ -716,7 +720,8 @@ void Win32Shaper::KeepAhead() {
       if (whole) {
         flags = kKnown | direction | item_starts[unit] | (breaks[unit].fSoftBreak ? kSoftBreak : 0) |
                 (breaks[unit].fWhiteSpace ? kWhiteSpace : 0) | (ahead_.missing[unit] ? kMissing : 0) |
-                (unit == from ? kSegmentStart : 0) | (unit + 1 == to ? kSegmentEnd : 0);
+                (unit == from ? kSegmentStart : 0) |
+                (unit + 1 == to && (to < size || ahead_.to_end) ? kSegmentEnd : 0);
       }
       block.flags[in_block] = flags;
     }
