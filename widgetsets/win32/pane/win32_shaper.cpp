@@ -623,6 +623,10 @@ void Win32Shaper::KeepAhead() {
   const std::u16string_view held = ahead_.text;
   const std::size_t size = held.size();
   // Each unit's width and breaks as a row's break finds them in a piece cut out of its run.
+  // FIXME: ScriptBreak sees the run whole here, a piece's first and last runs only up to
+  // the piece's ends; the same wherever the rules for a break look no further than the
+  // white space a piece ends with and the character it begins with (so for every text
+  // the tests hold), not proven for every pair of classes.
   std::vector<int> widths(size, 0);
   std::vector<SCRIPT_LOGATTR> breaks(size, SCRIPT_LOGATTR{});
   for (const Run& run : ahead_.runs) {

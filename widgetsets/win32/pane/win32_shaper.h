@@ -21,6 +21,10 @@
 // runs at the paragraph's own level, no cluster of its glyphs reaches across its ends,
 // no glyph at an end is kerned against one outside, and its width comes out as
 // ScriptPlace's would alone. Every other piece is shaped on its own, as it always was.
+//
+// What shaping ahead learns of each unit (its width, where a row may break) is kept from
+// one layout to the next (Kept), so that laying all the text out again (a wrap switch)
+// measures the pieces made of what was kept by arithmetic, and shapes only those drawn.
 #pragma once
 
 #include <cstddef>
