@@ -31,8 +31,11 @@ constexpr const wchar_t* kFallbackFaces[] = {
 constexpr std::size_t kFaceCount = std::size(kFallbackFaces) + 1;
 constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
 
-// Characters whose face is remembered, before the memory starts afresh.
+// Characters whose face is remembered, and runs whose breaks are, before the memory
+// starts afresh.
 constexpr std::size_t kFacesRemembered = 4096;
+// The longest run whose breaks are remembered: a word or so.
+constexpr std::size_t kLongestBreaksKnown = 24;
 // Not yet known, among the faces of one-unit characters.
 constexpr std::uint8_t kUnknownFace = 0xFF;
 // A glyph's width not yet asked for, and one the face could not give.
@@ -141,6 +144,7 @@ void Win32Shaper::ForgetFaces() {
   faces_.clear();
   faces_tried_.clear();
   face_of_.clear();
+  breaks_of_.clear();
   face_of_unit_.assign(0x10000, kUnknownFace);
 }
 
@@ -634,7 +638,7 @@ void Win32Shaper::KeepAhead() {
       ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count), run.Advances(),
                              run.clusters.data(), run.Attributes(), widths.data() + run.start);
     }
-    ScriptBreak(Wide(held.substr(run.start)), static_cast<int>(run.length), &run.analysis, breaks.data() + run.start);
+    BreaksOf(held.substr(run.start, run.length), run.analysis, breaks.data() + run.start);
   }
   // Where the stretch lies among the units kept; they start afresh where it lies elsewhere.
   const std::uintptr_t source = ahead_.source;
@@ -730,6 +734,27 @@ void Win32Shaper::KeepAhead() {
       block.flags[in_block] = flags;
     }
   }
+}
+
+void Win32Shaper::BreaksOf(std::u16string_view text, const SCRIPT_ANALYSIS& analysis, SCRIPT_LOGATTR* breaks) {
+  if (text.size() > kLongestBreaksKnown) {
+    ScriptBreak(Wide(text), static_cast<int>(text.size()), &analysis, breaks);
+    return;
+  }
+  // Keyed by the analysis as well as the text: the script decides how a run breaks.
+  static_assert(sizeof(analysis) % sizeof(char16_t) == 0);
+  std::u16string key(sizeof(analysis) / sizeof(char16_t), u'\0');
+  std::memcpy(key.data(), &analysis, sizeof(analysis));
+  key.append(text);
+  if (const auto known = breaks_of_.find(key); known != breaks_of_.end()) {
+    std::copy(known->second.begin(), known->second.end(), breaks);
+    return;
+  }
+  if (breaks_of_.size() >= kFacesRemembered) breaks_of_.clear();
+  std::vector<SCRIPT_LOGATTR> found(text.size(), SCRIPT_LOGATTR{});
+  ScriptBreak(Wide(text), static_cast<int>(text.size()), &analysis, found.data());
+  std::copy(found.begin(), found.end(), breaks);
+  breaks_of_.emplace(std::move(key), std::move(found));
 }
 
 std::size_t Win32Shaper::KeptAt(std::u16string_view text, pane::Direction direction, int* width) const {

@@ -173,6 +173,8 @@ class Win32Shaper final : public pane::Shaper {
   const Shaped& Filled(const pane::ShapedPiece& piece);
   // What was shaped ahead, kept unit by unit (Kept).
   void KeepAhead();
+  // ScriptBreak's answer for a run, remembered for short runs (the same words come again).
+  void BreaksOf(std::u16string_view text, const SCRIPT_ANALYSIS& analysis, SCRIPT_LOGATTR* breaks);
   // Where the piece lies among the units kept, where it is made of whole segments kept in
   // its direction and comes out as it was, with its width; kNotKept where not.
   std::size_t KeptAt(std::u16string_view text, pane::Direction direction, int* width) const;
@@ -216,6 +218,7 @@ class Win32Shaper final : public pane::Shaper {
   std::vector<std::unique_ptr<Face>> faces_;  // [0] the pane's; others made on first need
   std::vector<bool> faces_tried_;
   std::unordered_map<std::u16string, std::size_t> face_of_;  // by the cluster, of more than one unit
+  std::unordered_map<std::u16string, std::vector<SCRIPT_LOGATTR>> breaks_of_;  // by analysis and text
   std::vector<std::uint8_t> face_of_unit_;  // by the cluster of one unit; kUnknownFace where not yet known
   HFONT selected_ = nullptr;  // in dc_
   Ahead ahead_;
