@@ -235,13 +235,40 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
   });
 }
 
-// The pane's model over a shaper of its own, the view as the pane's.
+// The Win32 shaper told nothing ahead: every piece shaped alone, from scratch.
+class ShapedAlone final : public pane::Shaper {
+ public:
+  explicit ShapedAlone(win32set::Win32Shaper& shaper) : shaper_(shaper) {}
+  double RowHeight() const override { return shaper_.RowHeight(); }
+  std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override {
+    return shaper_.Shape(text, direction);
+  }
+  std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override {
+    return shaper_.RowBreak(text, width, direction, anywhere);
+  }
+  std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
+                             pane::Direction direction, bool anywhere) override {
+    return shaper_.ShapedRowBreak(piece, text, width, direction, anywhere);
+  }
+  double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override { return shaper_.CaretX(piece, offset); }
+  std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override { return shaper_.OffsetAt(piece, x); }
+  std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override {
+    return shaper_.CharacterSpan(piece, from, to);
+  }
+
+ private:
+  win32set::Win32Shaper& shaper_;
+};
+
+// The pane's model over a shaper of its own, the view as the pane's; `alone`, every
+// piece shaped on its own.
 struct Laid {
-  explicit Laid(HFONT font) : model(shaper) {
+  Laid(HFONT font, bool alone) : alone_shaper(shaper), model(alone ? static_cast<pane::Shaper&>(alone_shaper) : shaper) {
     shaper.SetFont(font);
     model.SetView(300, 200);
   }
   win32set::Win32Shaper shaper;
+  ShapedAlone alone_shaper;
   pane::Model model;
 };
 
@@ -274,13 +301,14 @@ void ExpectLaidOutAlike(Laid& laid, Laid& fresh) {
 }
 
 // Laying all the text out again (a wrap switch either way, and after ticks at the end)
-// from what the layouts before kept comes out as a layout from scratch.
+// from what the layouts before kept comes out as a layout from scratch, every piece
+// shaped alone.
 TEST(Win32Shaper, LayingOutAgainFromWhatWasKeptIsLayingOutAfresh) {
   InEachFace([](HFONT font) {
     // Long enough for the model to tell the shaper of it in several stretches.
     for (const auto& [what, text] : ShapedTexts(240)) {
       SCOPED_TRACE(what);
-      Laid laid(font);
+      Laid laid(font, false);
       laid.model.SetWordWrap(false);
       laid.model.SetText(text);
       // The text's own first characters, written at its end a character a tick.
@@ -297,7 +325,7 @@ TEST(Win32Shaper, LayingOutAgainFromWhatWasKeptIsLayingOutAfresh) {
             for (const std::u16string& tick : ticks) laid.model.Append(tick);
           }
           laid.model.SetWordWrap(wrap);
-          Laid fresh(font);
+          Laid fresh(font, true);
           fresh.model.SetWordWrap(wrap);
           fresh.model.SetText(laid.model.Text());
           ExpectLaidOutAlike(laid, fresh);
