@@ -208,7 +208,7 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
       alone.SetFont(font);
       std::size_t strong_at = 0;
       const pane::Direction paragraph = pane::FindStrong(text, &strong_at, text.size()).value_or(pane::Direction::LeftToRight);
-      ahead.ShapeAhead(text, paragraph, true);
+      ahead.ShapeAhead(text, paragraph);
       std::size_t pieces = 0;
       for (std::size_t from = 0; from < text.size(); ++pieces) {
         const std::size_t cut = pane::PieceEnd(text, from, text.size(), paragraph);
@@ -259,6 +259,34 @@ class ShapedAlone final : public pane::Shaper {
  private:
   win32set::Win32Shaper& shaper_;
 };
+
+// What the shaper kept of a text is not met where the text has changed since, in place:
+// each piece comes out as alone, before and after.
+TEST(Win32Shaper, WhatWasKeptOfATextChangedInPlaceIsNotMet) {
+  InEachFace([](HFONT font) {
+    win32set::Win32Shaper kept;
+    win32set::Win32Shaper alone;
+    kept.SetFont(font);
+    alone.SetFont(font);
+    std::u16string text = Repeated(u"wide WWWW ", 60);
+    const auto expect_as_alone = [&] {
+      for (std::size_t from = 0; from < text.size();) {
+        const std::size_t cut = pane::PieceEnd(text, from, text.size(), pane::Direction::LeftToRight);
+        const std::u16string_view piece = std::u16string_view(text).substr(from, cut - from);
+        const auto shaped = kept.Shape(piece, pane::Direction::LeftToRight);
+        ASSERT_EQ(shaped->Width(), alone.Shape(piece, pane::Direction::LeftToRight)->Width()) << "the piece at " << from;
+        ASSERT_EQ(kept.ShapedRowBreak(*shaped, piece, 40, pane::Direction::LeftToRight, true),
+                  alone.RowBreak(piece, 40, pane::Direction::LeftToRight, true))
+            << "the piece at " << from;
+        from = cut;
+      }
+    };
+    kept.ShapeAhead(text, pane::Direction::LeftToRight);
+    expect_as_alone();
+    std::replace(text.begin(), text.end(), u'W', u'i');  // narrower letters where the wide ones were
+    expect_as_alone();
+  });
+}
 
 // The pane's model over a shaper of its own, the view as the pane's; `alone`, every
 // piece shaped on its own.

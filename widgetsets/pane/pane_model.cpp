@@ -461,7 +461,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   while (from < end) {
     if (from + kLongestPiece > ahead_end && ahead_end < end) {
       ahead_end = std::min(end, from + kShapedAhead);
-      shaper_.ShapeAhead(std::u16string_view(text_).substr(from, ahead_end - from), direction, ahead_end == end);
+      shaper_.ShapeAhead(std::u16string_view(text_).substr(from, ahead_end - from), direction);
     }
     if (single_line_) {
       const std::size_t cut = FieldPieceEnd(text_, from, end, direction);

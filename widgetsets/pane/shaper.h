@@ -57,15 +57,13 @@ class Shaper {
     return RowBreak(text, width, direction, anywhere);
   }
   // The pieces asked for next lie in `text`, a stretch of one paragraph of `direction`
-  // (pieces of it may still be shaped in the other direction) that begins where a piece
-  // does, and runs to the paragraph's end where `to_end` says so. An engine whose every
+  // (pieces of it may still be shaped in the other direction). An engine whose every
   // call costs much may shape it at once and answer Shape and RowBreak for pieces of it
   // from that, as long as each piece comes out as it would alone; `text` need not
   // outlive the call.
-  virtual void ShapeAhead(std::u16string_view text, Direction direction, bool to_end) {
+  virtual void ShapeAhead(std::u16string_view text, Direction direction) {
     static_cast<void>(text);
     static_cast<void>(direction);
-    static_cast<void>(to_end);
   }
 
   // The caret's x before unit `offset` of a piece this shaper shaped (0 <= offset <= its

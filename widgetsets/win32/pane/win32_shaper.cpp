@@ -559,7 +559,7 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
   return true;
 }
 
-void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction, bool to_end) {
+void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction) {
   ahead_.text.clear();
   if (text.size() < kShortestAhead) return;
   // Laid out before and kept: every piece of it is answered from what was kept.
@@ -574,7 +574,6 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   ahead_.text.assign(text);
   ahead_.source = reinterpret_cast<std::uintptr_t>(text.data());
   ahead_.direction = direction;
-  ahead_.to_end = to_end;
   ahead_.runs.clear();
   ahead_.items.clear();
   ahead_.missing.assign(text.size(), false);
@@ -653,12 +652,12 @@ void Win32Shaper::KeepAhead() {
   constexpr std::size_t kUnits = KeptBlock::kUnits;
   const std::uint8_t direction = ahead_.direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
   // The segments, from one place where a piece may be cut to the next. The stretch's own
-  // start and end are such places for a piece that begins or ends there (shaped alone, it
-  // sees no more than the stretch did) where the units kept beyond them do not run on
-  // across them: a segment at the start joins those kept before it where they end in
-  // white space the pane's face has, and the one at the end is a place to end a piece
-  // only at the paragraph's end, until a stretch after it begins there. Where a segment
-  // kept before runs across either, it holds, not this stretch's.
+  // start and end are such places for a piece that begins or ends there: shaped alone,
+  // it sees no more than the stretch did. A piece runs on across them only into a
+  // segment that begins there, which only a place where a piece may be cut does (or the
+  // start of a stretch where the units kept before it end in white space the pane's
+  // face has), as segments cut into are forgotten. Where a segment kept before runs
+  // across either end, it holds, not this stretch's: it saw more of the text.
   std::vector<std::size_t> places;
   const std::uint8_t before = at > 0 ? kept_.FlagsAt(at - 1) : 0;
   const bool joined = (before & (kKnown | kMissing | kRightToLeft)) == (kKnown | direction) &&
@@ -728,8 +727,7 @@ void Win32Shaper::KeepAhead() {
       if (whole) {
         flags = kKnown | direction | item_starts[unit] | (breaks[unit].fSoftBreak ? kSoftBreak : 0) |
                 (breaks[unit].fWhiteSpace ? kWhiteSpace : 0) | (ahead_.missing[unit] ? kMissing : 0) |
-                (unit == from ? kSegmentStart : 0) |
-                (unit + 1 == to && (to < size || ahead_.to_end) ? kSegmentEnd : 0);
+                (unit == from ? kSegmentStart : 0) | (unit + 1 == to ? kSegmentEnd : 0);
       }
       block.flags[in_block] = flags;
     }

@@ -60,7 +60,7 @@ class Win32Shaper final : public pane::Shaper {
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
   std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
                              pane::Direction direction, bool anywhere) override;
-  void ShapeAhead(std::u16string_view text, pane::Direction direction, bool to_end) override;
+  void ShapeAhead(std::u16string_view text, pane::Direction direction) override;
   // What was kept of the text before: a text set anew keeps nothing of it.
   void ForgetKept() { kept_ = {}; }
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
@@ -149,7 +149,6 @@ class Win32Shaper final : public pane::Shaper {
     std::u16string text;
     std::uintptr_t source = 0;  // where the text lay when it was told
     pane::Direction direction = pane::Direction::LeftToRight;
-    bool to_end = false;  // it runs to its paragraph's end
     std::vector<Run> runs;
     std::vector<std::pair<std::size_t, std::size_t>> items;
     std::vector<bool> missing;             // the units the pane's face lacks
