@@ -11,14 +11,15 @@
 // one tick: family emoji (three people joined), flags, tabs, ideographs and kana, Thai.
 // Each tick case gives its p99 besides the median (CPU time of one tick, ms).
 //
-// BM_TickTail: the slowest of 256 ticks after a fill, with the median and the 99th
+// BM_TickTail: the slowest of 256 ticks after a fill (of plain words, an endless word, tabs,
+// ideographs and Thai), with the median and the 99th
 // percentile of each tick's CPU time, ours only.
 //
 // BM_WrapSwitch: word wrap switched on and off again with 1M characters held (ours).
 // BM_FillWrapped: 1M characters of a text put into the pane with word wrap on (ours).
 //
 // BM_ResidentBytesPerCharacter: what the pane adds to the process's memory for each
-// character it holds, 4M characters in (the bytes arrive as UTF-8, as from the toolkit,
+// character it holds, 4M characters of plain words (of tabs, ideographs and Thai too, ours only) in (the bytes arrive as UTF-8, as from the toolkit,
 // and are converted once): heap bytes in use, and resident bytes (which only grow where
 // the heap has not been used before: run it alone, --benchmark_filter=Resident.*pane:0,
 // for a fresh process's figure).
@@ -295,8 +296,9 @@ void BM_WrapSwitch(benchmark::State& state) {
 
 void BM_ResidentBytesPerCharacter(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
+  const auto text = static_cast<Text>(state.range(2));
   constexpr qsizetype kCharacters = 4'000'000;
-  const std::string utf8 = Filler(Text::Plain, kCharacters).toStdString();
+  const std::string utf8 = Filler(text, kCharacters).toStdString();
   for (auto _ : state) {
     Window window(kind);
     const long resident_before = bench::ResidentBytes();
@@ -306,7 +308,8 @@ void BM_ResidentBytesPerCharacter(benchmark::State& state) {
     state.counters["resident_bytes_per_char"] = double(bench::ResidentBytes() - resident_before) / kCharacters;
   }
   static const char* const kNames[] = {"ours", "QPlainTextEdit unshaped", "QPlainTextEdit"};
-  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? ", wrap on" : ", wrap off"));
+  state.SetLabel(std::string(kNames[state.range(0)]) + ", " + kTextNames[state.range(2)] +
+                 (state.range(1) ? ", wrap on" : ", wrap off"));
 }
 
 void TickCases(benchmark::internal::Benchmark* benchmark) {
@@ -331,7 +334,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Apply(TickCases);
   benchmark::RegisterBenchmark("BM_TickTail", BM_TickTail)
-      ->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {static_cast<int>(Text::Plain), static_cast<int>(Text::EndlessWord)}})
+      ->ArgsProduct({{100'000, 1'000'000},
+                     {0, 1},
+                     {static_cast<int>(Text::Plain), static_cast<int>(Text::EndlessWord), static_cast<int>(Text::Tabs),
+                      static_cast<int>(Text::Ideographs), static_cast<int>(Text::Thai)}})
       ->ArgNames({"chars", "wrap", "text"})
       ->Iterations(8)
       ->Unit(benchmark::kMillisecond);
@@ -345,8 +351,11 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ResidentBytesPerCharacter", BM_ResidentBytesPerCharacter)
-      ->ArgsProduct({{0, 1, 2}, {0, 1}})
-      ->ArgNames({"pane", "wrap"})
+      ->ArgsProduct({{0, 1, 2}, {0, 1}, {static_cast<int>(Text::Plain)}})
+      ->ArgsProduct({{static_cast<int>(Kind::Ours)},
+                     {0, 1},
+                     {static_cast<int>(Text::Tabs), static_cast<int>(Text::Ideographs), static_cast<int>(Text::Thai)}})
+      ->ArgNames({"pane", "wrap", "text"})
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,22 +4,24 @@
 MARQUILL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The Debian packages a build and its tests need. qt6-wayland is Qt's Wayland platform
-# plugin: without it the window cannot open on a Wayland desktop. fonts-noto-color-emoji
+# plugin: without it the window cannot open on a Wayland desktop. libwayland-dev: the Qt
+# widget set asks the compositor whether it draws frames. fonts-noto-color-emoji
 # has the emoji sequences the Qt pane's tests draw as one glyph each, fonts-lohit-deva the
 # Devanagari conjuncts they select through.
 MARQUILL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   libutf8proc-dev nlohmann-json3-dev libpugixml-dev
-  qt6-base-dev qt6-wayland fonts-noto-color-emoji fonts-lohit-deva
+  qt6-base-dev qt6-wayland libwayland-dev fonts-noto-color-emoji fonts-lohit-deva
   # The accessibility test: an X server, a session bus, the accessibility bus, and
   # pyatspi to read the window as a screen reader does (gdbus turns accessibility on).
   xvfb dbus-daemon at-spi2-core python3-pyatspi libglib2.0-bin
 )
 
 # What the tests add: weston, whose headless backend the program runs on through Qt's
-# Wayland plugin.
-MARQUILL_TEST_PACKAGES=(weston)
+# Wayland plugin; xdotool presses weston's keybindings on the X server its X11 backend
+# runs in.
+MARQUILL_TEST_PACKAGES=(weston xdotool)
 
 # What making and checking the release files adds (scripts/package): dpkg-dev has
 # dpkg-shlibdeps and dpkg-buildflags, CPack finds the programs to strip with file, git

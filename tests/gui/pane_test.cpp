@@ -340,7 +340,8 @@ std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, 
   return pane;
 }
 
-// Emoji and flags are cut into pieces of their own, drawn from images kept of them, and a
+// Emoji and flags are cut into pieces of their own, drawn from images kept of them;
+// ideographs, kana and tabs into short pieces, cut between ideographs and after tabs; and a
 // tick repaints only from where its row changed: the pane still draws exactly what Qt draws
 // of the whole line laid out at once, and a text written a character a tick ends as the
 // same text written at once. (With a colour emoji font installed the images are drawn;
@@ -354,6 +355,11 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       family + family + flags + QStringLiteral("ab") + thumbs + QStringLiteral(" cd ") + family,
       QStringLiteral("abc ") + thumbs + thumbs + shalom + QStringLiteral(" \U0001F600\U0001F600 end"),
       flags + flags + flags,
+      QStringLiteral("ab\u6587\u5B57\u306F\u7A7A\u767D\u306A\u3057\u3067\u7D9A\u304F\u3002\u300C\u5F15\u7528\u300D"
+                     "\u3063\u3066\u30FC\u30AB\u30BF\u30AB\u30CA x"),
+      // Lines of tabs narrower than the pane, which would scroll to the caret.
+      QStringLiteral("ab\tc\t\td,\tx"), QStringLiteral("\t\u6587\t\u3002\t x1\t2"), QStringLiteral("a\t\"h\t-i\t yy"),
+      QStringLiteral("\u6587\u5B57\t\u6587\u5B57\u306F\t\tab\u6587\u5B57\u3001\u6587"),
   };
   for (const QString& line : lines) {
     SCOPED_TRACE(line.toStdString());
@@ -382,12 +388,24 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
   // Over several rows with word wrap, where each tick repaints only part of its row; and a
   // line whose direction is found only after rows of emoji.
   QString rows;
+  QString ideographs;
+  QString mixed;
   QString right_to_left = QString(QStringLiteral("\U0001F600")).repeated(40) + u' ';
   for (int i = 0; i < 8; ++i) {
     rows += family + QStringLiteral("Testing ") + flags + QStringLiteral(" typing") + thumbs + u' ';
     right_to_left += shalom + QStringLiteral(" abc ") + thumbs + u' ';
+    ideographs += QStringLiteral("\u6587\u5B57\u306F\u7A7A\u767D\u306A\u3057\u3067\u7D9A\u304F\u3002\u300C\u5F15"
+                                 "\u7528\u300D\u3063\u3066\u30FC\u6587\u5B57\u3002\u6587\u5B57\u3002");
+    mixed += QStringLiteral("Testing\u6587\u5B57\t\u6587\u5B57\u306F\u3001x\t\t\u300C\u7A7A\u300D\u6587 typing\t");
   }
-  for (const QString& text : {rows, right_to_left}) {
+  const QString tabs = QString(40, u'\t') + QStringLiteral("ab\tc\t\td,\t\tef\tg\t\"h\t-i\t\t\t\t\t\tjk\t\u3002\t "
+                                                           "x\t\t\t\t\t\t\tyy\t\t\t\t\t\t\t\t\t\tz") +
+                       QStringLiteral("Testing\tTesting\t\tTesting\t").repeated(6) + QStringLiteral("ab\t").repeated(50);
+  std::vector<QString> texts = {rows, right_to_left, ideographs, tabs, mixed};
+  // A piece of narrow letters and tabs as long as a piece may be, ending inside the row:
+  // the next begins with a tab on a stop, which may hang past the row's edge.
+  for (int ending = 1; ending <= 6; ++ending) texts.push_back(QString(32 - ending, u'i') + QString(ending + 12, u'\t'));
+  for (const QString& text : texts) {
     for (const bool wrap : {true, false}) {
       SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
       const auto ticked = PaneWith(pane_->font(), text, wrap, true);
@@ -398,6 +416,24 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
       const QImage written = on_screen(*ticked);
       EXPECT_FALSE(written.isNull());
       EXPECT_TRUE(written == on_screen(*at_once)) << "written a tick at a time, it differs";
+      if (!wrap || text == rows || text == right_to_left) continue;
+      // Ideographs and tabs cut apart break into rows where Qt breaks the whole paragraph,
+      // a tab that begins inside a row hanging past its edge.
+      QTextLayout layout(text, pane_->font(), ticked.get());
+      QTextOption option;
+      option.setTextDirection(Qt::LeftToRight);
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      std::vector<std::pair<qsizetype, qsizetype>> lines;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(ticked->contentsRect().adjusted(4, 4, -4, -4).width());
+        lines.emplace_back(line.textStart(), line.textStart() + line.textLength());
+      }
+      layout.endLayout();
+      std::vector<std::pair<qsizetype, qsizetype>> rows_drawn;
+      for (int row = 0; row < ticked->RowCount(); ++row) rows_drawn.push_back(ticked->RowRange(row));
+      EXPECT_EQ(rows_drawn, lines);
     }
   }
 }

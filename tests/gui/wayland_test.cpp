@@ -1,6 +1,6 @@
 // Marquill on Wayland: the program on weston's headless backend through Qt's Wayland
-// platform plugin, where Qt draws the title bar itself and offers minimise and maximise
-// on every window; and what the program says when that plugin is missing.
+// platform plugin, where the compositor draws no frames and the program draws its own
+// title bars; and what the program says when that plugin is missing.
 //
 // Started as `marquill_wayland_tests --story=NAME`, the executable is the program itself
 // acting out one story (gui_driver.h) and printing what it saw.
@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include "app/marquill_app.h"
 #include "tests/gui/child_process.h"
 #include "tests/gui/gui_driver.h"
+#include "widgetsets/qt/qt_title_bar.h"
 #include "widgetsets/qt/qt_widgetset.h"
 
 namespace {
@@ -54,6 +56,9 @@ class ShowOrder final : public QObject {
     }();
     return *order;
   }
+  // Remembers when `window` was last shown.
+  void Mark(const QWidget* window) { marks_[window] = shown_[window]; }
+  bool ShownSinceMark(const QWidget* window) { return shown_[window] != marks_[window]; }
   // Whether `upper` was shown after `lower`.
   bool Above(const QWidget* upper, const QWidget* lower) const {
     const auto up = shown_.find(upper);
@@ -63,7 +68,9 @@ class ShowOrder final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+    // A spontaneous show is a window coming back from minimised, on the surface it has.
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
       shown_[static_cast<QWidget*>(watched)] = ++count_;
     }
     return false;
@@ -71,6 +78,7 @@ class ShowOrder final : public QObject {
 
  private:
   std::map<const QWidget*, int> shown_;
+  std::map<const QWidget*, int> marks_;
   int count_ = 0;
 };
 
@@ -114,6 +122,56 @@ void AddStateRequest(gui::Script& s, const char* name, std::function<QWidget*()>
           });
 }
 
+// The window's client area: where the controls are, below the program's title bar.
+const QWidget* ClientArea(const QWidget* window) {
+  const auto* area = window ? window->findChild<QWidget*>(QStringLiteral("ClientArea"), Qt::FindDirectChildrenOnly)
+                            : nullptr;
+  return area ? area : window;
+}
+
+qtset::TitleBar* TitleBarOf(const QWidget* window) {
+  return window ? dynamic_cast<qtset::TitleBar*>(window->findChild<QWidget*>(QStringLiteral("TitleBar"))) : nullptr;
+}
+
+// The buttons a window's title bar shows, by the style's names for them.
+std::string Buttons(const QWidget* window) {
+  const qtset::TitleBar* bar = TitleBarOf(window);
+  if (bar == nullptr) return "no title bar";
+  std::string shown;
+  const std::pair<QStyle::SubControl, const char*> buttons[] = {{QStyle::SC_TitleBarSysMenu, "menu"},
+                                                                {QStyle::SC_TitleBarMinButton, "minimise"},
+                                                                {QStyle::SC_TitleBarMaxButton, "maximise"},
+                                                                {QStyle::SC_TitleBarNormalButton, "restore"},
+                                                                {QStyle::SC_TitleBarCloseButton, "close"}};
+  for (const auto& [button, name] : buttons) {
+    if (!bar->ButtonRect(button).isEmpty()) shown += std::string(shown.empty() ? "" : " ") + name;
+  }
+  return shown;
+}
+
+// A click on a button of the window's title bar, where a user clicks it.
+void ClickTitleBar(const QWidget* window, QStyle::SubControl button) {
+  qtset::TitleBar* bar = TitleBarOf(window);
+  if (bar == nullptr || bar->ButtonRect(button).isEmpty()) return;
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->ButtonRect(button).center());
+}
+
+// What the compositor draws no frame for: the program's own title bar, above the client
+// area and outside it, with only the buttons the window offers.
+void CheckFrame(gui::Script& s, const QWidget* window, const std::string& what, const std::string& buttons) {
+  const qtset::TitleBar* bar = TitleBarOf(window);
+  s.Check(bar != nullptr, what + " has the program's title bar");
+  if (bar == nullptr) return;
+  s.Check(Buttons(window) == buttons, what + "'s title bar shows " + buttons + ", shows " + Buttons(window));
+  const QWidget* area = ClientArea(window);
+  s.Check(area != window && area->geometry() == QRect(0, bar->height(), window->width(), window->height() - bar->height()),
+          what + "'s client area is below the title bar");
+  s.Check(bar->geometry() == QRect(0, 0, window->width(), bar->height()) && bar->height() > 0,
+          what + "'s title bar runs along its top");
+  s.Check(!(window->windowHandle()->flags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)),
+          what + " asks Qt for no buttons of its own");
+}
+
 bool RunFinished() {
   const QWidget* start = gui::Control("Start");
   return start && start->isEnabled();
@@ -127,15 +185,36 @@ void AddMainWindowStory(gui::Script& s) {
         ShowOrder::Of();
         qWarning("a warning of Qt's, for the diagnostic log only");
         const QWidget* window = gui::MainWindow();
-        s.Check(window->size() == QSize(400, 270), "400x270 at the start, is " + Size(window));
-        s.Check(!(window->windowHandle()->flags() & Qt::WindowMaximizeButtonHint), "no maximise hint");
+        s.Check(ClientArea(window)->size() == QSize(400, 270),
+                "a client area of 400x270 at the start, is " + Size(ClientArea(window)));
+        CheckFrame(s, window, "the main window", "menu minimise close");
       });
   AddStateRequest(s, "maximised", gui::MainWindow, Qt::WindowMaximized);
   AddStateRequest(s, "full screen", gui::MainWindow, Qt::WindowFullScreen);
+  // The title bar's minimise minimises, on the surface the window has. Qt on Wayland
+  // reports the window back in its normal state at once: the compositor never says when
+  // it is restored.
+  auto minimised = std::make_shared<bool>(false);
+  s.Then("click minimise",
+         [minimised] {
+           ShowOrder::Of().Mark(gui::MainWindow());
+           QObject::connect(gui::MainWindow()->windowHandle(), &QWindow::windowStateChanged, gui::MainWindow(),
+                            [minimised](Qt::WindowState state) { *minimised = *minimised || state == Qt::WindowMinimized; });
+           ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarMinButton);
+         })
+      .When(
+          "minimised", [minimised] { return *minimised; },
+          [&s] {
+            s.Check(!ShowOrder::Of().ShownSinceMark(gui::MainWindow()), "minimised, not shown again");
+            // weston has no way to restore a window it has hidden: a new surface stands in.
+            gui::MainWindow()->hide();
+            gui::MainWindow()->showNormal();
+          });
   // The program still works: a short run writes to the end.
-  s.Then("run Hi",
+  s.When("run Hi", [] { return Exposed(gui::MainWindow()); },
          [&s] {
-           s.Check(gui::MainWindow()->size() == QSize(400, 270), "400x270, is " + Size(gui::MainWindow()));
+           s.Check(ClientArea(gui::MainWindow())->size() == QSize(400, 270),
+                   "a client area of 400x270, is " + Size(ClientArea(gui::MainWindow())));
            gui::ReplaceText(gui::Control("Edit1"), QStringLiteral("Hi"));
            gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("10"));
            gui::Click(gui::Control("Start"));
@@ -171,10 +250,10 @@ void AddDialogStory(gui::Script& s) {
       .When(
           "the error dialog", [] { return Exposed(Dialog()); },
           [&s] {
-            const Qt::WindowFlags flags = Dialog()->windowHandle()->flags();
-            s.Check(!(flags & Qt::WindowMinimizeButtonHint) && !(flags & Qt::WindowMaximizeButtonHint),
-                    "the dialog's window carries no minimise or maximise hint");
-            s.Check((flags & Qt::WindowCloseButtonHint) != 0, "the dialog has its close box");
+            CheckFrame(s, Dialog(), "the dialog", "menu close");
+            s.Check(Dialog()->windowHandle()->transientParent() == gui::MainWindow()->windowHandle(),
+                    "the dialog is a transient child of the main window");
+            CheckDialogOnTop(s, "it opened");
           });
   AddStateRequest(s, "the dialog minimised", Dialog, Qt::WindowMinimized);
   AddStateRequest(s, "the dialog maximised", Dialog, Qt::WindowMaximized);
@@ -201,9 +280,21 @@ void AddDialogStory(gui::Script& s) {
            gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
            gui::Click(gui::Control("Start"));
          })
+      // The main window's title bar takes no input while the dialog is up, as a disabled
+      // window's frame takes none.
       .When(
-          "close the main window under the dialog", [] { return Exposed(Dialog()); },
-          [] { gui::MainWindow()->windowHandle()->close(); })
+          "click the main window's close button under the dialog", [] { return Exposed(Dialog()); },
+          [] { ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarCloseButton); })
+      .When(
+          "click the main window's minimise button under the dialog", [] { return Exposed(Dialog()); },
+          [] { ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarMinButton); })
+      .When(
+          "the compositor closes the main window under the dialog", [] { return Exposed(Dialog()); },
+          [&s] {
+            s.Check(!(gui::MainWindow()->windowHandle()->windowStates() & Qt::WindowMinimized),
+                    "the main window stays up under the dialog");
+            gui::MainWindow()->windowHandle()->close();
+          })
       .When(
           "the dialog after the close box", [] { return Exposed(Dialog()); },
           [&s] {
@@ -212,14 +303,105 @@ void AddDialogStory(gui::Script& s) {
           });
 }
 
+// The close buttons of the program's title bars go where the frame's close boxes go: the
+// main window's asks the program to end, the dialog's answers Cancel, which ends it from
+// inside the dialog.
+void AddCloseButtonStory(gui::Script& s, bool in_dialog) {
+  if (!in_dialog) {
+    s.When(
+        "click the main window's close button", [] { return Exposed(gui::MainWindow()); },
+        [] { ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarCloseButton); });
+    return;
+  }
+  s.When(
+       "type abc and click Start", [] { return Exposed(gui::MainWindow()); },
+       [] {
+         gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
+         gui::Click(gui::Control("Start"));
+       })
+      .When(
+          "click the dialog's close button", [] { return Exposed(Dialog()); },
+          [] {
+            gui::Say("the dialog's close button");
+            ClickTitleBar(Dialog(), QStyle::SC_TitleBarCloseButton);
+          });
+}
+
+// xdotool on the X server weston's X11 backend reads its keyboard and pointer from.
+void XdoTool(const QStringList& arguments) {
+  QProcess xdotool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), environment.value(QStringLiteral("MARQUILL_TEST_X_DISPLAY")));
+  xdotool.setProcessEnvironment(environment);
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0) {
+    gui::Say("xdotool failed: " + arguments.join(u' ').toStdString());
+  }
+}
+
+void PressKeys(const char* keys) { XdoTool({QStringLiteral("key"), QLatin1String(keys)}); }
+
+// A state the compositor sets by its own keybinding, on the window it gives the
+// keyboard: the window is still there afterwards, in its normal state, at its size.
+void AddKeybinding(gui::Script& s, const char* name, const char* keys, std::function<QWidget*()> window) {
+  auto asked = std::make_shared<std::pair<qint64, QSize>>();
+  s.When(
+       std::string("press ") + name, [window] { return Exposed(window()); },
+       [window, keys, asked] {
+         *asked = {Now(), ClientArea(window())->size()};
+         PressKeys(keys);
+       })
+      .When(
+          std::string("after ") + name,
+          [window, asked] { return Now() - asked->first >= kSettleMs && Exposed(window()); },
+          [&s, window, name, asked] {
+            const QWidget* shown = window();
+            s.Check(shown->windowHandle()->windowStates() == Qt::WindowNoState,
+                    std::string("the normal state after ") + name);
+            s.Check(ClientArea(shown)->size() == asked->second,
+                    std::string("the same size after ") + name + ", is " + Size(ClientArea(shown)));
+          });
+}
+
+void AddKeybindingStory(gui::Script& s) {
+  s.When(
+      "the window is shown", [] { return Exposed(gui::MainWindow()); },
+      [] {
+        ShowOrder::Of();
+        // The X server gives the keyboard to the window under the pointer: weston's.
+        XdoTool({QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("700")});
+      });
+  AddKeybinding(s, "Super+Shift+M", "super+shift+m", gui::MainWindow);
+  AddKeybinding(s, "Super+Shift+F", "super+shift+f", gui::MainWindow);
+  s.Then("type abc and click Start", [] {
+    gui::ReplaceText(gui::Control("Edit2"), QStringLiteral("abc"));
+    gui::Click(gui::Control("Start"));
+  });
+  AddKeybinding(s, "Super+Shift+M on the dialog", "super+shift+m", Dialog);
+  s.When(
+       "answer OK", [] { return Exposed(Dialog()); },
+       [&s] {
+         CheckDialogOnTop(s, "Super+Shift+M on the dialog");
+         gui::Click(Dialog()->findChild<QWidget*>(QStringLiteral("button0")));
+       })
+      .When(
+          "close", [] { return Dialog() == nullptr && Exposed(gui::MainWindow()); },
+          [] { ClickTitleBar(gui::MainWindow(), QStyle::SC_TitleBarCloseButton); });
+}
+
 int RunStory(const std::string& name, const char* program, std::vector<std::string> arguments) {
   gui::Script script;
-  if (name != "wayland") {
+  if (name == "wayland") {
+    AddMainWindowStory(script);
+    AddDialogStory(script);
+  } else if (name == "keybindings") {
+    AddKeybindingStory(script);
+  } else if (name == "close-button" || name == "dialog-close-button") {
+    AddCloseButtonStory(script, name == "dialog-close-button");
+  } else {
     gui::Say("unknown story " + name);
     return 2;
   }
-  AddMainWindowStory(script);
-  AddDialogStory(script);
   script.RunInNextApplication();
   arguments.insert(arguments.begin(), program);
   const int code = app::RunMarquill(qtset::Factory(), std::move(arguments));
@@ -236,7 +418,9 @@ using gui::RunChild;
 // with the test.
 class Weston {
  public:
-  Weston() {
+  // On its X11 backend inside the X server of DISPLAY, which takes keys from xdotool as a
+  // keyboard's, or on its headless backend, which has no seat.
+  explicit Weston(bool on_x = false) {
     if (!runtime_.isValid()) {
       why_not_ = "no temporary folder";
       return;
@@ -245,11 +429,21 @@ class Weston {
     socket_ = QStringLiteral("marquill-test-%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) environment.remove(QLatin1String(name));
+    for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) environment.remove(QLatin1String(name));
+    if (on_x) {
+      x_display_ = environment.value(QStringLiteral("DISPLAY"));
+      if (x_display_.isEmpty()) {
+        why_not_ = "no X server (DISPLAY) for weston's X11 backend";
+        return;
+      }
+    } else {
+      environment.remove(QStringLiteral("DISPLAY"));
+    }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("weston"),
-                   {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket_,
+                   {on_x ? QStringLiteral("--backend=x11-backend.so") : QStringLiteral("--backend=headless-backend.so"),
+                    QStringLiteral("--socket=") + socket_,
                     QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"), QStringLiteral("--width=1024"),
                     QStringLiteral("--height=768")});
     if (!process_.waitForStarted(kWestonStartMs)) {
@@ -285,6 +479,7 @@ class Weston {
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
+    if (!x_display_.isEmpty()) environment.insert(QStringLiteral("MARQUILL_TEST_X_DISPLAY"), x_display_);
     // The headless backend has no seat, and Qt's Wayland text input asks the seat for its
     // input method on every click in a field: there is no input method to use here.
     environment.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("none"));
@@ -294,6 +489,7 @@ class Weston {
  private:
   QTemporaryDir runtime_;
   QString socket_;
+  QString x_display_;
   QProcess process_;
   std::string why_not_;
 };
@@ -308,22 +504,17 @@ std::vector<std::string> FailedChecks(const QString& output) {
   return failed;
 }
 
-// Maximise and full screen, asked as Qt's own title bar asks, leave the window running at
-// its size; the modal dialog cannot be minimised or maximised away.
-TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
-  const Weston weston;
-  if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
-  const QTemporaryDir logs;
-  const QString log = logs.filePath(QStringLiteral("marquill.log"));
-  QProcessEnvironment session = weston.Session();
-  // Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
-  // program that opens a window (a bare QWidget does too), and where Mesa's EGL is
-  // installed, its driver leaves what it made when Qt asks whether EGL is there; the
-  // driver is unloaded before the leaks are looked for, so only the whole stack (the slow
-  // unwinder) names Mesa. LeakSanitizer is told so, and still sees every other leak.
-  const QString suppressions = logs.filePath(QStringLiteral("lsan.supp"));
+// Qt's Wayland plugin leaves 480 bytes of libwayland-client's objects behind in every
+// program that opens a window (a bare QWidget does too), and where Mesa's EGL is
+// installed, its driver leaves what it made when Qt asks whether EGL is there; the
+// driver is unloaded before the leaks are looked for, so only the whole stack (the slow
+// unwinder) names Mesa. LeakSanitizer is told so, and still sees every other leak.
+bool TellSanitizers(QProcessEnvironment& session, const QTemporaryDir& folder) {
+  const QString suppressions = folder.filePath(QStringLiteral("lsan.supp"));
   QFile file(suppressions);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n") > 0);
+  if (!file.open(QIODevice::WriteOnly) || file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n") <= 0) {
+    return false;
+  }
   file.close();
   const auto add_options = [&session](const QString& variable, const QString& options) {
     const QString before = session.value(variable);
@@ -331,20 +522,66 @@ TEST(OnWeston, WindowStatesTheFrameDoesNotOfferLeaveTheProgramRunning) {
   };
   add_options(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
   add_options(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("fast_unwind_on_malloc=0"));
-  const Finished child = RunChild(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--story=wayland"), QStringLiteral("--debug-log=") + log}, session);
+  return true;
+}
+
+// The program's title bars and what they offer; maximise and full screen, asked of the
+// windows by the program, leave it running at its size; the modal dialog cannot be
+// minimised or maximised away; each close button takes its window's close path.
+TEST(OnWeston, TitleBarsOfferOnlyWhatTheWindowsCanDo) {
+  const Weston weston;
+  if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
+  const QTemporaryDir logs;
+  const QString log = logs.filePath(QStringLiteral("marquill.log"));
+  QProcessEnvironment session = weston.Session();
+  ASSERT_TRUE(TellSanitizers(session, logs));
+  struct Case {
+    const char* story;
+    // Whether app::RunMarquill returns; Cancel ends the process from inside the dialog.
+    bool returns;
+  };
+  for (const Case& c : {Case{"wayland", true}, Case{"close-button", true}, Case{"dialog-close-button", false}}) {
+    SCOPED_TRACE(c.story);
+    const Finished child =
+        RunChild(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--story=") + QLatin1String(c.story), QStringLiteral("--debug-log=") + log}, session);
+    const std::string output = child.output.toStdString();
+    ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
+    EXPECT_EQ(child.exit_code, 0) << output;
+    EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
+    EXPECT_TRUE(FailedChecks(child.output).empty()) << output;
+    EXPECT_EQ(output.find("returned 0\n") != std::string::npos, c.returns) << output;
+    if (!c.returns) {
+      EXPECT_NE(output.find("the dialog's close button"), std::string::npos) << output;
+    }
+    if (std::string_view(c.story) != "wayland") continue;
+    EXPECT_NE(output.find("platform: wayland"), std::string::npos) << output;
+    // Qt's warnings go to the diagnostic log, not to the terminal.
+    EXPECT_EQ(output.find("a warning of Qt's"), std::string::npos) << output;
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("Qt warning: a warning of Qt's, for the diagnostic log only\n"));
+  }
+}
+
+// weston's own keybindings maximise and make full screen whichever window has the
+// keyboard, the fixed main window and the dialog alike: the program keeps running, its
+// windows at their size, the dialog above the main window.
+TEST(OnWestonInX, KeybindingsLeaveTheProgramRunning) {
+  const Weston weston(/*on_x=*/true);
+  if (!weston.WhyNot().empty()) GTEST_SKIP() << "weston cannot start here: " << weston.WhyNot();
+  const QTemporaryDir folder;
+  QProcessEnvironment session = weston.Session();
+  ASSERT_TRUE(TellSanitizers(session, folder));
+  const Finished child =
+      RunChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--story=keybindings")}, session);
   const std::string output = child.output.toStdString();
   ASSERT_TRUE(child.in_time) << "the program hung:\n" << output;
   EXPECT_EQ(child.exit_code, 0) << output;
-  EXPECT_NE(output.find("platform: wayland"), std::string::npos) << output;
   EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
+  EXPECT_EQ(output.find("xdotool failed"), std::string::npos) << output;
   EXPECT_TRUE(FailedChecks(child.output).empty()) << output;
   EXPECT_NE(output.find("returned 0\n"), std::string::npos) << output;
-  // Qt's warnings go to the diagnostic log, not to the terminal.
-  EXPECT_EQ(output.find("a warning of Qt's"), std::string::npos) << output;
-  QFile written(log);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(written.readAll().contains("Qt warning: a warning of Qt's, for the diagnostic log only\n"));
 }
 
 // A copy of the program whose Qt has every plugin but the Wayland platform ones, as a

@@ -2,7 +2,8 @@
 // is shaped (cutting.h), in one table of texts: surrogate pairs, combining marks, joined
 // emoji and flags are never cut inside, and emoji are a piece each; a run against its paragraph is a piece of its own,
 // the signs after it going the paragraph's way; a piece holds at most 128 units; "\r\n"
-// is one line break. On one row, pieces that run the same way are joined up to 32 units.
+// is one line break. The pane joins the cuts between ideographs and after tabs up to 32
+// units; on one row, pieces that run the same way are joined up to 32 units.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +24,10 @@ std::u16string Repeat(std::u16string_view part, std::size_t times) {
 // The text as the model cuts it, paragraph by paragraph as it lays them out: each piece
 // in "[...]" where it is shaped left to right and in "{...}" where right to left, the line
 // breaks between paragraphs as they are. On one row, the whole text is one paragraph.
-std::u16string Cut(std::u16string_view text, bool one_row = false) {
+enum class Cuts { Apart, Joined, OneRow };
+
+std::u16string Cut(std::u16string_view text, Cuts cuts = Cuts::Apart) {
+  const bool one_row = cuts == Cuts::OneRow;
   std::u16string out;
   std::size_t from = 0;
   while (true) {
@@ -32,8 +36,9 @@ std::u16string Cut(std::u16string_view text, bool one_row = false) {
     const Direction paragraph = pane::FindStrong(text, &scanned, end).value_or(Direction::LeftToRight);
     if (from == end) out += u"[]";  // an empty paragraph has a piece too
     for (std::size_t start = from; start < end;) {
-      const std::size_t cut =
-          one_row ? pane::FieldPieceEnd(text, start, end, paragraph) : pane::PieceEnd(text, start, end, paragraph);
+      const std::size_t cut = one_row                ? pane::FieldPieceEnd(text, start, end, paragraph)
+                              : cuts == Cuts::Joined ? pane::JoinedPieceEnd(text, start, end, paragraph)
+                                                     : pane::PieceEnd(text, start, end, paragraph);
       EXPECT_GT(cut, start) << "no progress at " << start;
       if (cut <= start) return out;
       const bool against = pane::RunsAgainst(text, start, cut, paragraph);
@@ -97,6 +102,17 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
       {"after it, as signs after it", u"abc " + shalom + grinning + grinning,
        u"[abc ]{" + shalom + u"}[" + grinning + u"][" + grinning + u"]"},
       {"and in a right-to-left paragraph", shalom + u" " + grinning + grinning, u"{" + shalom + u" " + grinning + grinning + u"}"},
+      {"ideographs and kana are a piece each, but for punctuation and small kana, which keep to their neighbour",
+       u"ab\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F\u6587",
+       u"[ab\u6587][\u5B57][\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F][\u6587]"},
+      {"an ideograph with a variation selector is one", u"\u845B\U000E0100\u845B",
+       u"[\u845B\U000E0100][\u845B]"},
+      {"nor after a right-to-left letter in the piece", u"abc " + shalom + u"\u6587\u5B57",
+       u"[abc ][" + shalom + u"\u6587\u5B57]"},
+      {"a tab ends a piece before a tab, a letter, a digit or an ideograph, not before a sign or a space",
+       u"ab\tc\t\t,d\t x\t1\t\u6587", u"[ab\t][c\t][\t,d\t x\t][1\t][\u6587]"},
+      {"but not in a piece that holds a right-to-left letter", u"ab\t" + shalom + u"\t" + olam + u"\tc",
+       u"[ab\t]{" + shalom + u"\t" + olam + u"}[\t][c]"},
       // U+FF9E is a letter that joins the space before it into one character.
       {"not between a space and the letter it joins", shalom + u" \uff9eabc", u"{" + shalom + u" \uff9eabc}"},
 
@@ -158,7 +174,47 @@ TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.story);
-    EXPECT_EQ(Cut(c.text, true), c.cut);
+    EXPECT_EQ(Cut(c.text, Cuts::OneRow), c.cut);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In the pane, the cuts between ideographs and kana and after tabs are joined while the
+// piece stays within 32 units, and nothing else is.
+TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo32Units) {
+  const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";
+  const std::u16string grinning = u"\U0001F600";
+  const std::u16string ideographs = Repeat(u"\u6587\u5B57", 20);
+  const std::u16string tabs = Repeat(u"\t", 40);
+  struct Case {
+    const char* story;
+    std::u16string text;
+    std::u16string cut;
+  };
+  const std::vector<Case> cases = {
+      {"40 ideographs make a piece of 32 and one of 8", ideographs, Pieces({ideographs.substr(0, 32), ideographs.substr(32)})},
+      {"and so 40 tabs", tabs, Pieces({tabs.substr(0, 32), tabs.substr(32)})},
+      {"punctuation and small kana keep to their neighbour inside a piece",
+       u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs,
+       Pieces({u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u304F" + ideographs.substr(0, 21),
+               ideographs.substr(21)})},
+      {"tabs between words, the last cut reaching the end", u"ab\tc\t\t,d\t x\t1\t\u6587",
+       Pieces({u"ab\tc\t\t,d\t x\t1\t\u6587"})},
+      {"a cut that would pass 32 units begins the next piece", ideographs.substr(0, 25) + u"Testing typing",
+       Pieces({ideographs.substr(0, 24), ideographs.substr(24, 1) + u"Testing typing"})},
+      {"nor past a cut of another kind (between emoji)", u"\u6587\u5B57" + grinning + grinning,
+       Pieces({u"\u6587", u"\u5B57" + grinning, grinning})},
+      {"the end is not joined where it moves its neighbours", u"\u6587\u5B57" + shalom,
+       Pieces({u"\u6587", u"\u5B57" + shalom})},
+      {"plain words are not joined", Repeat(u"Testing typing ", 10),
+       Pieces({Repeat(u"Testing typing ", 10).substr(0, 128), Repeat(u"Testing typing ", 10).substr(128)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    EXPECT_EQ(Cut(c.text, Cuts::Joined), c.cut);
   }
 }
 

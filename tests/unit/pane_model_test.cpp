@@ -89,6 +89,10 @@ std::vector<Sample> Samples() {
       {"short words before zero-width spaces", u"\u0645\u0631 \u0645\u0631 " + Repeat(u"\u200b", 300)},
       // U+FF9E is a letter that joins the space before it into one character.
       {"spaces joined by the letter after them", Repeat(u"ab \uff9ecd \u0645\u0631 \uff9e", 30)},
+      {"ideographs and kana, with punctuation that keeps to them",
+       Repeat(u"\u6587\u5B57\u306F\u3001\u300C\u7A7A\u300D\u3063\u3066\u30FC\u6587\u5B57\u3002", 40)},
+      {"tabs among words and signs", Repeat(u"\t\tab\tc\t\t,d\t x\t1\t\u6587\t", 40)},
+      {"tabs after a right-to-left run", Repeat(u"ab \u05e9\u05dc\u05d5\u05dd\t\t\t\u05dd\t\t x\t", 30)},
       {"signs and numbers after runs against the paragraph",
        Repeat(u"ab \u05e9\u05dc\u05d5\u05dd! \u05e2 12% (x) \u05dd\U0001F3FD, cd ", 30)},
   };
@@ -175,13 +179,26 @@ TEST(PaneModel, AMarkAppendedAfterTheCaretTakesTheCaretBackToItsLetter) {
 // ---- A tick's cost ----
 
 TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
-  const std::vector<std::pair<const char*, std::u16string>> characters = {
-      {"a letter", u"x"},           {"a word", u"word "},        {"a zero-width space", u"\u200b"},
-      {"a soft hyphen", u"\u00ad"}, {"a letter with 60 marks", u"e" + Repeat(u"\u0301", 60)},
-      {"a Hebrew letter", u"\u05e9"},
-      {"a Hebrew word", u"\u05e9\u05dc\u05d5\u05dd "},
+  // The most a piece laid out again may hold: ideographs and tabs are joined into short ones.
+  constexpr std::size_t kPiece = 128;
+  constexpr std::size_t kJoined = 32;
+  struct Case {
+    const char* name;
+    std::u16string character;
+    std::size_t piece;
   };
-  for (const auto& [name, character] : characters) {
+  const std::vector<Case> characters = {
+      {"a letter", u"x", kPiece},
+      {"a word", u"word ", kPiece},
+      {"a zero-width space", u"\u200b", kPiece},
+      {"a soft hyphen", u"\u00ad", kPiece},
+      {"a letter with 60 marks", u"e" + Repeat(u"\u0301", 60), kPiece},
+      {"a Hebrew letter", u"\u05e9", kPiece},
+      {"a Hebrew word", u"\u05e9\u05dc\u05d5\u05dd ", kPiece},
+      {"an ideograph", u"\u6587", kJoined},
+      {"a tab", u"\t", kJoined},
+  };
+  for (const auto& [name, character, piece] : characters) {
     for (const bool wrap : {false, true}) {
       SCOPED_TRACE(std::string(name) + (wrap ? ", wrapped" : ", unwrapped"));
       FakeShaper shaper;
@@ -196,7 +213,7 @@ TEST(PaneModel, ATickShapesAsMuchAtOneHundredThousandCharactersAsAtTheStart) {
       }
       // The last piece shaped again (at most a piece), and at most once more where it is
       // broken into a row.
-      EXPECT_LE(most, 3 * 128 + 3 * character.size());
+      EXPECT_LE(most, 3 * piece + 3 * character.size());
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "widgetsets/pane/characters.h"
 
@@ -95,6 +96,37 @@ bool IsEmoji(char32_t code_point) {
   return boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || boundclass == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
 }
 
+// Whether a code point is an ideograph or a kana that may end a line before or after any
+// other such (neither a small kana nor the prolonged sound mark, which never begin one;
+// no punctuation): between two of them a line breaks as it may between two emoji, and
+// each is shaped alone as in its line.
+bool IsIdeograph(char32_t code_point) {
+  if ((code_point >= 0x3400 && code_point <= 0x4DBF) || (code_point >= 0x4E00 && code_point <= 0x9FFF) ||
+      (code_point >= 0xF900 && code_point <= 0xFAFF) || (code_point >= 0x20000 && code_point <= 0x3FFFD)) {
+    return true;
+  }
+  // Hiragana and katakana, but for their small letters.
+  static constexpr char16_t kSmallKana[] = {0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
+                                            0x3087, 0x308E, 0x3095, 0x3096, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
+                                            0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6};
+  if ((code_point >= 0x3041 && code_point <= 0x3096) || (code_point >= 0x30A1 && code_point <= 0x30FA)) {
+    return std::find(std::begin(kSmallKana), std::end(kSmallKana), code_point) == std::end(kSmallKana);
+  }
+  return false;
+}
+
+// Whether a row may break between a tab and this code point, which begins a piece of its
+// own after the tab: another tab, a Latin letter, a digit, an ideograph or kana (no sign,
+// space or mark, which keep to the tab). A piece that ends after a tab ends on a tab stop,
+// so the tabs in the next piece keep the stops they had in the piece that held both.
+bool BeginsAfterTab(char32_t code_point) {
+  if (code_point == u'\t' || (code_point >= u'0' && code_point <= u'9') || IsIdeograph(code_point)) return true;
+  const auto category = PropertyOf(code_point).category;
+  const bool letter = category == UTF8PROC_CATEGORY_LU || category == UTF8PROC_CATEGORY_LL ||
+                      category == UTF8PROC_CATEGORY_LT || category == UTF8PROC_CATEGORY_LO;
+  return letter && code_point < 0x250;
+}
+
 // Whether a code point may move what stands around it in a left-to-right paragraph: a
 // right-to-left letter, an Arabic digit, an explicit embedding or isolate.
 bool MovesNeighbours(char32_t code_point) {
@@ -120,7 +152,12 @@ std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, s
   return std::nullopt;
 }
 
-std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph) {
+namespace {
+
+// PieceEnd, telling whether it cut between two ideographs or kana or after a tab, where
+// the pieces on both sides may be shaped as one (JoinedPieceEnd).
+std::size_t CutEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph, bool* joinable) {
+  *joinable = false;
   const std::size_t limit = from + kLongestPiece;
   const std::size_t scan_end = std::min(end, limit + 1);
   const Strong against = StrongOf(Opposite(paragraph));
@@ -152,6 +189,13 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
                                                                       &grapheme_state);
     if (paragraph == Direction::LeftToRight && at > from && at <= limit && breaks && depth == 0) {
       if (!moved && IsEmoji(cluster_first) && IsEmoji(code_point)) return at;
+      // So between two ideographs or kana: a tick shapes and breaks only the one it writes.
+      // And after a tab: a piece of tabs is not laid out again as it grows (CutAfterTab).
+      if (!moved && ((IsIdeograph(cluster_first) && IsIdeograph(code_point)) ||
+                     (before == u'\t' && BeginsAfterTab(code_point)))) {
+        *joinable = true;
+        return at;
+      }
       // After emoji a run that could reorder them begins a piece of its own: they keep
       // the paragraph's direction, as in the whole line after the emoji before them.
       if (emoji_first && MovesNeighbours(code_point)) return at;
@@ -194,6 +238,41 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end
   return cut;
 }
 
+}  // namespace
+
+bool MovesNeighbours(std::u16string_view text, std::size_t start, std::size_t end) {
+  for (std::size_t at = start; at < end;) {
+    std::size_t length = 0;
+    if (MovesNeighbours(CodePointAt(text, at, &length))) return true;
+    at += length;
+  }
+  return false;
+}
+
+std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph) {
+  bool joinable = false;
+  return CutEnd(text, from, end, paragraph, &joinable);
+}
+
+std::size_t JoinedPieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph) {
+  bool joinable = false;
+  std::size_t cut = CutEnd(text, from, end, paragraph, &joinable);
+  // The pieces joined hold nothing that moves its neighbours (a cut between ideographs or
+  // after a tab is made only where the piece before has none), so they draw in one left-
+  // to-right run as apart. A piece that reaches the paragraph's end is the last, laid out
+  // again as the text grows; any other cut found past `cut` lies before what was read, so
+  // the join does not change as the paragraph grows.
+  while (joinable && cut < end) {
+    // A tab before another is cut after, as CutEnd would find it (a row of tabs is joined
+    // again from each row's start).
+    const bool tabs = text[cut] == u'\t' && cut + 1 < end && text[cut + 1] == u'\t';
+    const std::size_t next = tabs ? cut + 1 : CutEnd(text, cut, end, paragraph, &joinable);
+    if (next - from > kLongestJoinedPiece || (!joinable && (next != end || MovesNeighbours(text, cut, next)))) break;
+    cut = next;
+  }
+  return cut;
+}
+
 namespace {
 
 // How a piece runs, as far as joining it with its neighbours goes.
@@ -224,6 +303,14 @@ std::size_t FieldPieceEnd(std::u16string_view text, std::size_t from, std::size_
 }
 
 bool IsEmbedding(char32_t code_point) { return EmbeddingStep(code_point) != 0; }
+
+bool CutAfterTab(std::u16string_view text, std::size_t start, std::size_t end, std::size_t paragraph_end,
+                 Direction paragraph) {
+  if (paragraph != Direction::LeftToRight || end <= start || text[end - 1] != u'\t') return false;
+  std::size_t length = 0;
+  if (end < paragraph_end && !BeginsAfterTab(CodePointAt(text, end, &length))) return false;
+  return !MovesNeighbours(text, start, end);
+}
 
 bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end) {
   for (std::size_t at = start; at < end;) {

@@ -20,6 +20,11 @@ inline constexpr std::size_t kLongestPiece = 128;
 // the Qt shaper keeps such a shape by its text (qt_shaper.cpp), many enough that a row of
 // emoji, each a piece of its own, is not a piece record per emoji.
 inline constexpr std::size_t kLongestFieldPiece = 32;
+// The pane joins the short pieces PieceEnd cuts between ideographs and after tabs while
+// they stay within this many units: a piece record for a row's worth of ideographs or
+// so, not one for each, and a tick still shapes only a short piece again, which the Qt
+// shaper keeps by its text (qt_shaper.cpp).
+inline constexpr std::size_t kLongestJoinedPiece = 32;
 // How much of a paragraph the model tells the shaper of ahead at a time (Shaper::ShapeAhead).
 inline constexpr std::size_t kShapedAhead = 32 * kLongestPiece;
 
@@ -49,10 +54,16 @@ std::optional<Direction> FindStrong(std::u16string_view text, std::size_t* at, s
 
 // Where the piece that starts at `from` ends, at most at `end` (the paragraph's end), in
 // a paragraph of that direction (between two emoji of a left-to-right paragraph, each its
-// own piece, where nothing may reorder them). It depends only on the text up to a window past `from`,
-// so a paragraph that grows keeps the cuts it had, but for the one before the signs that
-// end it.
+// own piece, where nothing may reorder them; so between two ideographs or kana, and after
+// a tab). It depends only on the text up to a window past `from`, so a paragraph that
+// grows keeps the cuts it had, but for the one before the signs that end it.
 std::size_t PieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
+
+// Where the pane's piece that starts at `from` ends: PieceEnd's cut, and where that was
+// between two ideographs or kana or after a tab, the cuts after it of the same kind (or
+// the paragraph's end, with nothing that moves its neighbours before it) joined while
+// the piece stays within kLongestJoinedPiece. It depends on the text as PieceEnd does.
+std::size_t JoinedPieceEnd(std::u16string_view text, std::size_t from, std::size_t end, Direction paragraph);
 
 // Where the piece of a row (SetSingleLine) that starts at `from` ends: PieceEnd's cuts
 // joined from `from` on while the piece stays within kLongestFieldPiece (a single cut
@@ -71,6 +82,18 @@ bool RunsAgainst(std::u16string_view text, std::size_t start, std::size_t end, D
 
 // Whether the code point opens or closes an explicit embedding, override or isolate.
 bool IsEmbedding(char32_t code_point);
+
+// Whether the piece text[start, end) ends with a tab that PieceEnd cuts after (or the
+// paragraph's end, at `paragraph_end`, does): in a left-to-right paragraph, with nothing
+// in it that moves its neighbours, before what may begin a piece after a tab. Followed by
+// another piece, what comes after that changes neither its cut nor where its row ends;
+// its tab hangs past the row's edge where it begins inside the row.
+bool CutAfterTab(std::u16string_view text, std::size_t start, std::size_t end, std::size_t paragraph_end,
+                 Direction paragraph);
+
+// Whether text[start, end) holds what may move its neighbours in a left-to-right
+// paragraph: a right-to-left letter, an Arabic digit, an explicit embedding or isolate.
+bool MovesNeighbours(std::u16string_view text, std::size_t start, std::size_t end);
 
 // Whether text[start, end) holds a strong character.
 bool HasStrong(std::u16string_view text, std::size_t start, std::size_t end);

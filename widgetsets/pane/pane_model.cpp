@@ -51,10 +51,22 @@ Damage Model::Append(std::u16string_view tail) {
   // Signs cut off after a run against the paragraph because the text ended there: what
   // comes now may make them part of the run, which is laid out again with them. Such a
   // cut is made only where the run's piece reached the end, so the search back is short.
+  // Pieces of signs alone behind the last are laid out again too (what ends a row there may
+  // change with what comes), but not behind a piece cut after its tab, unless a run that
+  // may take in the signs stands before them.
   const std::size_t laid_out = pieces_[last].end;
-  while (last > 0 && pieces_[last - 1].paragraph == pieces_[last].paragraph &&
-         laid_out - pieces_[last - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[last].start, pieces_[last].end)) {
-    --last;
+  std::size_t run = last;
+  while (run > 0 && pieces_[run - 1].paragraph == pieces_[run].paragraph &&
+         laid_out - pieces_[run - 1].start <= kLongestPiece && !HasStrong(text_, pieces_[run].start, pieces_[run].end)) {
+    --run;
+  }
+  if (MovesNeighbours(text_, pieces_[run].start, pieces_[run].end)) {
+    last = run;
+  } else {
+    const Direction direction = paragraphs_[pieces_[last].paragraph].direction;
+    while (last > run && !CutAfterTab(text_, pieces_[last - 1].start, pieces_[last - 1].end, text_.size(), direction)) {
+      --last;
+    }
   }
   // On one row a piece's end may read further: each piece that read the old end is cut again.
   while (single_line_ && last > 0 && ReadsUpTo(pieces_[last - 1].start, pieces_[last - 1].end) > laid_out) --last;
@@ -472,8 +484,54 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       from = cut;
       continue;
     }
-    std::size_t cut = PieceEnd(text_, from, end, direction);
+    std::size_t cut = JoinedPieceEnd(text_, from, end, direction);
     std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
+    if (wrap_ && advance + shaped->Width() > view_width_) {
+      // Of a piece that does not fit, the cuts joined in it that fit stay in the row, as
+      // they would apart; a tab that ends one hangs past the row's edge where it begins
+      // inside the row, as it does in a layout of the whole row. Joined cuts run left to
+      // right, so a cut's right edge is the caret's x after it.
+      std::size_t fit = from;
+      std::size_t next = PieceEnd(text_, from, end, direction);
+      bool hangs = false;
+      while (true) {
+        const bool fits = next < cut && advance + shaper_.CaretX(*shaped, next - from) <= view_width_;
+        hangs = !fits && CutAfterTab(text_, fit, next, end, direction) &&
+                advance + shaper_.CaretX(*shaped, next - 1 - from) <= view_width_;
+        if (!fits && !hangs) break;
+        fit = next;
+        if (hangs || fit == cut) break;
+        next = PieceEnd(text_, fit, end, direction);
+      }
+      if (hangs || fit > from) {
+        // The cut after those that fit is broken where the row ends, as below; where all
+        // of it fits after all (its spaces hang), the row goes on after it, and after a
+        // tab that hangs, the next piece begins past the edge, and so the next row.
+        bool row_ends = false;
+        if (!hangs) {
+          const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(fit, next - fit),
+                                                    view_width_ - advance - shaper_.CaretX(*shaped, fit - from),
+                                                    direction, false);
+          row_ends = fits < next - fit;
+          fit = !row_ends ? next : fits == 0 ? fit : BoundaryFrom(fit, fit + fits, next);
+        }
+        if (fit != cut) shaped = shape(from, fit);
+        const double width = shaped->Width();
+        AddPiece(paragraph, from, fit, row, advance, std::move(shaped));
+        advance += width;
+        from = fit;
+        if (row_ends) {
+          ++row;
+          advance = 0;
+        }
+        continue;
+      }
+      // Not even the first cut fits: it is broken as any piece.
+      if (next < cut) {
+        cut = next;
+        shaped = shape(from, cut);
+      }
+    }
     if (wrap_ && advance + shaped->Width() > view_width_) {
       // Whatever of it fits in what is left of the row, up to a break opportunity; on an
       // empty row, a word wider than the pane is broken anywhere.

@@ -22,6 +22,10 @@
 //   and a run that could reorder them (right-to-left letters, Arabic digits, embeddings)
 //   begins a new piece after them: emoji are drawn from a font of their own, and shape
 //   alone as they shape together;
+// - so between two ideographs or kana, and after a tab (before a tab, a letter, a digit
+//   or an ideograph); the pane joins those cuts again into pieces of up to 32 units
+//   (JoinedPieceEnd in cutting.h), and of one that does not fit in its row, the cuts that
+//   fit stay in it, a tab that ends one hanging past the row's edge where it begins inside;
 // - only where a window of the text has no such place is a piece cut at the last
 //   character boundary that fits (one endless word, zero-width characters);
 // - consecutive pieces of a run against the paragraph's direction form a group that is

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "widgetsets/qt/qt_accessible.h"
+#include "widgetsets/qt/qt_title_bar.h"
 #include "widgetsets/qt/qt_window.h"
 
 namespace qtset {
@@ -68,9 +69,13 @@ QString MessageDialogWindow::ShownText(const std::string& text) {
   return shown;
 }
 
+namespace {
+constexpr Qt::WindowFlags kDialogHints =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}  // namespace
+
 MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | (OwnTitleBars() ? Qt::CustomizeWindowHint | Qt::FramelessWindowHint : kDialogHints)),
       model_(model) {
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(QString::fromStdString(model.Caption()));
@@ -119,7 +124,22 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   message->addSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
   message->addWidget(text, 1, Qt::AlignTop);
 
-  auto* layout = new QVBoxLayout(this);
+  // Where the program draws the title bar, the dialog's client area is a widget of its
+  // own below it, at the size it has elsewhere.
+  QWidget* client = this;
+  if (OwnTitleBars()) {
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* title_bar = new TitleBar(*this);
+    title_bar->SetHints(kDialogHints);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(title_bar);
+    frame->addWidget(client);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+  }
+  auto* layout = new QVBoxLayout(client);
   layout->addLayout(message);
   layout->addSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
   layout->addLayout(buttons);

@@ -1,6 +1,8 @@
 // The message dialog on Qt: a fixed-size modal QDialog drawn from a toolkit
-// MessageDialog, with a close box only: it cannot be minimised or maximised, not even from
-// the title bar Qt draws itself on Wayland (WindowStateKeeper). The icon of its kind sits
+// MessageDialog, with a close box only: it cannot be minimised or maximised, not even by
+// the compositor (WindowStateKeeper). Where the program draws the title bar itself
+// (OwnTitleBars), that bar has the close button only. It is a transient child of the
+// window it blocks. The icon of its kind sits
 // at the top left, the text to its right, shown as written ("&" is a plain character)
 // with each "\r" starting a new line and wrapped to at most half the screen's width; the
 // buttons sit in one centred row below.

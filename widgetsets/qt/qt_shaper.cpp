@@ -143,13 +143,15 @@ bool QtShaper::InColour(const QTextLayout& layout) {
   if (runs.isEmpty()) return false;
   for (const QGlyphRun& run : runs) {
     const QRawFont font = run.rawFont();
-    const QString name = font.familyName() + QLatin1Char('\n') + font.styleName();
-    auto known = colour_fonts_.find(name);
+    if (!font.isValid()) return false;
+    // Known by the font itself: a font installed without a family name has none to ask
+    // for (Qt's familyName() does not return for it).
+    auto known = colour_fonts_.find(font);
     if (known == colour_fonts_.end()) {
       // Bitmaps in colour (CBDT, located by CBLC; Apple's sbix), or layers in colour (COLR).
       const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty() ||
                           !font.fontTable("COLR").isEmpty();
-      known = colour_fonts_.insert(name, colour);
+      known = colour_fonts_.insert(font, colour);
     }
     if (known.value()) continue;
     // Glyphs of another font draw in the pen's colour, blended as Qt blends text: only

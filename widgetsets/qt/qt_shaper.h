@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 #include <cstdint>
@@ -86,7 +87,7 @@ class QtShaper final : public pane::Shaper {
     std::uint64_t used;
   };
   std::unordered_map<std::u16string, KeptImage> images_;  // by shape, fraction and pen
-  QHash<QString, bool> colour_fonts_;  // by family and style
+  QHash<QRawFont, bool> colour_fonts_;
 };
 
 }  // namespace qtset

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QVBoxLayout>
 
 #include "widgetsets/qt/qt_accessible.h"
 #include "widgetsets/qt/qt_dialog.h"
@@ -10,6 +11,8 @@ namespace qtset {
 
 namespace {
 constexpr Qt::WindowStates kKeptOut = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+// The states whose size a frame must have exactly.
+constexpr Qt::WindowStates kMustFill = Qt::WindowMaximized;
 }  // namespace
 
 WindowStateKeeper::WindowStateKeeper(QWidget& window, std::function<void()> renew)
@@ -21,9 +24,55 @@ WindowStateKeeper::WindowStateKeeper(QWidget& window, std::function<void()> rene
 bool WindowStateKeeper::OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event) {
-  // Qt makes the window's QWindow when it is first shown, and anew when its flags change.
-  if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) Watch();
-  return false;
+  if (watched == &window_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::WinIdChange:
+        // Qt makes the window's QWindow when it is first shown, and anew when its flags
+        // change.
+        Watch();
+        return false;
+      case QEvent::Hide:
+        // The surface is gone: the next one is drawn at whatever size it is given.
+        Release();
+        return false;
+      case QEvent::UpdateRequest:
+        // The widgets ask for no other until this one is seen: it is given again.
+        if (holding_) widget_update_held_ = true;
+        return holding_;
+      default:
+        return false;
+    }
+  }
+  if (watched != watched_.data()) return false;
+  switch (event->type()) {
+    case QEvent::WindowStateChange:
+      // Only the compositor's states come as events, before the signal; the program's own
+      // requests come as the signal alone.
+      if (event->spontaneous() && !std::exchange(from_compositor_, true)) {
+        // A change the signal does not follow (the activation alone) leaves nothing behind.
+        QMetaObject::invokeMethod(this, [this]() noexcept { from_compositor_ = false; }, Qt::QueuedConnection);
+      }
+      return false;
+    case QEvent::Expose:
+    case QEvent::Paint:
+      return holding_;
+    case QEvent::UpdateRequest:
+      if (holding_) window_update_held_ = true;
+      return holding_;
+    default:
+      return false;
+  }
+}
+
+void WindowStateKeeper::Release() {
+  if (!std::exchange(holding_, false)) return;
+  if (std::exchange(widget_update_held_, false)) {
+    QCoreApplication::postEvent(&window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
+  if (std::exchange(window_update_held_, false) && watched_) {
+    QCoreApplication::postEvent(watched_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
 }
 
 void WindowStateKeeper::Watch() {
@@ -31,9 +80,10 @@ void WindowStateKeeper::Watch() {
   if (window == watched_) return;
   QObject::disconnect(connection_);
   watched_ = window;
-  // Directly: a request from this process (Qt's own title bar calls setWindowStates) is
-  // seen before it has reached the compositor.
+  Release();
   if (window) {
+    window->installEventFilter(this);
+    // Directly: a request from this process is seen before it has reached the compositor.
     connection_ = connect(window, &QWindow::windowStateChanged, this,
                           [this](Qt::WindowState state) { StateChanged(state); });
   }
@@ -49,11 +99,19 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
   Qt::WindowStates offered = offered_;
   if (offered & Qt::WindowMaximized) offered |= Qt::WindowFullScreen;
   // Blocked by a dialog, a window takes no state at all, as a disabled window takes none
-  // elsewhere: its title bar (Qt's own, on Wayland) would otherwise hide or cover the dialog.
+  // elsewhere: a compositor's state would otherwise hide or cover the dialog.
   if (BlockingDialog() != nullptr) offered = {};
+  const bool from_compositor = std::exchange(from_compositor_, false);
   if (!(states & kKeptOut & ~offered) || !watched_) return;
   watched_->setWindowStates(Qt::WindowNoState);
   if (!OnWayland() || renewing_) return;
+  // The compositor has put the window in that state and Qt has acknowledged it: the
+  // compositor takes the next frame as drawn for it, and one of the window's own size
+  // ends the connection. None is drawn before the window is on a new surface.
+  // FIXME: so the window still moves where the compositor puts a new surface: weston
+  // answers no request for the normal state before a frame of the maximised size has
+  // come, and a fixed window cannot draw one.
+  if (from_compositor && (states & kMustFill)) holding_ = true;
   // After the request on the stack has returned, and before the compositor's answer can
   // be read: that answer goes to a surface that is gone by then.
   renewing_ = true;
@@ -62,6 +120,8 @@ void WindowStateKeeper::StateChanged(Qt::WindowStates states) {
       [this]() noexcept {
         renewing_ = false;
         renew_();
+        // A window left as it was draws again.
+        Release();
       },
       Qt::QueuedConnection);
 }
@@ -77,6 +137,17 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
   SetAccessibleKind(*widget, AccessibleKind::Frame);
   FollowPalette();
   widget->setAutoFillBackground(true);
+  if (OwnTitleBars()) {
+    title_bar_ = new TitleBar(*widget);
+    title_bar_->OnHeightChanged([this] { ApplyGeometry(); });
+    client_ = new QWidget(widget);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_bar_);
+    layout->addWidget(client_, 1);
+  }
   state_keeper_ = new WindowStateKeeper(*widget, [this] {
     QWidget* window = Widget();
     if (window == nullptr || !window->isVisible()) return;
@@ -119,12 +190,14 @@ void QtWindow::ApplyGeometry() {
   QWidget* widget = Widget();
   if (widget == nullptr) return;
   const QRect place = PlaceOf(bounds_);
+  // The program's own title bar is outside the client area, as a frame's caption is.
+  const QSize size = place.size() + QSize(0, title_bar_ ? title_bar_->Height() : 0);
   if (style_.resizable) {
     widget->setMinimumSize(0, 0);
     widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    widget->resize(place.size());
+    widget->resize(size);
   } else {
-    widget->setFixedSize(place.size());
+    widget->setFixedSize(size);
   }
   // A window's position is that of its frame.
   widget->move(place.topLeft());
@@ -156,6 +229,12 @@ void QtWindow::SetStyle(const toolkit::WindowStyle& style) {
   if (state_keeper_) state_keeper_->Offer(offered);
   // New flags take a visible window down; it comes back at the same place.
   const bool was_visible = widget->isVisible();
+  if (title_bar_) {
+    // A frameless window carries no hints (Qt drops the frameless flag beside them): the
+    // program's bar shows them.
+    title_bar_->SetHints(flags);
+    flags = Qt::Window | Qt::CustomizeWindowHint | Qt::FramelessWindowHint;
+  }
   widget->setWindowFlags(flags);
   ApplyGeometry();
   if (was_visible) widget->show();
