@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numeric>
@@ -260,34 +261,6 @@ class ShapedAlone final : public pane::Shaper {
   win32set::Win32Shaper& shaper_;
 };
 
-// What the shaper kept of a text is not met where the text has changed since, in place:
-// each piece comes out as alone, before and after.
-TEST(Win32Shaper, WhatWasKeptOfATextChangedInPlaceIsNotMet) {
-  InEachFace([](HFONT font) {
-    win32set::Win32Shaper kept;
-    win32set::Win32Shaper alone;
-    kept.SetFont(font);
-    alone.SetFont(font);
-    std::u16string text = Repeated(u"wide WWWW ", 60);
-    const auto expect_as_alone = [&] {
-      for (std::size_t from = 0; from < text.size();) {
-        const std::size_t cut = pane::PieceEnd(text, from, text.size(), pane::Direction::LeftToRight);
-        const std::u16string_view piece = std::u16string_view(text).substr(from, cut - from);
-        const auto shaped = kept.Shape(piece, pane::Direction::LeftToRight);
-        ASSERT_EQ(shaped->Width(), alone.Shape(piece, pane::Direction::LeftToRight)->Width()) << "the piece at " << from;
-        ASSERT_EQ(kept.ShapedRowBreak(*shaped, piece, 40, pane::Direction::LeftToRight, true),
-                  alone.RowBreak(piece, 40, pane::Direction::LeftToRight, true))
-            << "the piece at " << from;
-        from = cut;
-      }
-    };
-    kept.ShapeAhead(text, pane::Direction::LeftToRight);
-    expect_as_alone();
-    std::replace(text.begin(), text.end(), u'W', u'i');  // narrower letters where the wide ones were
-    expect_as_alone();
-  });
-}
-
 // The pane's model over a shaper of its own, the view as the pane's; `alone`, every
 // piece shaped on its own.
 struct Laid {
@@ -326,6 +299,48 @@ void ExpectLaidOutAlike(Laid& laid, Laid& fresh) {
     const pane::Box fresh_caret = fresh.model.CaretBox(offset);
     ASSERT_EQ(std::make_pair(caret.left, caret.top), std::make_pair(fresh_caret.left, fresh_caret.top)) << "at " << offset;
   }
+}
+
+// What the shaper kept of a text is not met where the model's text changed since: an
+// edit in the middle of a paragraph (narrower letters in place, a long insert that moves
+// the text to a larger room, a deletion), or text appended past the room that goes on
+// with the last word. The layout after it, and wrap switched both ways after that, come
+// out as layouts from scratch.
+TEST(Win32Shaper, WhatWasKeptOfTextChangedSinceIsNotMet) {
+  std::u16string text;
+  for (int paragraph = 0; paragraph < 4; ++paragraph) text += Repeated(u"wide WWWW ", 60) + u"\n";
+  text.resize(text.size() - 2);  // ending in a word
+  const std::size_t middle = text.size() / 2 + 3;
+  std::u16string narrower = text.substr(middle, 300);
+  std::replace(narrower.begin(), narrower.end(), u'W', u'i');
+  const struct {
+    const char* what;
+    std::function<void(pane::Model&)> edit;
+  } edits[] = {
+      {"narrower letters in place", [&](pane::Model& model) { model.Replace(middle, middle + 300, narrower); }},
+      {"a long insert", [&](pane::Model& model) { model.Replace(middle, middle, Repeated(u"iiii WW ", 2000)); }},
+      {"a deletion", [&](pane::Model& model) { model.Replace(middle, middle + 35, u""); }},
+      {"appended past the room", [&](pane::Model& model) { model.Append(u"WWi" + Repeated(u" iiii WW", 2000)); }},
+  };
+  InEachFace([&](HFONT font) {
+    for (const auto& [what, edit] : edits) {
+      SCOPED_TRACE(what);
+      Laid laid(font, false);
+      laid.model.SetWordWrap(false);
+      laid.model.SetText(text);
+      laid.model.SetWordWrap(true);
+      edit(laid.model);
+      for (const bool wrap : {true, false, true}) {
+        SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+        laid.model.SetWordWrap(wrap);
+        Laid fresh(font, true);
+        fresh.model.SetWordWrap(wrap);
+        fresh.model.SetText(laid.model.Text());
+        ExpectLaidOutAlike(laid, fresh);
+        if (HasFatalFailure()) return;
+      }
+    }
+  });
 }
 
 // Laying all the text out again (a wrap switch either way, and after ticks at the end)

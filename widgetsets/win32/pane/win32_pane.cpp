@@ -25,7 +25,6 @@ Win32Pane::~Win32Pane() { LetReadersGo(); }
 // ---- The text ----
 
 void Win32Pane::SetText(std::u16string text) {
-  shaper_.ForgetKept();
   model_.SetText(std::move(text));
   controller_.TextReplaced();
   model_.ScrollTo(model_.ScrollX(), model_.ScrollY());

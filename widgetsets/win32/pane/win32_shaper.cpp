@@ -58,9 +58,6 @@ constexpr std::uint8_t kMissing = 64;       // the pane's face lacks it
 constexpr std::uint8_t kItemStart = 128;    // an item (one script and level) begins at it
 // A unit's logical width kept, at most; a wider one is not kept.
 constexpr int kWidestKept = std::numeric_limits<std::uint8_t>::max();
-// How far past the units kept a stretch shaped ahead may lie and still be kept with them
-// (the paragraphs between, too short to be shaped ahead, hold no blocks).
-constexpr std::size_t kKeptGap = std::size_t{1} << 24;
 constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 
 const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
@@ -563,7 +560,7 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   ahead_.text.clear();
   if (text.size() < kShortestAhead) return;
   // Laid out before and kept: every piece of it is answered from what was kept.
-  if (AllKept(text, direction)) return;
+  if (keeping_ && AllKept(text, direction)) return;
   // Pieces are cut out only at the end of white space: where there is little, most
   // pieces would be shaped again on their own.
   std::size_t places = 0;
@@ -619,12 +616,48 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   }
   ahead_.unsure.assign(held.size() + 1, 0);
   for (std::size_t unit = 0; unit < held.size(); ++unit) ahead_.unsure[unit + 1] = ahead_.unsure[unit] + (unsure[unit] ? 1 : 0);
-  KeepAhead();
+  if (keeping_) KeepAhead();
+}
+
+void Win32Shaper::TextChanged(std::u16string_view text, std::size_t from) {
+  model_text_ = text;
+  if (from == 0) {
+    kept_ = {};
+    return;
+  }
+  // A segment that runs across `from` is forgotten whole: its units before it were kept
+  // as part of a piece that is no longer there.
+  std::size_t keep = std::min(from, kept_.Size());
+  while (keep > 0 && (kept_.FlagsAt(keep - 1) & (kKnown | kSegmentEnd)) == kKnown) --keep;
+  constexpr std::size_t kUnits = KeptBlock::kUnits;
+  kept_.blocks.resize(std::min(kept_.blocks.size(), (keep + kUnits - 1) / kUnits));
+  if (keep % kUnits != 0 && kept_.blocks.back()) {
+    KeptBlock& block = *kept_.blocks.back();
+    std::fill(block.flags + keep % kUnits, block.flags + kUnits, std::uint8_t{0});
+  }
+}
+
+void Win32Shaper::SetKeeping(bool keeping) {
+  keeping_ = keeping;
+  kept_ = {};
+}
+
+std::size_t Win32Shaper::OffsetInText(std::u16string_view text) const {
+  // The model's text is told anew at every change, so a view into it holds its units now.
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  const auto start = reinterpret_cast<std::uintptr_t>(model_text_.data());
+  if (model_text_.empty() || at < start || (at - start) % sizeof(char16_t) != 0) return kNotKept;
+  const std::size_t from = (at - start) / sizeof(char16_t);
+  if (from >= model_text_.size() || text.size() > model_text_.size() - from) return kNotKept;
+  return from;
 }
 
 void Win32Shaper::KeepAhead() {
   const std::u16string_view held = ahead_.text;
   const std::size_t size = held.size();
+  // Where the stretch lies in the model's text: a stretch of another text is not kept.
+  const std::size_t at = OffsetInText(std::u16string_view(reinterpret_cast<const char16_t*>(ahead_.source), size));
+  if (at == kNotKept) return;
   // Each unit's width and breaks as a row's break finds them in a piece cut out of its run.
   // FIXME: ScriptBreak sees the run whole here, a piece's first and last runs only up to
   // the piece's ends; the same wherever the rules for a break look no further than the
@@ -639,16 +672,6 @@ void Win32Shaper::KeepAhead() {
     }
     BreaksOf(held.substr(run.start, run.length), run.analysis, breaks.data() + run.start);
   }
-  // Where the stretch lies among the units kept; they start afresh where it lies elsewhere.
-  const std::uintptr_t source = ahead_.source;
-  const bool among = !kept_.blocks.empty() && source >= kept_.source &&
-                     (source - kept_.source) % sizeof(char16_t) == 0 &&
-                     (source - kept_.source) / sizeof(char16_t) <= kept_.Size() + kKeptGap;
-  if (!among) {
-    kept_ = {};
-    kept_.source = source;
-  }
-  const std::size_t at = (source - kept_.source) / sizeof(char16_t);
   constexpr std::size_t kUnits = KeptBlock::kUnits;
   const std::uint8_t direction = ahead_.direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
   // The segments, from one place where a piece may be cut to the next. The stretch's own
@@ -661,7 +684,7 @@ void Win32Shaper::KeepAhead() {
   std::vector<std::size_t> places;
   const std::uint8_t before = at > 0 ? kept_.FlagsAt(at - 1) : 0;
   const bool joined = (before & (kKnown | kMissing | kRightToLeft)) == (kKnown | direction) &&
-                      IsWhiteSpace(kept_.blocks[(at - 1) / kUnits]->text[(at - 1) % kUnits]) && !IsWhiteSpace(held[0]);
+                      IsWhiteSpace(model_text_[at - 1]) && !IsWhiteSpace(held[0]);
   if (!(before & kKnown) || joined) places.push_back(0);
   for (std::size_t unit = 1; unit < size; ++unit) {
     if (ahead_.cuttable[unit]) places.push_back(unit);
@@ -721,7 +744,6 @@ void Win32Shaper::KeepAhead() {
     for (std::size_t unit = from; unit < to; ++unit) {
       KeptBlock& block = block_of(at + unit);
       const std::size_t in_block = (at + unit) % kUnits;
-      block.text[in_block] = held[unit];
       block.widths[in_block] = static_cast<std::uint8_t>(whole ? widths[unit] : 0);
       std::uint8_t flags = 0;
       if (whole) {
@@ -756,12 +778,8 @@ void Win32Shaper::BreaksOf(std::u16string_view text, const SCRIPT_ANALYSIS& anal
 }
 
 std::size_t Win32Shaper::KeptAt(std::u16string_view text, pane::Direction direction, int* width) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  if (text.empty() || kept_.blocks.empty() || at < kept_.source || (at - kept_.source) % sizeof(char16_t) != 0) {
-    return kNotKept;
-  }
-  const std::size_t from = (at - kept_.source) / sizeof(char16_t);
-  if (from >= kept_.Size() || text.size() > kept_.Size() - from) return kNotKept;
+  const std::size_t from = text.empty() ? kNotKept : OffsetInText(text);
+  if (from == kNotKept || from >= kept_.Size() || text.size() > kept_.Size() - from) return kNotKept;
   const std::size_t to = from + text.size();
   if (!(kept_.FlagsAt(from) & kSegmentStart) || !(kept_.FlagsAt(to - 1) & kSegmentEnd)) return kNotKept;
   const std::uint8_t rtl = direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
@@ -775,9 +793,6 @@ std::size_t Win32Shaper::KeptAt(std::u16string_view text, pane::Direction direct
     if (block == nullptr) return kNotKept;
     const std::size_t begin = unit % KeptBlock::kUnits;
     const std::size_t end = std::min(KeptBlock::kUnits, begin + (to - unit));
-    if (std::memcmp(block->text + begin, text.data() + (unit - from), (end - begin) * sizeof(char16_t)) != 0) {
-      return kNotKept;
-    }
     for (std::size_t index = begin; index < end; ++index) {
       const std::uint8_t flags = block->flags[index];
       if ((flags & (kKnown | kRightToLeft)) != (kKnown | rtl)) return kNotKept;
@@ -795,21 +810,14 @@ std::size_t Win32Shaper::KeptAt(std::u16string_view text, pane::Direction direct
 }
 
 bool Win32Shaper::AllKept(std::u16string_view text, pane::Direction direction) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  if (text.empty() || kept_.blocks.empty() || at < kept_.source || (at - kept_.source) % sizeof(char16_t) != 0) {
-    return false;
-  }
-  const std::size_t from = (at - kept_.source) / sizeof(char16_t);
-  if (from >= kept_.Size() || text.size() > kept_.Size() - from) return false;
+  const std::size_t from = text.empty() ? kNotKept : OffsetInText(text);
+  if (from == kNotKept || from >= kept_.Size() || text.size() > kept_.Size() - from) return false;
   const std::uint8_t rtl = direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
   for (std::size_t unit = from; unit < from + text.size();) {
     const KeptBlock* block = kept_.blocks[unit / KeptBlock::kUnits].get();
     if (block == nullptr) return false;
     const std::size_t begin = unit % KeptBlock::kUnits;
     const std::size_t end = std::min(KeptBlock::kUnits, begin + (from + text.size() - unit));
-    if (std::memcmp(block->text + begin, text.data() + (unit - from), (end - begin) * sizeof(char16_t)) != 0) {
-      return false;
-    }
     for (std::size_t index = begin; index < end; ++index) {
       if ((block->flags[index] & (kKnown | kRightToLeft)) != (kKnown | rtl)) return false;
     }

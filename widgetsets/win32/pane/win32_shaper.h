@@ -61,8 +61,10 @@ class Win32Shaper final : public pane::Shaper {
   std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
                              pane::Direction direction, bool anywhere) override;
   void ShapeAhead(std::u16string_view text, pane::Direction direction) override;
-  // What was kept of the text before: a text set anew keeps nothing of it.
-  void ForgetKept() { kept_ = {}; }
+  void TextChanged(std::u16string_view text, std::size_t from) override;
+  // Whether what shaping ahead learns is kept for the next layout of all the text (Kept);
+  // a one-line field, which never lays its text out again, keeps nothing.
+  void SetKeeping(bool keeping);
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
@@ -127,16 +129,15 @@ class Win32Shaper final : public pane::Shaper {
   // cut at to the next, its units' widths summing to what its glyphs give cut out; a piece
   // made of whole segments, its units as kept, is shaped as it was, whatever lies around
   // it now, so its width and its row's break are found by arithmetic, and its glyphs are
-  // made only when it is drawn.
+  // made only when it is drawn. Units are kept by their offset in the model's text, as
+  // long as the model tells of no change at or before them (TextChanged).
   // Kept in blocks, made as shaping ahead reaches them: no room is held for text not shaped ahead.
   struct KeptBlock {
     static constexpr std::size_t kUnits = 4096;
-    char16_t text[kUnits];  // the units as they were shaped
     std::uint8_t widths[kUnits];
     std::uint8_t flags[kUnits];  // kKnown, kSegmentStart, ... (win32_shaper.cpp)
   };
   struct Kept {
-    std::uintptr_t source = 0;  // where unit 0 lay
     std::vector<std::unique_ptr<KeptBlock>> blocks;
     std::size_t Size() const { return blocks.size() * KeptBlock::kUnits; }
     std::uint8_t FlagsAt(std::size_t unit) const {
@@ -179,6 +180,8 @@ class Win32Shaper final : public pane::Shaper {
   std::size_t KeptAt(std::u16string_view text, pane::Direction direction, int* width) const;
   // Whether every unit of the text is kept as it is now.
   bool AllKept(std::u16string_view text, pane::Direction direction) const;
+  // Where `text` lies in the model's text, as an offset; kNotKept where it lies elsewhere.
+  std::size_t OffsetInText(std::u16string_view text) const;
   // Which units of text[start, end) the pane's face lacks.
   std::vector<bool> MissingUnits(std::u16string_view text, std::size_t start, std::size_t end);
   // Where an item is split by the face that has its clusters: [from, to) and the face.
@@ -222,6 +225,8 @@ class Win32Shaper final : public pane::Shaper {
   HFONT selected_ = nullptr;  // in dc_
   Ahead ahead_;
   Kept kept_;
+  bool keeping_ = true;
+  std::u16string_view model_text_;  // as the model last told of it
   std::vector<int> unit_widths_;  // for a row's break: each unit's width
   std::vector<SCRIPT_LOGATTR> unit_breaks_;  // and where a line may break
   double row_height_ = 16;
