@@ -127,9 +127,9 @@ class Win32Shaper final : public pane::Shaper {
   // switch or a new width lays all the text out again): its logical width and where a row
   // may break, by the place the text lies at. A segment runs from one place a piece may be
   // cut at to the next, its units' widths summing to what its glyphs give cut out; a piece
-  // made of whole segments, its units as kept, is shaped as it was, whatever lies around
-  // it now, so its width and its row's break are found by arithmetic, and its glyphs are
-  // made only when it is drawn. Units are kept by their offset in the model's text, as
+  // made of whole segments, its units unchanged since, is shaped as it was, whatever lies
+  // around it now, so its width and its row's break are found by arithmetic, and its
+  // glyphs are made only when it is drawn. Units are kept by their offset in the model's text, as
   // long as the model tells of no change at or before them (TextChanged).
   // Kept in blocks, made as shaping ahead reaches them: no room is held for text not shaped ahead.
   struct KeptBlock {
