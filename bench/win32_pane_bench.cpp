@@ -4,12 +4,13 @@
 // and 1M UTF-16 units in the control, word wrap off and on, for plain text and for
 // texts that fill no row or never break: zero-width spaces, soft hyphens, "e" with 60
 // combining marks, one endless word, an endless right-to-left run. Also: switching word
-// wrap with 1M units held, the memory a unit costs in the pane, and what UI Automation
-// adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and
-// with a client said to listen (TextChanged and TextSelectionChanged raised through
-// UIAutomationCore.dll); the question alone, and the events alone. And the events a run at
-// 1 ms raises for screen readers, a second. And a tick painted before the next, as in a
-// run slower than a frame.
+// wrap with 1M units held (the first switch after the text is set, and switches to and
+// fro), setting 1M units, the memory a unit costs in the pane, and what UI Automation
+// adds to a tick: the pane without it, as it is (asking UiaClientsAreListening), and with
+// a client said to listen (TextChanged and TextSelectionChanged raised through
+// UIAutomationCore.dll); the question alone, and the events alone. And the events a run
+// at 1 ms raises for screen readers, a second. And a tick painted before the next, as in
+// a run slower than a frame.
 // Texts of characters the pane's face lacks, of one character, none, or no place to cut:
 // a family emoji of joined people, flags, tabs only, CJK without a space.
 //   wine build-windows/bench/win32_pane_bench.exe [--benchmark_...]   (scripts/bench-windows)
@@ -287,6 +288,48 @@ void BM_PaneWrapSwitch(benchmark::State& state) {
   state.SetLabel(kind.name);
 }
 
+// The first switch after the text is set (wrap off): all that the wrap-off layout shaped
+// is laid out again wrapped, and painted.
+void BM_PaneFirstWrapSwitch(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(1))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  std::size_t first = 0;
+  const std::string filler = Filler(kind, units, &first);
+  for (auto _ : state) {
+    state.PauseTiming();
+    memo.SetText("");
+    memo.SetWordWrap(false);
+    memo.SetText(filler);
+    memo.SetCaret(units);
+    bench::HandleWaitingMessages();
+    state.ResumeTiming();
+    memo.SetWordWrap(true);
+    bench::HandleWaitingMessages();
+  }
+  state.SetLabel(kind.name);
+}
+
+// Setting 1M units, wrap off: all of it laid out, and painted.
+void BM_PaneSetText(benchmark::State& state) {
+  const TextKind& kind = TheKinds()[static_cast<std::size_t>(state.range(1))];
+  const auto units = static_cast<std::size_t>(state.range(0));
+  toolkit::NativeMemo& memo = *TheBench().memo;
+  std::size_t first = 0;
+  const std::string filler = Filler(kind, units, &first);
+  for (auto _ : state) {
+    state.PauseTiming();
+    memo.SetText("");
+    memo.SetWordWrap(false);
+    bench::HandleWaitingMessages();
+    state.ResumeTiming();
+    memo.SetText(filler);
+    memo.SetCaret(units);
+    bench::HandleWaitingMessages();
+  }
+  state.SetLabel(kind.name);
+}
+
 long ResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
@@ -499,9 +542,16 @@ int main(int argc, char** argv) {
   auto* wrap_switch = benchmark::RegisterBenchmark("BM_PaneWrapSwitch", BM_PaneWrapSwitch);
   for (int kind = 0; kind < kKindCount; ++kind) wrap_switch->Args({1 << 20, kind});
   wrap_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(4);
+  auto* first_switch = benchmark::RegisterBenchmark("BM_PaneFirstWrapSwitch", BM_PaneFirstWrapSwitch);
+  for (int kind = 0; kind < kKindCount; ++kind) first_switch->Args({1 << 20, kind});
+  first_switch->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(1);
+  auto* set_text = benchmark::RegisterBenchmark("BM_PaneSetText", BM_PaneSetText);
+  for (int kind = 0; kind < kKindCount; ++kind) set_text->Args({1 << 20, kind});
+  set_text->ArgNames({"units", "text"})->Unit(benchmark::kMillisecond)->Iterations(1);
   auto* memory = benchmark::RegisterBenchmark("BM_PaneBytesPerUnit", BM_PaneBytesPerUnit);
   for (const int wrap : {0, 1}) memory->Args({1 << 20, 0, wrap});
   memory->Args({1 << 20, 1, 0});
+  for (const int wrap : {0, 1}) memory->Args({1 << 20, 5, wrap});
   memory->ArgNames({"units", "text", "wrap"})->Iterations(1);
   auto* automation = benchmark::RegisterBenchmark("BM_PaneTickAutomation", BM_PaneTickAutomation);
   for (int repetition = 0; repetition < 5; ++repetition) {

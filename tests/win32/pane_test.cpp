@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/win32/memo_window.h"
 #include "tests/win32/msaa_client.h"
 #include "tests/win32/selection_drawing.h"
 #include "tests/win32/user_input.h"
+#include "widgetsets/pane/characters.h"
 #include "widgetsets/pane/cutting.h"
+#include "widgetsets/pane/pane_model.h"
 #include "widgetsets/pane/screen_reader.h"
 #include "widgetsets/win32/win32_edit.h"
 #include "widgetsets/win32/pane/win32_shaper.h"
@@ -158,31 +162,48 @@ std::vector<std::uint32_t> Drawing(win32set::Win32Shaper& shaper, const pane::Sh
   return drawn;
 }
 
-// Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
-// alone, in the pane's bitmap face and in outline faces with OpenType shaping: the same
-// width, caret at every offset, row break at any width, and the same pixels drawn.
-TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
+// Texts of every kind the shaper cuts pieces out of stretches for, each repeated `times`
+// times: right to left, runs against the paragraph, faces the pane's lacks, marks, tabs.
+struct ShapedText {
+  const char* what;
+  std::u16string text;
+};
+std::vector<ShapedText> ShapedTexts(int times) {
   const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
   const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
-  const struct {
-    const char* what;
-    std::u16string text;
-  } texts[] = {
-      {"plain", Repeated(u"Testing Testing Testing ", 40)},
-      {"Arabic", Repeated(arabic, 60)},
-      {"Arabic with marks and numbers", Repeated(u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0661\u0662 12 " + arabic, 30)},
-      {"Hebrew inside English", Repeated(u"ten abc " + hebrew + u"end ", 30)},
-      {"English inside Arabic", Repeated(arabic + u"abc def ", 30)},
-      {"CJK between spaces", Repeated(u"\u6F22\u5B57 \u4EEE\u540D\u4EA4\u3058\u308A \u6587 ", 60)},
-      {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", 30)},
-      {"tabs and words", Repeated(u"a\tbc \t\tdef ", 60)},
+  return {
+      {"plain", Repeated(u"Testing Testing Testing ", 4 * times / 3)},
+      {"Arabic", Repeated(arabic, 2 * times)},
+      {"Arabic with marks and numbers", Repeated(u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0661\u0662 12 " + arabic, times)},
+      {"Hebrew inside English", Repeated(u"ten abc " + hebrew + u"end ", times)},
+      {"English inside Arabic", Repeated(arabic + u"abc def ", times)},
+      {"CJK between spaces", Repeated(u"\u6F22\u5B57 \u4EEE\u540D\u4EA4\u3058\u308A \u6587 ", 2 * times)},
+      {"emoji, flags and marks", Repeated(u"x \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 y ", times)},
+      {"tabs and words", Repeated(u"a\tbc \t\tdef ", 2 * times)},
   };
+}
+
+// The faces the shaper is held to: the pane's bitmap face, and outline faces with
+// OpenType shaping; bold, as the pane's.
+template <typename Test>
+void InEachFace(const Test& test) {
   for (const wchar_t* face : {L"System", L"Tahoma", L"DejaVu Sans", L"Liberation Serif"}) {
     HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
     ASSERT_NE(font, nullptr);
-    for (const auto& [what, text] : texts) {
-      SCOPED_TRACE(std::string(what) + " in " + win32set::Narrow(face));
+    SCOPED_TRACE(win32set::Narrow(face));
+    test(font);
+    DeleteObject(font);
+  }
+}
+
+// Pieces the shaper cuts out of a stretch it shaped ahead come out as those it shapes
+// alone: the same width, caret at every offset, row break at any width, and the same
+// pixels drawn.
+TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
+  InEachFace([](HFONT font) {
+    for (const auto& [what, text] : ShapedTexts(30)) {
+      SCOPED_TRACE(what);
       win32set::Win32Shaper ahead;
       win32set::Win32Shaper alone;
       ahead.SetFont(font);
@@ -213,8 +234,150 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
         from = end;
       }
     }
-    DeleteObject(font);
+  });
+}
+
+// The Win32 shaper told nothing ahead: every piece shaped alone, from scratch.
+class ShapedAlone final : public pane::Shaper {
+ public:
+  explicit ShapedAlone(win32set::Win32Shaper& shaper) : shaper_(shaper) {}
+  double RowHeight() const override { return shaper_.RowHeight(); }
+  std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override {
+    return shaper_.Shape(text, direction);
   }
+  std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override {
+    return shaper_.RowBreak(text, width, direction, anywhere);
+  }
+  std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
+                             pane::Direction direction, bool anywhere) override {
+    return shaper_.ShapedRowBreak(piece, text, width, direction, anywhere);
+  }
+  double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override { return shaper_.CaretX(piece, offset); }
+  std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override { return shaper_.OffsetAt(piece, x); }
+  std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override {
+    return shaper_.CharacterSpan(piece, from, to);
+  }
+
+ private:
+  win32set::Win32Shaper& shaper_;
+};
+
+// The pane's model over a shaper of its own, the view as the pane's; `alone`, every
+// piece shaped on its own.
+struct Laid {
+  Laid(HFONT font, bool alone) : alone_shaper(shaper), model(alone ? static_cast<pane::Shaper&>(alone_shaper) : shaper) {
+    shaper.SetFont(font);
+    model.SetView(300, 200);
+  }
+  win32set::Win32Shaper shaper;
+  ShapedAlone alone_shaper;
+  pane::Model model;
+};
+
+// Every piece where it is placed and what it draws, and every caret stop, in both.
+void ExpectLaidOutAlike(Laid& laid, Laid& fresh) {
+  ASSERT_EQ(laid.model.RowCount(), fresh.model.RowCount());
+  const auto placed = [](Laid& in) {
+    std::vector<pane::PlacedPiece> pieces;
+    in.model.ForEachPieceIn({-1e9, -1e9, 2e9, 2e9}, [&](const pane::PlacedPiece& piece) { pieces.push_back(piece); });
+    return pieces;
+  };
+  const std::vector<pane::PlacedPiece> pieces = placed(laid);
+  const std::vector<pane::PlacedPiece> fresh_pieces = placed(fresh);
+  ASSERT_EQ(pieces.size(), fresh_pieces.size());
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    const pane::PlacedPiece& piece = pieces[index];
+    const pane::PlacedPiece& fresh_piece = fresh_pieces[index];
+    ASSERT_EQ(std::make_tuple(piece.start, piece.end, piece.left, piece.top, piece.width),
+              std::make_tuple(fresh_piece.start, fresh_piece.end, fresh_piece.left, fresh_piece.top, fresh_piece.width))
+        << "piece " << index;
+    ASSERT_EQ(Drawing(laid.shaper, laid.model.Shaped(piece), piece.end - piece.start),
+              Drawing(fresh.shaper, fresh.model.Shaped(fresh_piece), piece.end - piece.start))
+        << "the piece at " << piece.start;
+  }
+  for (std::size_t offset = 0; offset <= laid.model.Text().size(); ++offset) {
+    const pane::Box caret = laid.model.CaretBox(offset);
+    const pane::Box fresh_caret = fresh.model.CaretBox(offset);
+    ASSERT_EQ(std::make_pair(caret.left, caret.top), std::make_pair(fresh_caret.left, fresh_caret.top)) << "at " << offset;
+  }
+}
+
+// What the shaper kept of a text is not met where the model's text changed since: an
+// edit in the middle of a paragraph (narrower letters in place, a long insert that moves
+// the text to a larger room, a deletion), or text appended past the room that goes on
+// with the last word. The layout after it, and wrap switched both ways after that, come
+// out as layouts from scratch.
+TEST(Win32Shaper, WhatWasKeptOfTextChangedSinceIsNotMet) {
+  std::u16string text;
+  for (int paragraph = 0; paragraph < 4; ++paragraph) text += Repeated(u"wide WWWW ", 60) + u"\n";
+  text.resize(text.size() - 2);  // ending in a word
+  const std::size_t middle = text.size() / 2 + 3;
+  std::u16string narrower = text.substr(middle, 300);
+  std::replace(narrower.begin(), narrower.end(), u'W', u'i');
+  const struct {
+    const char* what;
+    std::function<void(pane::Model&)> edit;
+  } edits[] = {
+      {"narrower letters in place", [&](pane::Model& model) { model.Replace(middle, middle + 300, narrower); }},
+      {"a long insert", [&](pane::Model& model) { model.Replace(middle, middle, Repeated(u"iiii WW ", 2000)); }},
+      {"a deletion", [&](pane::Model& model) { model.Replace(middle, middle + 35, u""); }},
+      {"appended past the room", [&](pane::Model& model) { model.Append(u"WWi" + Repeated(u" iiii WW", 2000)); }},
+  };
+  InEachFace([&](HFONT font) {
+    for (const auto& [what, edit] : edits) {
+      SCOPED_TRACE(what);
+      Laid laid(font, false);
+      laid.model.SetWordWrap(false);
+      laid.model.SetText(text);
+      laid.model.SetWordWrap(true);
+      edit(laid.model);
+      for (const bool wrap : {true, false, true}) {
+        SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+        laid.model.SetWordWrap(wrap);
+        Laid fresh(font, true);
+        fresh.model.SetWordWrap(wrap);
+        fresh.model.SetText(laid.model.Text());
+        ExpectLaidOutAlike(laid, fresh);
+        if (HasFatalFailure()) return;
+      }
+    }
+  });
+}
+
+// Laying all the text out again (a wrap switch either way, and after ticks at the end)
+// from what the layouts before kept comes out as a layout from scratch, every piece
+// shaped alone.
+TEST(Win32Shaper, LayingOutAgainFromWhatWasKeptIsLayingOutAfresh) {
+  InEachFace([](HFONT font) {
+    // Long enough for the model to tell the shaper of it in several stretches.
+    for (const auto& [what, text] : ShapedTexts(240)) {
+      SCOPED_TRACE(what);
+      Laid laid(font, false);
+      laid.model.SetWordWrap(false);
+      laid.model.SetText(text);
+      // The text's own first characters, written at its end a character a tick.
+      std::vector<std::u16string> ticks;
+      for (std::size_t at = 0; ticks.size() < 12;) {
+        const std::size_t next = pane::ClusterEnd(text, at, text.size());
+        ticks.emplace_back(text.substr(at, next - at));
+        at = next;
+      }
+      for (const bool ticked : {false, true}) {
+        for (const bool wrap : {true, false}) {
+          SCOPED_TRACE(std::string(ticked ? "after ticks, " : "") + (wrap ? "wrap on" : "wrap off"));
+          if (ticked) {
+            for (const std::u16string& tick : ticks) laid.model.Append(tick);
+          }
+          laid.model.SetWordWrap(wrap);
+          Laid fresh(font, true);
+          fresh.model.SetWordWrap(wrap);
+          fresh.model.SetText(laid.model.Text());
+          ExpectLaidOutAlike(laid, fresh);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  });
 }
 
 // The keys reach the pane's controller (whose own tests hold what each selects): they

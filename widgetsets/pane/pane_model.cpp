@@ -33,6 +33,7 @@ void Model::SetText(std::u16string text) {
   // Room to grow: a new text comes as large as it is, and the tick after it would copy all
   // of it to append a character.
   text_.reserve(text_.size() + text_.size() / 2 + kLongestPiece);
+  shaper_.TextChanged(text_, 0);
   anchor_ = std::min(anchor_, text_.size());
   caret_ = std::min(caret_, text_.size());
   LayOutAgain();
@@ -46,7 +47,9 @@ Damage Model::Append(std::u16string_view tail) {
   if (tail.empty()) return {RowCount()};
   // FIXME: the tick whose character outgrows the room copies the whole text, once each
   // time it doubles: Text() hands out one contiguous string, which every reader uses.
+  const std::size_t old_size = text_.size();
   text_.append(tail);
+  shaper_.TextChanged(text_, old_size);
   std::size_t last = pieces_.size() - 1;
   // Signs cut off after a run against the paragraph because the text ended there: what
   // comes now may make them part of the run, which is laid out again with them. Such a
@@ -115,6 +118,7 @@ void Model::Replace(std::size_t from, std::size_t to, std::u16string_view text) 
     ReplaceInLine(from, to, text);
   } else {
     text_.replace(from, to - from, text);
+    shaper_.TextChanged(text_, from);
     if (single_line_) {
       LayOutAgain();
     } else {
@@ -226,6 +230,7 @@ void Model::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view 
     strong_start -= pair ? 2 : 1;
   }
   text_.replace(from, to - from, text);
+  shaper_.TextChanged(text_, from);
   const std::size_t size = LaidOutSize();
   // A search for a strong character goes by code points from the text's start. An edit
   // may join or part the halves of a surrogate pair on either side of it (a lone half

@@ -65,6 +65,14 @@ class Shaper {
     static_cast<void>(text);
     static_cast<void>(direction);
   }
+  // The model's text is now `text`, and what lies from `from` on may differ from what was
+  // there before (all of it when the text is set anew); the model tells this after every
+  // change to its text, before it asks for any piece. An engine that keeps what it learnt
+  // of the text by place, from one layout to the next, forgets what it kept from there on.
+  virtual void TextChanged(std::u16string_view text, std::size_t from) {
+    static_cast<void>(text);
+    static_cast<void>(from);
+  }
 
   // The caret's x before unit `offset` of a piece this shaper shaped (0 <= offset <= its
   // length), from the piece's left edge; and the offset nearest to x in it.

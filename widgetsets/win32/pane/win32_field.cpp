@@ -56,7 +56,10 @@ Win32Field::Win32Field(HWND hwnd, std::function<std::wstring()> name, const uia:
     : Win32TextWindow(hwnd, kFieldMargin, automation),
       editor_(model_),
       name_(std::move(name)),
-      composition_(ImmCompositionReader()) {}
+      composition_(ImmCompositionReader()) {
+  // One row, never laid out whole again: what shaping ahead learns would not be met.
+  shaper_.SetKeeping(false);
+}
 
 Win32Field::~Win32Field() { LetReadersGo(); }
 

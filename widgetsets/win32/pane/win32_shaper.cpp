@@ -32,8 +32,11 @@ constexpr const wchar_t* kFallbackFaces[] = {
 constexpr std::size_t kFaceCount = std::size(kFallbackFaces) + 1;
 constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
 
-// Characters whose face is remembered, before the memory starts afresh.
+// Characters whose face is remembered, and runs whose breaks are, before the memory
+// starts afresh.
 constexpr std::size_t kFacesRemembered = 4096;
+// The longest run whose breaks are remembered: a word or so.
+constexpr std::size_t kLongestBreaksKnown = 24;
 // Not yet known, among the faces of one-unit characters.
 constexpr std::uint8_t kUnknownFace = 0xFF;
 // A glyph's width not yet asked for, and one the face could not give.
@@ -44,6 +47,19 @@ static_assert(kFaceCount < kUnknownFace);
 constexpr std::size_t kShortestAhead = 256;
 // The longest stretch shaped ahead in one call, where white space allows.
 constexpr std::size_t kLongestStretch = 128;
+
+// What is kept of each unit shaped ahead (Kept::flags).
+constexpr std::uint8_t kKnown = 1;          // its width and breaks are kept
+constexpr std::uint8_t kSegmentStart = 2;   // a piece may begin before it
+constexpr std::uint8_t kSegmentEnd = 4;     // and end after it
+constexpr std::uint8_t kSoftBreak = 8;      // as ScriptBreak found it in its run
+constexpr std::uint8_t kWhiteSpace = 16;
+constexpr std::uint8_t kRightToLeft = 32;   // shaped ahead in a right-to-left paragraph
+constexpr std::uint8_t kMissing = 64;       // the pane's face lacks it
+constexpr std::uint8_t kItemStart = 128;    // an item (one script and level) begins at it
+// A unit's logical width kept, at most; a wider one is not kept.
+constexpr int kWidestKept = std::numeric_limits<std::uint8_t>::max();
+constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 
 const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
 
@@ -117,6 +133,7 @@ void Win32Shaper::ForgetFaces() {
   // No face of ours stays selected in the DC it is deleted from.
   Select(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   ahead_ = {};
+  kept_ = {};
   for (auto& face : faces_) {
     if (!face) continue;
     if (face->cache) ScriptFreeCache(&face->cache);
@@ -125,6 +142,7 @@ void Win32Shaper::ForgetFaces() {
   faces_.clear();
   faces_tried_.clear();
   face_of_.clear();
+  breaks_of_.clear();
   face_of_unit_.assign(0x10000, kUnknownFace);
 }
 
@@ -542,6 +560,8 @@ bool Win32Shaper::CutRun(const Run& run, std::size_t from, std::size_t to, Run& 
 void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction) {
   ahead_.text.clear();
   if (text.size() < kShortestAhead) return;
+  // Laid out before and kept: every piece of it is answered from what was kept.
+  if (keeping_ && AllKept(text, direction)) return;
   // Pieces are cut out only at the end of white space: where there is little, most
   // pieces would be shaped again on their own.
   std::size_t places = 0;
@@ -597,6 +617,214 @@ void Win32Shaper::ShapeAhead(std::u16string_view text, pane::Direction direction
   }
   ahead_.unsure.assign(held.size() + 1, 0);
   for (std::size_t unit = 0; unit < held.size(); ++unit) ahead_.unsure[unit + 1] = ahead_.unsure[unit] + (unsure[unit] ? 1 : 0);
+  if (keeping_) KeepAhead();
+}
+
+void Win32Shaper::TextChanged(std::u16string_view text, std::size_t from) {
+  model_text_ = text;
+  if (from == 0) {
+    kept_ = {};
+    return;
+  }
+  // A segment that runs across `from` is forgotten whole: its units before it were kept
+  // as part of a piece that is no longer there.
+  std::size_t keep = std::min(from, kept_.Size());
+  while (keep > 0 && (kept_.FlagsAt(keep - 1) & (kKnown | kSegmentEnd)) == kKnown) --keep;
+  constexpr std::size_t kUnits = KeptBlock::kUnits;
+  kept_.blocks.resize(std::min(kept_.blocks.size(), (keep + kUnits - 1) / kUnits));
+  if (keep % kUnits != 0 && kept_.blocks.back()) {
+    KeptBlock& block = *kept_.blocks.back();
+    std::fill(block.flags + keep % kUnits, block.flags + kUnits, std::uint8_t{0});
+  }
+}
+
+void Win32Shaper::SetKeeping(bool keeping) {
+  keeping_ = keeping;
+  kept_ = {};
+}
+
+std::size_t Win32Shaper::OffsetInText(std::u16string_view text) const {
+  // The model's text is told anew at every change, so a view into it holds its units now.
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  const auto start = reinterpret_cast<std::uintptr_t>(model_text_.data());
+  if (model_text_.empty() || at < start || (at - start) % sizeof(char16_t) != 0) return kNotKept;
+  const std::size_t from = (at - start) / sizeof(char16_t);
+  if (from >= model_text_.size() || text.size() > model_text_.size() - from) return kNotKept;
+  return from;
+}
+
+void Win32Shaper::KeepAhead() {
+  const std::u16string_view held = ahead_.text;
+  const std::size_t size = held.size();
+  // Where the stretch lies in the model's text: a stretch of another text is not kept.
+  const std::size_t at = OffsetInText(std::u16string_view(reinterpret_cast<const char16_t*>(ahead_.source), size));
+  if (at == kNotKept) return;
+  // Each unit's width and breaks as a row's break finds them in a piece cut out of its run.
+  // FIXME: ScriptBreak sees the run whole here, a piece's first and last runs only up to
+  // the piece's ends; the same wherever the rules for a break look no further than the
+  // white space a piece ends with and the character it begins with (so for every text
+  // the tests hold), not proven for every pair of classes.
+  std::vector<int> widths(size, 0);
+  std::vector<SCRIPT_LOGATTR> breaks(size, SCRIPT_LOGATTR{});
+  for (const Run& run : ahead_.runs) {
+    if (run.count != 0) {
+      ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count), run.Advances(),
+                             run.clusters.data(), run.Attributes(), widths.data() + run.start);
+    }
+    BreaksOf(held.substr(run.start, run.length), run.analysis, breaks.data() + run.start);
+  }
+  constexpr std::size_t kUnits = KeptBlock::kUnits;
+  const std::uint8_t direction = ahead_.direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
+  // The segments, from one place where a piece may be cut to the next. The stretch's own
+  // start and end are such places for a piece that begins or ends there: shaped alone,
+  // it sees no more than the stretch did. A piece runs on across them only into a
+  // segment that begins there, which only a place where a piece may be cut does (or the
+  // start of a stretch where the units kept before it end in white space the pane's
+  // face has), as segments cut into are forgotten. Where a segment kept before runs
+  // across either end, it holds, not this stretch's: it saw more of the text.
+  std::vector<std::size_t> places;
+  const std::uint8_t before = at > 0 ? kept_.FlagsAt(at - 1) : 0;
+  const bool joined = (before & (kKnown | kMissing | kRightToLeft)) == (kKnown | direction) &&
+                      IsWhiteSpace(model_text_[at - 1]) && !IsWhiteSpace(held[0]);
+  if (!(before & kKnown) || joined) places.push_back(0);
+  for (std::size_t unit = 1; unit < size; ++unit) {
+    if (ahead_.cuttable[unit]) places.push_back(unit);
+  }
+  if ((kept_.FlagsAt(at + size) & (kKnown | kSegmentStart)) != kKnown) places.push_back(size);
+  if (places.size() < 2) return;
+  const auto block_of = [&](std::size_t unit) -> KeptBlock& {
+    const std::size_t block = unit / kUnits;
+    if (kept_.blocks.size() <= block) kept_.blocks.resize(block + 1);
+    if (!kept_.blocks[block]) kept_.blocks[block] = std::make_unique<KeptBlock>();
+    return *kept_.blocks[block];
+  };
+  const auto flags_of = [&](std::size_t unit) -> std::uint8_t& { return block_of(unit).flags[unit % kUnits]; };
+  if (joined) flags_of(at - 1) |= kSegmentEnd;
+  // A segment kept before that this stretch cuts into is forgotten: only whole ones hold.
+  const std::size_t first = at + places.front();
+  const std::size_t last = at + places.back();
+  if (first > 0 && (kept_.FlagsAt(first - 1) & (kKnown | kSegmentEnd)) == kKnown) {
+    for (std::size_t unit = first; unit-- > 0 && (kept_.FlagsAt(unit) & kKnown);) {
+      const bool start = (flags_of(unit) & kSegmentStart) != 0;
+      flags_of(unit) = 0;
+      if (start) break;
+    }
+  }
+  if ((kept_.FlagsAt(last) & (kKnown | kSegmentStart)) == kKnown) {
+    for (std::size_t unit = last; unit < kept_.Size() && (kept_.FlagsAt(unit) & kKnown); ++unit) {
+      const bool end = (flags_of(unit) & kSegmentEnd) != 0;
+      flags_of(unit) = 0;
+      if (end) break;
+    }
+  }
+  std::vector<std::uint8_t> item_starts(size, 0);
+  for (const auto& item : ahead_.items) item_starts[item.first] = kItemStart;
+  std::vector<WORD> clusters;
+  auto run = ahead_.runs.begin();
+  for (std::size_t place = 0; place + 1 < places.size(); ++place) {
+    const std::size_t from = places[place];
+    const std::size_t to = places[place + 1];
+    // Kept where it comes out cut as alone, and its units' widths sum to its width.
+    bool whole = ahead_.unsure[to] == ahead_.unsure[from];
+    int logical = 0;
+    for (std::size_t unit = from; unit < to && whole; ++unit) {
+      whole = widths[unit] >= 0 && widths[unit] <= kWidestKept;
+      logical += widths[unit];
+    }
+    while (run != ahead_.runs.end() && run->start + run->length <= from) ++run;
+    int cut_width = 0;
+    for (auto in = run; whole && in != ahead_.runs.end() && in->start < to; ++in) {
+      const std::size_t low = std::max(from, in->start);
+      const std::size_t high = std::min(to, in->start + in->length);
+      Run cut;
+      clusters.resize(high - low);
+      whole = CutRun(*in, low - in->start, high - in->start, cut, clusters.data());
+      cut_width += cut.width;
+    }
+    whole = whole && cut_width == logical;
+    for (std::size_t unit = from; unit < to; ++unit) {
+      KeptBlock& block = block_of(at + unit);
+      const std::size_t in_block = (at + unit) % kUnits;
+      block.widths[in_block] = static_cast<std::uint8_t>(whole ? widths[unit] : 0);
+      std::uint8_t flags = 0;
+      if (whole) {
+        flags = kKnown | direction | item_starts[unit] | (breaks[unit].fSoftBreak ? kSoftBreak : 0) |
+                (breaks[unit].fWhiteSpace ? kWhiteSpace : 0) | (ahead_.missing[unit] ? kMissing : 0) |
+                (unit == from ? kSegmentStart : 0) | (unit + 1 == to ? kSegmentEnd : 0);
+      }
+      block.flags[in_block] = flags;
+    }
+  }
+}
+
+void Win32Shaper::BreaksOf(std::u16string_view text, const SCRIPT_ANALYSIS& analysis, SCRIPT_LOGATTR* breaks) {
+  if (text.size() > kLongestBreaksKnown) {
+    ScriptBreak(Wide(text), static_cast<int>(text.size()), &analysis, breaks);
+    return;
+  }
+  // Keyed by the analysis as well as the text: the script decides how a run breaks.
+  static_assert(sizeof(analysis) % sizeof(char16_t) == 0);
+  std::u16string key(sizeof(analysis) / sizeof(char16_t), u'\0');
+  std::memcpy(key.data(), &analysis, sizeof(analysis));
+  key.append(text);
+  if (const auto known = breaks_of_.find(key); known != breaks_of_.end()) {
+    std::copy(known->second.begin(), known->second.end(), breaks);
+    return;
+  }
+  if (breaks_of_.size() >= kFacesRemembered) breaks_of_.clear();
+  std::vector<SCRIPT_LOGATTR> found(text.size(), SCRIPT_LOGATTR{});
+  ScriptBreak(Wide(text), static_cast<int>(text.size()), &analysis, found.data());
+  std::copy(found.begin(), found.end(), breaks);
+  breaks_of_.emplace(std::move(key), std::move(found));
+}
+
+std::size_t Win32Shaper::KeptAt(std::u16string_view text, pane::Direction direction, int* width) const {
+  const std::size_t from = text.empty() ? kNotKept : OffsetInText(text);
+  if (from == kNotKept || from >= kept_.Size() || text.size() > kept_.Size() - from) return kNotKept;
+  const std::size_t to = from + text.size();
+  if (!(kept_.FlagsAt(from) & kSegmentStart) || !(kept_.FlagsAt(to - 1) & kSegmentEnd)) return kNotKept;
+  const std::uint8_t rtl = direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
+  int sum = 0;
+  // Of the item the piece begins in, where another begins inside it: whether the piece
+  // holds only what the pane's face lacks of it (alone, it could go whole to one face).
+  bool in_first_item = !(kept_.FlagsAt(from) & kItemStart);
+  bool all_missing = true;
+  for (std::size_t unit = from; unit < to;) {
+    const KeptBlock* block = kept_.blocks[unit / KeptBlock::kUnits].get();
+    if (block == nullptr) return kNotKept;
+    const std::size_t begin = unit % KeptBlock::kUnits;
+    const std::size_t end = std::min(KeptBlock::kUnits, begin + (to - unit));
+    for (std::size_t index = begin; index < end; ++index) {
+      const std::uint8_t flags = block->flags[index];
+      if ((flags & (kKnown | kRightToLeft)) != (kKnown | rtl)) return kNotKept;
+      if (in_first_item && index + unit != begin + from && (flags & kItemStart)) {
+        if (all_missing) return kNotKept;
+        in_first_item = false;
+      }
+      all_missing = all_missing && (flags & kMissing);
+      sum += block->widths[index];
+    }
+    unit += end - begin;
+  }
+  *width = sum;
+  return from;
+}
+
+bool Win32Shaper::AllKept(std::u16string_view text, pane::Direction direction) const {
+  const std::size_t from = text.empty() ? kNotKept : OffsetInText(text);
+  if (from == kNotKept || from >= kept_.Size() || text.size() > kept_.Size() - from) return false;
+  const std::uint8_t rtl = direction == pane::Direction::RightToLeft ? kRightToLeft : 0;
+  for (std::size_t unit = from; unit < from + text.size();) {
+    const KeptBlock* block = kept_.blocks[unit / KeptBlock::kUnits].get();
+    if (block == nullptr) return false;
+    const std::size_t begin = unit % KeptBlock::kUnits;
+    const std::size_t end = std::min(KeptBlock::kUnits, begin + (from + text.size() - unit));
+    for (std::size_t index = begin; index < end; ++index) {
+      if ((block->flags[index] & (kKnown | kRightToLeft)) != (kKnown | rtl)) return false;
+    }
+    unit += end - begin;
+  }
+  return true;
 }
 
 void Win32Shaper::ShapeItemAhead(std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis) {
@@ -714,7 +942,26 @@ bool Win32Shaper::FromAhead(std::u16string_view text, pane::Direction direction,
 
 std::unique_ptr<pane::ShapedPiece> Win32Shaper::Shape(std::u16string_view text, pane::Direction direction) {
   auto shaped = std::make_unique<Shaped>();
-  if (!FromAhead(text, direction, *shaped)) *shaped = ShapeRuns(text, direction);
+  int width = 0;
+  if (KeptAt(text, direction, &width) != kNotKept) {
+    shaped->width = width;
+    shaped->unshaped.assign(text);
+    shaped->direction = direction;
+  } else if (!FromAhead(text, direction, *shaped)) {
+    *shaped = ShapeRuns(text, direction);
+  }
+  return shaped;
+}
+
+const Win32Shaper::Shaped& Win32Shaper::Filled(const pane::ShapedPiece& piece) {
+  const Shaped& shaped = Of(piece);
+  if (!shaped.unshaped.empty()) {
+    // Alone, as it comes out cut out of what was shaped ahead (its width is that already).
+    Shaped made = ShapeRuns(shaped.unshaped, shaped.direction);
+    shaped.runs = std::move(made.runs);
+    shaped.clusters = std::move(made.clusters);
+    std::u16string().swap(shaped.unshaped);
+  }
   return shaped;
 }
 
@@ -725,22 +972,41 @@ std::size_t Win32Shaper::RowBreak(std::u16string_view text, double width, pane::
 }
 
 std::size_t Win32Shaper::ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
-                                        pane::Direction, bool anywhere) {
+                                        pane::Direction direction, bool anywhere) {
   if (text.empty()) return 0;
-  return RowBreakOf(Of(piece), text, width, anywhere);
+  int kept_width = 0;
+  const std::size_t from = Of(piece).unshaped.empty() ? kNotKept : KeptAt(text, direction, &kept_width);
+  if (from == kNotKept) return RowBreakOf(Filled(piece), text, width, anywhere);
+  unit_widths_.assign(text.size(), 0);
+  unit_breaks_.assign(text.size(), SCRIPT_LOGATTR{});
+  for (std::size_t unit = 0; unit < text.size(); ++unit) {
+    const std::size_t at = from + unit;
+    const KeptBlock& block = *kept_.blocks[at / KeptBlock::kUnits];
+    const std::uint8_t flags = block.flags[at % KeptBlock::kUnits];
+    unit_widths_[unit] = block.widths[at % KeptBlock::kUnits];
+    unit_breaks_[unit].fSoftBreak = (flags & kSoftBreak) != 0;
+    unit_breaks_[unit].fWhiteSpace = (flags & kWhiteSpace) != 0;
+  }
+  return RowBreakIn(text, unit_widths_, unit_breaks_, width, anywhere);
 }
 
 std::size_t Win32Shaper::RowBreakOf(const Shaped& shaped, std::u16string_view text, double width, bool anywhere) {
   // Each unit's width, in logical order, and where a line may break.
-  std::vector<int> widths(text.size(), 0);
-  std::vector<SCRIPT_LOGATTR> breaks(text.size(), SCRIPT_LOGATTR{});
+  unit_widths_.assign(text.size(), 0);
+  unit_breaks_.assign(text.size(), SCRIPT_LOGATTR{});
   for (const Run& run : shaped.runs) {
     if (run.count != 0) {
       ScriptGetLogicalWidths(&run.analysis, static_cast<int>(run.length), static_cast<int>(run.count),
-                             run.Advances(), ClustersOf(shaped, run), run.Attributes(), widths.data() + run.start);
+                             run.Advances(), ClustersOf(shaped, run), run.Attributes(), unit_widths_.data() + run.start);
     }
-    ScriptBreak(Wide(text.substr(run.start)), static_cast<int>(run.length), &run.analysis, breaks.data() + run.start);
+    ScriptBreak(Wide(text.substr(run.start)), static_cast<int>(run.length), &run.analysis,
+                unit_breaks_.data() + run.start);
   }
+  return RowBreakIn(text, unit_widths_, unit_breaks_, width, anywhere);
+}
+
+std::size_t Win32Shaper::RowBreakIn(std::u16string_view text, const std::vector<int>& widths,
+                                    const std::vector<SCRIPT_LOGATTR>& breaks, double width, bool anywhere) {
   double sum = 0;
   double inked = 0;  // the width up to the last unit that is not white space
   std::size_t fitting_break = 0;
@@ -771,7 +1037,7 @@ std::size_t Win32Shaper::RowBreakOf(const Shaped& shaped, std::u16string_view te
 }
 
 double Win32Shaper::CaretX(const pane::ShapedPiece& piece, std::size_t offset) {
-  const Shaped& shaped = Of(piece);
+  const Shaped& shaped = Filled(piece);
   if (shaped.runs.empty()) return 0;
   // The run that holds the unit after the caret; at the end, the trailing edge of the last unit.
   const Run* holder = nullptr;
@@ -795,7 +1061,7 @@ double Win32Shaper::CaretX(const pane::ShapedPiece& piece, std::size_t offset) {
 
 std::pair<double, double> Win32Shaper::CharacterSpan(const pane::ShapedPiece& piece, std::size_t from,
                                                      std::size_t to) {
-  const Shaped& shaped = Of(piece);
+  const Shaped& shaped = Filled(piece);
   for (const Run& run : shaped.runs) {
     if (from < run.start || from >= run.start + run.length || run.count == 0) continue;
     // Both edges within the run that holds the character: its leading edge and the
@@ -816,7 +1082,7 @@ std::pair<double, double> Win32Shaper::CharacterSpan(const pane::ShapedPiece& pi
 }
 
 std::size_t Win32Shaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
-  const Shaped& shaped = Of(piece);
+  const Shaped& shaped = Filled(piece);
   if (shaped.runs.empty()) return 0;
   const Run* run = &shaped.runs.front();
   for (const Run& candidate : shaped.runs) {
@@ -834,7 +1100,7 @@ std::size_t Win32Shaper::OffsetAt(const pane::ShapedPiece& piece, double x) {
 
 void Win32Shaper::Draw(HDC dc, const pane::ShapedPiece& piece, int x, int top, std::size_t selected_from,
                        std::size_t selected_to, HBRUSH selection, COLORREF selected_text) {
-  const Shaped& shaped = Of(piece);
+  const Shaped& shaped = Filled(piece);
   const int height = static_cast<int>(row_height_);
   SetBkMode(dc, TRANSPARENT);
   auto draw_runs = [&] {

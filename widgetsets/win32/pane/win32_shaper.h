@@ -21,6 +21,10 @@
 // runs at the paragraph's own level, no cluster of its glyphs reaches across its ends,
 // no glyph at an end is kerned against one outside, and its width comes out as
 // ScriptPlace's would alone. Every other piece is shaped on its own, as it always was.
+//
+// What shaping ahead learns of each unit (its width, where a row may break) is kept from
+// one layout to the next (Kept), so that laying all the text out again (a wrap switch)
+// measures the pieces made of what was kept by arithmetic, and shapes only those drawn.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +61,10 @@ class Win32Shaper final : public pane::Shaper {
   std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
                              pane::Direction direction, bool anywhere) override;
   void ShapeAhead(std::u16string_view text, pane::Direction direction) override;
+  void TextChanged(std::u16string_view text, std::size_t from) override;
+  // Whether what shaping ahead learns is kept for the next layout of all the text (Kept);
+  // a one-line field, which never lays its text out again, keeps nothing.
+  void SetKeeping(bool keeping);
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
@@ -107,11 +115,36 @@ class Win32Shaper final : public pane::Shaper {
   };
   struct Shaped final : pane::ShapedPiece {
     double Width() const override { return width; }
-    std::vector<Run> runs;  // left to right
-    std::vector<WORD> clusters;  // per unit: its first glyph in its run
+    // Made when first drawn or asked about (Filled), where the width came from what was kept.
+    mutable std::vector<Run> runs;  // left to right
+    mutable std::vector<WORD> clusters;  // per unit: its first glyph in its run
     int width = 0;
+    mutable std::u16string unshaped;  // the piece's text while its glyphs are not made
+    pane::Direction direction = pane::Direction::LeftToRight;
   };
   static const WORD* ClustersOf(const Shaped& shaped, const Run& run) { return shaped.clusters.data() + run.start; }
+  // What shaping ahead learnt of each unit, kept from one layout to the next (a wrap
+  // switch or a new width lays all the text out again): its logical width and where a row
+  // may break, by the place the text lies at. A segment runs from one place a piece may be
+  // cut at to the next, its units' widths summing to what its glyphs give cut out; a piece
+  // made of whole segments, its units unchanged since, is shaped as it was, whatever lies
+  // around it now, so its width and its row's break are found by arithmetic, and its
+  // glyphs are made only when it is drawn. Units are kept by their offset in the model's text, as
+  // long as the model tells of no change at or before them (TextChanged).
+  // Kept in blocks, made as shaping ahead reaches them: no room is held for text not shaped ahead.
+  struct KeptBlock {
+    static constexpr std::size_t kUnits = 4096;
+    std::uint8_t widths[kUnits];
+    std::uint8_t flags[kUnits];  // kKnown, kSegmentStart, ... (win32_shaper.cpp)
+  };
+  struct Kept {
+    std::vector<std::unique_ptr<KeptBlock>> blocks;
+    std::size_t Size() const { return blocks.size() * KeptBlock::kUnits; }
+    std::uint8_t FlagsAt(std::size_t unit) const {
+      const std::size_t block = unit / KeptBlock::kUnits;
+      return block < blocks.size() && blocks[block] ? blocks[block]->flags[unit % KeptBlock::kUnits] : 0;
+    }
+  };
   // A stretch shaped ahead, its runs in logical order.
   struct Ahead {
     std::u16string text;
@@ -133,6 +166,22 @@ class Win32Shaper final : public pane::Shaper {
   bool FromAhead(std::u16string_view text, pane::Direction direction, Shaped& shaped);
   void ShapeItemAhead(std::size_t start, std::size_t end, const SCRIPT_ANALYSIS& analysis);
   std::size_t RowBreakOf(const Shaped& shaped, std::u16string_view text, double width, bool anywhere);
+  // Where the row of `text` breaks, from each unit's width and break opportunities.
+  static std::size_t RowBreakIn(std::u16string_view text, const std::vector<int>& widths,
+                                const std::vector<SCRIPT_LOGATTR>& breaks, double width, bool anywhere);
+  // The piece's glyphs, made now where they were not.
+  const Shaped& Filled(const pane::ShapedPiece& piece);
+  // What was shaped ahead, kept unit by unit (Kept).
+  void KeepAhead();
+  // ScriptBreak's answer for a run, remembered for short runs (the same words come again).
+  void BreaksOf(std::u16string_view text, const SCRIPT_ANALYSIS& analysis, SCRIPT_LOGATTR* breaks);
+  // Where the piece lies among the units kept, where it is made of whole segments kept in
+  // its direction and comes out as it was, with its width; kNotKept where not.
+  std::size_t KeptAt(std::u16string_view text, pane::Direction direction, int* width) const;
+  // Whether every unit of the text is kept as it is now.
+  bool AllKept(std::u16string_view text, pane::Direction direction) const;
+  // Where `text` lies in the model's text, as an offset; kNotKept where it lies elsewhere.
+  std::size_t OffsetInText(std::u16string_view text) const;
   // Which units of text[start, end) the pane's face lacks.
   std::vector<bool> MissingUnits(std::u16string_view text, std::size_t start, std::size_t end);
   // Where an item is split by the face that has its clusters: [from, to) and the face.
@@ -171,9 +220,15 @@ class Win32Shaper final : public pane::Shaper {
   std::vector<std::unique_ptr<Face>> faces_;  // [0] the pane's; others made on first need
   std::vector<bool> faces_tried_;
   std::unordered_map<std::u16string, std::size_t> face_of_;  // by the cluster, of more than one unit
+  std::unordered_map<std::u16string, std::vector<SCRIPT_LOGATTR>> breaks_of_;  // by analysis and text
   std::vector<std::uint8_t> face_of_unit_;  // by the cluster of one unit; kUnknownFace where not yet known
   HFONT selected_ = nullptr;  // in dc_
   Ahead ahead_;
+  Kept kept_;
+  bool keeping_ = true;
+  std::u16string_view model_text_;  // as the model last told of it
+  std::vector<int> unit_widths_;  // for a row's break: each unit's width
+  std::vector<SCRIPT_LOGATTR> unit_breaks_;  // and where a line may break
   double row_height_ = 16;
   int ascent_ = 13;
   bool outline_face_ = true;  // the pane's face is TrueType or OpenType, not a bitmap face
