@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "toolkit/widgetset.h"
@@ -316,10 +317,10 @@ TEST_F(PaneTest, LongMixedLinesAreDrawnInTheOrderOfTheWholeLine) {
 // A pane, `text` in it as a program writes it: one character a tick, each painted before
 // the next, or all at once. Without focus it shows no caret.
 std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, bool wrap, bool by_ticks,
-                                        bool focused = false) {
+                                        bool focused = false, int width = 382) {
   auto pane = std::make_unique<qtset::QtPane>(nullptr);
   if (!focused) pane->setFocusPolicy(Qt::NoFocus);
-  pane->resize(382, 136);
+  pane->resize(width, 136);
   pane->setFont(font);
   pane->SetWordWrap(wrap);
   pane->show();
@@ -497,6 +498,103 @@ TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
     }
   }
   hints->setCursorFlashTime(flash);
+}
+
+// A tab's width depends on where it stands in its row. Tabs in pieces that begin off a
+// tab stop (after a run against the line, after emoji, after a word cut where no space
+// came, after ideographs joined up to a piece's length), and a tab that reaches past the
+// row's edge before an emoji, stand where Qt puts them laying out the whole paragraph at
+// once: the same rows, every character at the same x in its row, and where the paragraph
+// shows whole the same pixels.
+TEST_F(PaneTest, TabsStandWhereTheWholeParagraphPutsThem) {
+  const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+  const QString grin = QStringLiteral("\U0001F600");
+  const QString ideographs = QStringLiteral("\u6587\u5B57\u306F\u7A7A\u767D").repeated(8);
+  const QString cases[] = {
+      QStringLiteral("abc ") + shalom + QStringLiteral("\tx\ty"),
+      QStringLiteral("ab ") + grin + grin + QStringLiteral("\ta\t") + grin + QStringLiteral("\t\t") + grin,
+      QString(150, u'm') + QStringLiteral("\tx\ty\t\tz"),
+      ideographs + QStringLiteral("\tx\ty\t") + ideographs.left(7) + QStringLiteral("\tz"),
+  };
+  const QFontMetricsF metrics(pane_->font(), pane_);
+  const qreal row_height = std::max(1.0, std::ceil(metrics.height()));
+  for (const QString& text : cases) {
+    SCOPED_TRACE(text.toStdString());
+    for (const int width : {382, 251, 160}) {
+      for (const bool wrap : {false, true}) {
+        SCOPED_TRACE((wrap ? "wrap on at " : "wrap off at ") + std::to_string(width));
+        const auto pane = PaneWith(pane_->font(), text, wrap, true, false, width);
+        const QRect view = pane->contentsRect().adjusted(4, 4, -4, -4);
+        QTextLayout layout(text, pane->font(), pane.get());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::vector<std::pair<qsizetype, qsizetype>> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+          line.setLineWidth(wrap ? view.width() : 1e7);
+          line.setPosition(QPointF(0, static_cast<qreal>(lines.size()) * row_height + metrics.ascent() - line.ascent()));
+          lines.emplace_back(line.textStart(), line.textStart() + line.textLength());
+        }
+        layout.endLayout();
+        std::vector<std::pair<qsizetype, qsizetype>> rows;
+        for (int row = 0; row < pane->RowCount(); ++row) rows.push_back(pane->RowRange(row));
+        EXPECT_EQ(rows, lines);
+        if (rows != lines) continue;
+        // Every character's box in its row, from the row's left edge: rows may be aligned
+        // apart. A box's edges are the carets on either side of it as Qt places them in its
+        // run, which at a run's edge stand apart from the carets of the run beside it.
+        std::vector<std::vector<std::pair<qreal, qreal>>> ours(lines.size());
+        std::vector<std::vector<std::pair<qreal, qreal>>> theirs(lines.size());
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = 0; at < text.size();) {
+          const qsizetype next = characters.toNextBoundary();
+          const auto row = static_cast<std::size_t>(pane->RowOf(at));
+          const QRectF box = pane->CharacterRect(at);
+          ours[row].emplace_back(box.left(), box.right());
+          const QTextLine line = layout.lineAt(static_cast<int>(row));
+          int position = static_cast<int>(at);
+          const qreal leading = line.cursorToX(&position, QTextLine::Leading);
+          position = static_cast<int>(at);
+          const qreal trailing = line.cursorToX(&position, QTextLine::Trailing);
+          theirs[row].emplace_back(std::min(leading, trailing), std::max(leading, trailing));
+          at = next;
+        }
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+          const auto left = [](const std::vector<std::pair<qreal, qreal>>& boxes) {
+            qreal edge = INFINITY;
+            for (const auto& box : boxes) edge = std::min(edge, box.first);
+            return edge;
+          };
+          const qreal our_left = left(ours[row]);
+          const qreal their_left = left(theirs[row]);
+          for (std::size_t i = 0; i < ours[row].size(); ++i) {
+            // Qt gives no edges of its own to the character at a run's edge.
+            if (theirs[row][i].second - theirs[row][i].first < 1.0 / 128) continue;
+            EXPECT_NEAR(ours[row][i].first - our_left, theirs[row][i].first - their_left, 1.0 / 128)
+                << "the left edge of character " << i << " of row " << row;
+            EXPECT_NEAR(ours[row][i].second - our_left, theirs[row][i].second - their_left, 1.0 / 128)
+                << "the right edge of character " << i << " of row " << row;
+            if (std::abs(ours[row][i].first - our_left - theirs[row][i].first + their_left) > 1.0 / 128) break;
+          }
+        }
+        // Pixels where the paragraph shows whole.
+        const bool shows_whole = wrap ? static_cast<qreal>(lines.size()) * row_height <= view.height()
+                                      : layout.lineAt(0).naturalTextWidth() <= view.width();
+        if (!shows_whole) continue;
+        const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage whole = drawn.copy();
+        QPainter painter(&whole);
+        painter.setClipRect(view);
+        painter.fillRect(view, pane->palette().color(QPalette::Base));
+        painter.setPen(pane->palette().color(QPalette::Text));
+        layout.draw(&painter, view.topLeft());
+        painter.end();
+        EXPECT_TRUE(drawn == whole) << "the pane's pixels differ from the whole paragraph's";
+      }
+    }
+  }
 }
 
 // What a screen reader hears of the pane, in characters (code points) as AT-SPI counts

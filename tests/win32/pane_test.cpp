@@ -226,7 +226,7 @@ TEST(Win32Shaper, PiecesShapedAheadAreThoseShapedAlone) {
           ASSERT_EQ(ahead.CaretX(*cut_out, offset), alone.CaretX(*own, offset)) << "at " << from << " + " << offset;
         }
         for (const double width : {20.0, 75.0, own->Width() / 2}) {
-          ASSERT_EQ(ahead.ShapedRowBreak(*cut_out, piece, width, direction, true),
+          ASSERT_EQ(ahead.ShapedRowBreak(*cut_out, piece, width, direction, true, 0),
                     alone.RowBreak(piece, width, direction, true))
               << "the piece at " << from << ", " << width << " wide";
         }
@@ -249,8 +249,8 @@ class ShapedAlone final : public pane::Shaper {
     return shaper_.RowBreak(text, width, direction, anywhere);
   }
   std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
-                             pane::Direction direction, bool anywhere) override {
-    return shaper_.ShapedRowBreak(piece, text, width, direction, anywhere);
+                             pane::Direction direction, bool anywhere, double left) override {
+    return shaper_.ShapedRowBreak(piece, text, width, direction, anywhere, left);
   }
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override { return shaper_.CaretX(piece, offset); }
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override { return shaper_.OffsetAt(piece, x); }

@@ -469,8 +469,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   const auto shaped_direction = [&](std::size_t start, std::size_t stop) {
     return RunsAgainst(text_, start, stop, direction) ? Opposite(direction) : direction;
   };
-  const auto shape = [&](std::size_t start, std::size_t stop) {
-    return shaper_.Shape(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop));
+  // Where the shaper measures a piece's tabs from: in a left-to-right paragraph, a piece
+  // of its direction begins `at` into its row, where the whole row's tab stops lie.
+  const auto tabs_left = [&](std::size_t start, std::size_t stop, double at) {
+    return direction == Direction::LeftToRight && shaped_direction(start, stop) == direction ? at : 0.0;
+  };
+  const auto shape = [&](std::size_t start, std::size_t stop, double at) {
+    return shaper_.ShapeInRow(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop),
+                              tabs_left(start, stop, at));
   };
   // The shaper is told of the text ahead a stretch at a time, each long enough for many
   // pieces and beginning where a piece does.
@@ -490,7 +496,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       continue;
     }
     std::size_t cut = JoinedPieceEnd(text_, from, end, direction);
-    std::unique_ptr<ShapedPiece> shaped = shape(from, cut);
+    std::unique_ptr<ShapedPiece> shaped = shape(from, cut, advance);
     if (wrap_ && advance + shaped->Width() > view_width_) {
       // Of a piece that does not fit, the cuts joined in it that fit stay in the row, as
       // they would apart; a tab that ends one hangs past the row's edge where it begins
@@ -514,13 +520,14 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
         // tab that hangs, the next piece begins past the edge, and so the next row.
         bool row_ends = false;
         if (!hangs) {
-          const std::size_t fits = shaper_.RowBreak(std::u16string_view(text_).substr(fit, next - fit),
-                                                    view_width_ - advance - shaper_.CaretX(*shaped, fit - from),
-                                                    direction, false);
+          const double fit_left = advance + shaper_.CaretX(*shaped, fit - from);
+          const std::size_t fits = shaper_.RowBreakInRow(std::u16string_view(text_).substr(fit, next - fit),
+                                                         view_width_ - fit_left, direction, false,
+                                                         tabs_left(fit, next, fit_left));
           row_ends = fits < next - fit;
           fit = !row_ends ? next : fits == 0 ? fit : BoundaryFrom(fit, fit + fits, next);
         }
-        if (fit != cut) shaped = shape(from, fit);
+        if (fit != cut) shaped = shape(from, fit, advance);
         const double width = shaped->Width();
         AddPiece(paragraph, from, fit, row, advance, std::move(shaped));
         advance += width;
@@ -534,7 +541,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       // Not even the first cut fits: it is broken as any piece.
       if (next < cut) {
         cut = next;
-        shaped = shape(from, cut);
+        shaped = shape(from, cut, advance);
       }
     }
     if (wrap_ && advance + shaped->Width() > view_width_) {
@@ -542,7 +549,8 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       // empty row, a word wider than the pane is broken anywhere.
       const bool empty_row = advance == 0;
       const std::size_t fits = shaper_.ShapedRowBreak(*shaped, std::u16string_view(text_).substr(from, cut - from),
-                                                      view_width_ - advance, shaped_direction(from, cut), empty_row);
+                                                      view_width_ - advance, shaped_direction(from, cut), empty_row,
+                                                      tabs_left(from, cut, advance));
       std::size_t fit_end = fits == 0 ? from : BoundaryFrom(from, from + fits, cut);
       if (fit_end == from && !empty_row) {
         ++row;
@@ -553,7 +561,7 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
       if (fit_end == from) fit_end = ClusterEnd(from, cut);
       if (fit_end < cut) {
         cut = fit_end;
-        AddPiece(paragraph, from, cut, row, advance, shape(from, cut));
+        AddPiece(paragraph, from, cut, row, advance, shape(from, cut, advance));
         from = cut;
         ++row;
         advance = 0;
@@ -608,7 +616,11 @@ const ShapedPiece& Model::ShapeOf(std::size_t piece) const {
     kept->second.used = ++uses_;
     return *kept->second.shaped;
   }
-  Keep(piece, shaper_.Shape(TextOf(piece), ShapedDirection(piece)));
+  // As LayOutParagraph shaped it: its tabs measured from its row's start.
+  const Piece& placed = pieces_[piece];
+  const bool tabs_in_row = !single_line_ && paragraphs_[placed.paragraph].direction == Direction::LeftToRight &&
+                           !placed.against;
+  Keep(piece, shaper_.ShapeInRow(TextOf(piece), ShapedDirection(piece), tabs_in_row ? placed.advance : 0.0));
   return *shapes_.find(piece)->second.shaped;
 }
 

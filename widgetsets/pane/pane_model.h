@@ -60,6 +60,11 @@
 // changes the paragraph's direction lays it all out again. With paragraphs (the pane,
 // which never edits), an edit lays out again from the edited paragraph to the end.
 //
+// FIXME: a tab always takes its paragraph's level, whatever runs around it; a piece against
+// the paragraph that holds one (Hebrew, a tab and a digit in a Latin line; Latin words with
+// tabs between them in a Hebrew line) is shaped as one run, and so drawn in another order
+// than the whole line, and a right-to-left paragraph's tabs are measured from their piece.
+//
 // FIXME: explicit embeddings and isolates (U+202A..U+202E, U+2066..U+2069) are only kept
 // inside one piece where a window of the text allows it; a run of them longer than a
 // piece may be reordered per piece.

@@ -49,12 +49,24 @@ class Shaper {
   // empty: a word wider than the pane is broken), else 0. text.size() when the whole text
   // fits, 0 when not even its first character does.
   virtual std::size_t RowBreak(std::u16string_view text, double width, Direction direction, bool anywhere) = 0;
-  // The same, for a piece this shaper has just shaped from `text`: an engine may answer
-  // from its shape instead of shaping it again.
-  virtual std::size_t ShapedRowBreak(const ShapedPiece& piece, std::u16string_view text, double width, Direction direction,
-                                     bool anywhere) {
-    static_cast<void>(piece);
+  // Shape and RowBreak for a piece that begins `left` units into its row (from the row's
+  // starting edge): an engine that sets a tab to the row's next tab stop (Qt) measures it
+  // from the row's start, not the piece's. The model gives 0 where no stop is known.
+  virtual std::unique_ptr<ShapedPiece> ShapeInRow(std::u16string_view text, Direction direction, double left) {
+    static_cast<void>(left);
+    return Shape(text, direction);
+  }
+  virtual std::size_t RowBreakInRow(std::u16string_view text, double width, Direction direction, bool anywhere,
+                                    double left) {
+    static_cast<void>(left);
     return RowBreak(text, width, direction, anywhere);
+  }
+  // The same, for a piece this shaper has just shaped from `text` at `left`: an engine may
+  // answer from its shape instead of shaping it again.
+  virtual std::size_t ShapedRowBreak(const ShapedPiece& piece, std::u16string_view text, double width, Direction direction,
+                                     bool anywhere, double left) {
+    static_cast<void>(piece);
+    return RowBreakInRow(text, width, direction, anywhere, left);
   }
   // The pieces asked for next lie in `text`, a stretch of one paragraph of `direction`
   // (pieces of it may still be shaped in the other direction). An engine whose every

@@ -61,6 +61,35 @@ const QtShaper::Shaped& ShapedOf(const pane::ShapedPiece& piece) {
 
 QTextLine Line(const pane::ShapedPiece& piece) { return ShapedOf(piece).layout.lineAt(0); }
 
+// How far past a tab stop of its row a piece that begins `left` into it begins, where it
+// holds a tab: 0 where it has none or begins on a stop.
+double TabShift(std::u16string_view text, double left, double stop) {
+  if (left <= 0 || stop <= 0 || text.find(u'\t') == std::u16string_view::npos) return 0;
+  return std::fmod(left, stop);
+}
+
+// Lays `text` out in one line of `width` with the row's tab stops, which lie `shift` past
+// the text's own: Qt measures tabs from its layout's start, and past the stops it is given
+// goes on from there, so it is given as many as the line reaches.
+QTextLine LayOutLine(QTextLayout& layout, QTextOption option, qreal width, double shift, double stop) {
+  qsizetype stops = 8;
+  while (true) {
+    if (shift > 0) {
+      QList<qreal> array;
+      for (qsizetype k = 1; k <= stops; ++k) array.push_back(static_cast<qreal>(k) * stop - shift);
+      option.setTabArray(array);
+    }
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    if (shift <= 0 || line.naturalTextWidth() < static_cast<qreal>(stops) * stop - shift) return line;
+    layout.endLayout();
+    layout.clearLayout();
+    stops *= 2;
+  }
+}
+
 // What a text shaped is kept by: the text, its direction last.
 std::u16string ShapeKey(std::u16string_view text, pane::Direction direction) {
   std::u16string key(text);
@@ -97,6 +126,14 @@ void QtShaper::SetFont(const QFont& font) {
   const QFontMetricsF metrics(font_, device_);
   row_height_ = std::max(1.0, std::ceil(metrics.height()));
   ascent_ = metrics.ascent();
+  // Qt's distance between tab stops where it is given none: where it sets what follows a
+  // tab (a tab that ends its line has no width there).
+  QTextLayout tab(QStringLiteral("\tx"), font_, device_);
+  tab.beginLayout();
+  QTextLine line = tab.createLine();
+  line.setLineWidth(kUnbounded);
+  tab_stop_ = line.cursorToX(1);
+  tab.endLayout();
   shapes_.clear();
   images_.clear();
 }
@@ -110,14 +147,12 @@ QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wr
   return option;
 }
 
-std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, pane::Direction direction) {
+std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, pane::Direction direction,
+                                                      double shift) {
   auto shaped = std::make_shared<Shaped>(PieceText(text), font_, device_);
   QTextLayout& layout = shaped->layout;
-  layout.setTextOption(Option(direction, QTextOption::NoWrap));
   layout.setCacheEnabled(true);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(kUnbounded);
+  QTextLine line = LayOutLine(layout, Option(direction, QTextOption::NoWrap), kUnbounded, shift, tab_stop_);
   // Every piece of a row on one baseline, whatever fonts its characters came from.
   line.setPosition(QPointF(0, ascent_ - line.ascent()));
   layout.endLayout();
@@ -137,6 +172,14 @@ std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pan
   if (shapes_.size() >= kShapesKept) DropHalf(shapes_);
   shapes_.emplace(std::move(key), KeptShape{shaped, ++uses_});
   return std::make_unique<QtShapedPiece>(std::move(shaped));
+}
+
+std::unique_ptr<pane::ShapedPiece> QtShaper::ShapeInRow(std::u16string_view text, pane::Direction direction,
+                                                        double left) {
+  const double shift = TabShift(text, left, tab_stop_);
+  // Tabs off their row's stops are rare: such a piece is shaped for its place, not kept.
+  if (shift <= 0) return Shape(text, direction);
+  return std::make_unique<QtShapedPiece>(ShapeText(text, direction, shift));
 }
 
 bool QtShaper::InColour(const QTextLayout& layout) {
@@ -231,6 +274,17 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
 }
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {
+  return BreakRow(text, width, direction, anywhere, 0);
+}
+
+std::size_t QtShaper::RowBreakInRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere,
+                                    double left) {
+  return BreakRow(text, width, direction, anywhere,
+                  TabShift(text, left, tab_stop_));
+}
+
+std::size_t QtShaper::BreakRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere,
+                               double shift) {
   if (width <= 0 || text.empty()) return 0;
   // One emoji, shaped before: it fits or it does not, and shaping it again would decode its
   // glyphs' images again.
@@ -240,15 +294,18 @@ std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Dir
     }
   }
   QTextLayout layout(PieceText(text), font_, device_);
-  layout.setTextOption(
-      Option(direction, anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap));
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(width);
+  QTextLine line = LayOutLine(
+      layout, Option(direction, anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap), width,
+      shift, tab_stop_);
   const auto length = static_cast<std::size_t>(line.textStart() + line.textLength());
   // Qt keeps a character on a line that is too narrow for it: here that is nothing fitting.
   const bool overflows = line.naturalTextWidth() > width + 0.5;
+  // But a tab that begins the text inside the row and reaches past its edge hangs there,
+  // and the row ends after it, as in a layout of the whole row (laid out alone, the tab
+  // makes a line of its own too wide for it).
+  const bool tab_hangs = overflows && text.front() == u'\t' && length == 1;
   layout.endLayout();
+  if (tab_hangs) return 1;
   return overflows ? 0 : std::min(length, text.size());
 }
 

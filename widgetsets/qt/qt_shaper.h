@@ -39,6 +39,10 @@ class QtShaper final : public pane::Shaper {
   double RowHeight() const override { return row_height_; }
   std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override;
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
+  std::unique_ptr<pane::ShapedPiece> ShapeInRow(std::u16string_view text, pane::Direction direction,
+                                                double left) override;
+  std::size_t RowBreakInRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere,
+                            double left) override;
   double CaretX(const pane::ShapedPiece& piece, std::size_t offset) override;
   std::size_t OffsetAt(const pane::ShapedPiece& piece, double x) override;
   std::pair<double, double> CharacterSpan(const pane::ShapedPiece& piece, std::size_t from, std::size_t to) override;
@@ -68,7 +72,9 @@ class QtShaper final : public pane::Shaper {
 
  private:
   QTextOption Option(pane::Direction direction, QTextOption::WrapMode wrap) const;
-  std::shared_ptr<Shaped> ShapeText(std::u16string_view text, pane::Direction direction);
+  // `shift`: how far past a tab stop of its row the text begins (0 on one).
+  std::shared_ptr<Shaped> ShapeText(std::u16string_view text, pane::Direction direction, double shift = 0);
+  std::size_t BreakRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere, double shift);
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
   bool InColour(const QTextLayout& layout);
@@ -78,6 +84,7 @@ class QtShaper final : public pane::Shaper {
   QFont font_;
   double row_height_ = 1;
   double ascent_ = 0;
+  double tab_stop_ = 0;
 
   std::uint64_t uses_ = 0;
   std::uint64_t serials_ = 0;

@@ -972,7 +972,7 @@ std::size_t Win32Shaper::RowBreak(std::u16string_view text, double width, pane::
 }
 
 std::size_t Win32Shaper::ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
-                                        pane::Direction direction, bool anywhere) {
+                                        pane::Direction direction, bool anywhere, double) {
   if (text.empty()) return 0;
   int kept_width = 0;
   const std::size_t from = Of(piece).unshaped.empty() ? kNotKept : KeptAt(text, direction, &kept_width);

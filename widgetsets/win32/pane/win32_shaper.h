@@ -59,7 +59,7 @@ class Win32Shaper final : public pane::Shaper {
   std::unique_ptr<pane::ShapedPiece> Shape(std::u16string_view text, pane::Direction direction) override;
   std::size_t RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) override;
   std::size_t ShapedRowBreak(const pane::ShapedPiece& piece, std::u16string_view text, double width,
-                             pane::Direction direction, bool anywhere) override;
+                             pane::Direction direction, bool anywhere, double left) override;
   void ShapeAhead(std::u16string_view text, pane::Direction direction) override;
   void TextChanged(std::u16string_view text, std::size_t from) override;
   // Whether what shaping ahead learns is kept for the next layout of all the text (Kept);
