@@ -446,6 +446,34 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
   }
 }
 
+// The last piece is shaped again at every tick as the text grows, and its ink measured
+// only where it grew: that ink holds all the glyphs' ink, as measured of the whole text
+// at once, letters that reach past their boxes added late in the piece included.
+TEST_F(PaneTest, InkOfAGrowingPieceHoldsTheInkOfItsWholeText) {
+  const QString texts[] = {
+      QStringLiteral("Testing ").repeated(6) + QStringLiteral("\u01FA\u0192j\u01FEf\u0192 Testing ").repeated(4),
+      QStringLiteral("fififfiffl ").repeated(12),
+      // Not all of it shaped as written: measured whole each time.
+      QStringLiteral("Testing ").repeated(5) + QStringLiteral("\u05E9\u05DC\u05D5\u05DD Testing e\u0301\u0301\u0301 ").repeated(4),
+  };
+  for (const QString& text : texts) {
+    qtset::QtShaper growing(pane_);
+    growing.SetFont(pane_->font());
+    for (qsizetype size = 1; size <= text.size(); ++size) {
+      const std::u16string_view part = qtset::ToU16(QStringView(text).left(size));
+      const auto grown = growing.Shape(part, pane::Direction::LeftToRight);
+      const QRectF ink = growing.Ink(*grown);
+      qtset::QtShaper whole(pane_);
+      whole.SetFont(pane_->font());
+      const QRectF measured = whole.Ink(*whole.Shape(part, pane::Direction::LeftToRight));
+      EXPECT_TRUE(ink.contains(measured) || measured.isEmpty())
+          << "at " << size << " units of " << text.left(12).toStdString() << "...: " << ink.left() << "," << ink.top()
+          << " " << ink.width() << "x" << ink.height() << " leaves out " << measured.left() << "," << measured.top() << " "
+          << measured.width() << "x" << measured.height();
+    }
+  }
+}
+
 // A scroll moves what is drawn and paints only what that uncovers: written a character
 // a tick, sideways past the pane's width with wrap off and a row up at each new row with
 // wrap on, the pane shows what the same text written at once shows, with the caret (kept

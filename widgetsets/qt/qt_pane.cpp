@@ -267,8 +267,14 @@ void QtPane::FollowScroll() {
   const int bottom = static_cast<int>(std::ceil(ToWidget(0, model_.ContentHeight() + reach_.bottom()).y())) - 1;
   const QRect inked = QRect(QPoint(area.left(), top), QPoint(area.right(), bottom)) & area;
   const QRegion uncovered = QRegion(area) - area.translated(by);
-  if (by.y() == 0 && (QRegion(inked) - moved - uncovered).isEmpty()) {
-    update(moved + (uncovered & inked));
+  if (by.y() == 0) {
+    if ((QRegion(inked) - moved - uncovered).isEmpty()) {
+      update(moved + (uncovered & inked));
+      return;
+    }
+    // Only the rows of text hold anything to move.
+    scroll(by.x(), 0, inked);
+    if (!moved.isEmpty()) update(moved);
     return;
   }
   // Qt moves what it holds drawn and asks for a paint of what the move uncovers, or of

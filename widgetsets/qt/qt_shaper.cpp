@@ -27,6 +27,10 @@ struct QtShaper::Shaped {
   // they are drawn, in the layout's coordinates (until asked, not known).
   mutable int colour = -1;
   mutable std::optional<QRectF> bounds;
+  // Where the glyphs of the text it grew from were drawn, and the first unit whose glyphs
+  // are still to be measured: the rest stand as they stood.
+  QRectF ink_before;
+  int ink_from = 0;
 };
 
 namespace {
@@ -35,6 +39,17 @@ namespace {
 constexpr qreal kUnbounded = 1e7;
 // The longest text kept shaped: an emoji of several joined is a few dozen units.
 constexpr std::size_t kLongestKept = 32;
+// How far back from its end a text's glyphs may change when a letter is added to it (a
+// ligature or a contextual form of a few letters).
+constexpr std::size_t kJoinReach = 8;
+
+// Whether a text's glyphs stand where they do whatever follows it, but near its end: a line
+// of Latin letters, digits and signs (no marks, no controls, no other direction) shaped left
+// to right.
+bool StandsAsWritten(std::u16string_view text, pane::Direction direction) {
+  return direction == pane::Direction::LeftToRight &&
+         std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit >= 0x20 && unit < 0x300; });
+}
 
 // The piece's own copy, each line break in it shaped as a space: a single-line model hands
 // them over inside a piece (Qt would end the line at U+2028 and draw "\n" as a box).
@@ -136,6 +151,7 @@ void QtShaper::SetFont(const QFont& font) {
   tab.endLayout();
   shapes_.clear();
   images_.clear();
+  grown_.reset();
 }
 
 QTextOption QtShaper::Option(pane::Direction direction, QTextOption::WrapMode wrap) const {
@@ -161,7 +177,22 @@ std::shared_ptr<QtShaper::Shaped> QtShaper::ShapeText(std::u16string_view text, 
 }
 
 std::unique_ptr<pane::ShapedPiece> QtShaper::Shape(std::u16string_view text, pane::Direction direction) {
-  if (text.size() > kLongestKept) return std::make_unique<QtShapedPiece>(ShapeText(text, direction));
+  if (text.size() > kLongestKept) {
+    std::shared_ptr<Shaped> shaped = ShapeText(text, direction);
+    // The model shapes the last piece again at every tick as the text grows: only the ink
+    // of what was added is measured, near where it was joined.
+    if (!StandsAsWritten(text, direction)) {
+      grown_.reset();
+    } else {
+      if (grown_ && grown_->bounds && text.size() > grown_text_.size() && text.starts_with(grown_text_)) {
+        shaped->ink_before = *grown_->bounds;
+        shaped->ink_from = ToInt(grown_text_.size() - std::min(grown_text_.size(), kJoinReach));
+      }
+      grown_text_.assign(text);
+      grown_ = shaped;
+    }
+    return std::make_unique<QtShapedPiece>(std::move(shaped));
+  }
   std::u16string key = ShapeKey(text, direction);
   if (const auto kept = shapes_.find(key); kept != shapes_.end()) {
     kept->second.used = ++uses_;
@@ -221,8 +252,8 @@ bool QtShaper::Colour(const Shaped& shaped) {
 
 const QRectF& QtShaper::Bounds(const Shaped& shaped) {
   if (!shaped.bounds) {
-    QRectF bounds;
-    for (const QGlyphRun& run : shaped.layout.glyphRuns()) bounds |= run.boundingRect();
+    QRectF bounds = shaped.ink_before;
+    for (const QGlyphRun& run : shaped.layout.glyphRuns(shaped.ink_from)) bounds |= run.boundingRect();
     shaped.bounds = bounds;
   }
   return *shaped.bounds;

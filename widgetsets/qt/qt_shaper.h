@@ -100,6 +100,10 @@ class QtShaper final : public pane::Shaper {
   };
   std::unordered_map<std::u16string, KeptImage> images_;  // by shape, fraction and pen
   QHash<QRawFont, bool> colour_fonts_;
+  // The last text shaped that was too long to keep, and its shape, where its glyphs stand
+  // as written.
+  std::u16string grown_text_;
+  std::shared_ptr<const Shaped> grown_;
 };
 
 }  // namespace qtset
