@@ -122,10 +122,10 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
         !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
       return;
     }
-    // A piece whose ink only passes through what is painted, as a stack of marks does
-    // through the rows above it: only the glyphs there are drawn.
+    // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
+    // up: only the glyphs there are drawn.
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !QRectF(at, QSizeF(piece.width, model.RowHeight())).adjusted(-1, -1, 1, 1).intersects(clip) &&
+        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
         painting.DrawMeeting(shaped, at, clip)) {
       return;
     }

@@ -25,7 +25,11 @@ struct QtShaper::GlyphBoxes {
     QGlyphRun run;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    std::vector<QRectF> boxes;  // each glyph's ink, in the layout's coordinates
+    // Each glyph's ink, in the layout's coordinates: tested at every draw, as plain edges.
+    struct Box {
+      qreal left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
   };
   std::vector<Run> runs;
 };
@@ -271,7 +275,8 @@ const QtShaper::GlyphBoxes& QtShaper::Glyphs(const Shaped& shaped) {
       GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}};
       measured.boxes.reserve(static_cast<std::size_t>(measured.indexes.size()));
       for (qsizetype k = 0; k < measured.indexes.size(); ++k) {
-        measured.boxes.push_back(font.boundingRect(measured.indexes[k]).translated(measured.positions[k]));
+        const QRectF box = font.boundingRect(measured.indexes[k]).translated(measured.positions[k]);
+        measured.boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
       }
       glyphs.runs.push_back(std::move(measured));
     }
@@ -354,13 +359,18 @@ bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at,
   // A glyph's ink is measured in whole font units: a pixel around it takes what blending
   // and rounding spread past it.
   const QRectF within = clip.translated(-at).adjusted(-1, -1, 1, 1);
+  const qreal left = within.left();
+  const qreal top = within.top();
+  const qreal right = within.right();
+  const qreal bottom = within.bottom();
   QList<quint32> indexes;
   QList<QPointF> positions;
   for (const GlyphBoxes::Run& measured : glyphs.runs) {
     indexes.clear();
     positions.clear();
     for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
-      if (!measured.boxes[k].intersects(within)) continue;
+      const GlyphBoxes::Run::Box& box = measured.boxes[k];
+      if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) continue;
       indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
       positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
     }
