@@ -491,6 +491,8 @@ TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
       {"plain words", QStringLiteral("Testing ").repeated(90)},
       {"letters with 60 marks each", marked.repeated(480)},
       {"marked words", (QStringLiteral("ab") + marked + QStringLiteral("cd ")).repeated(150)},
+      // Glyphs in colour under marks stacked rows up: drawn whole where a repaint meets them.
+      {"emoji with 60 marks each", (QStringLiteral("\U0001F600") + QString(60, QChar(0x0301))).repeated(480)},
   };
   const auto on_screen = [](QWidget& widget) { return widget.screen()->grabWindow(widget.winId()).toImage(); };
   for (const auto& text : texts) {

@@ -122,6 +122,13 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
         !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
       return;
     }
+    // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
+    // up: only the glyphs there are drawn.
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
+        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
+        painting.DrawMeeting(shaped, at, clip)) {
+      return;
+    }
     const auto span_rect = [&](const std::pair<double, double>& span) {
       return QRectF(origin + QPointF(span.first, piece.top), QSizeF(span.second - span.first, model.RowHeight()));
     };

@@ -17,6 +17,23 @@
 
 namespace qtset {
 
+struct QtShaper::GlyphBoxes {
+  // Whether each glyph may be drawn on its own as its layout draws it: none in colour and
+  // no line drawn along the text.
+  bool apart = false;
+  struct Run {
+    QGlyphRun run;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    // Each glyph's ink, in the layout's coordinates: tested at every draw, as plain edges.
+    struct Box {
+      qreal left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+  };
+  std::vector<Run> runs;
+};
+
 // What one text shaped comes to, shared by every piece that holds that text.
 struct QtShaper::Shaped {
   Shaped(const QString& text, const QFont& font, QPaintDevice* device) : layout(text, font, device) {}
@@ -31,6 +48,8 @@ struct QtShaper::Shaped {
   // are still to be measured: the rest stand as they stood.
   QRectF ink_before;
   int ink_from = 0;
+  // Its glyphs to draw apart (until asked, not known).
+  mutable std::optional<GlyphBoxes> glyphs;
 };
 
 namespace {
@@ -219,16 +238,7 @@ bool QtShaper::InColour(const QTextLayout& layout) {
   for (const QGlyphRun& run : runs) {
     const QRawFont font = run.rawFont();
     if (!font.isValid()) return false;
-    // Known by the font itself: a font installed without a family name has none to ask
-    // for (Qt's familyName() does not return for it).
-    auto known = colour_fonts_.find(font);
-    if (known == colour_fonts_.end()) {
-      // Bitmaps in colour (CBDT, located by CBLC; Apple's sbix), or layers in colour (COLR).
-      const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty() ||
-                          !font.fontTable("COLR").isEmpty();
-      known = colour_fonts_.insert(font, colour);
-    }
-    if (known.value()) continue;
+    if (ColourFont(font)) continue;
     // Glyphs of another font draw in the pen's colour, blended as Qt blends text: only
     // blank ones (spaces) may be in the image.
     for (const quint32 glyph : run.glyphIndexes()) {
@@ -236,6 +246,43 @@ bool QtShaper::InColour(const QTextLayout& layout) {
     }
   }
   return true;
+}
+
+bool QtShaper::ColourFont(const QRawFont& font) {
+  // Known by the font itself: a font installed without a family name has none to ask
+  // for (Qt's familyName() does not return for it).
+  auto known = colour_fonts_.find(font);
+  if (known == colour_fonts_.end()) {
+    // Bitmaps in colour (CBDT, located by CBLC; Apple's sbix), or layers in colour (COLR).
+    const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty() ||
+                        !font.fontTable("COLR").isEmpty();
+    known = colour_fonts_.insert(font, colour);
+  }
+  return known.value();
+}
+
+const QtShaper::GlyphBoxes& QtShaper::Glyphs(const Shaped& shaped) {
+  if (!shaped.glyphs) {
+    GlyphBoxes glyphs;
+    glyphs.apart = true;
+    for (const QGlyphRun& run : shaped.layout.glyphRuns()) {
+      const QRawFont font = run.rawFont();
+      if (!font.isValid() || ColourFont(font) || run.underline() || run.overline() || run.strikeOut()) {
+        glyphs.apart = false;
+        glyphs.runs.clear();
+        break;
+      }
+      GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}};
+      measured.boxes.reserve(static_cast<std::size_t>(measured.indexes.size()));
+      for (qsizetype k = 0; k < measured.indexes.size(); ++k) {
+        const QRectF box = font.boundingRect(measured.indexes[k]).translated(measured.positions[k]);
+        measured.boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
+      }
+      glyphs.runs.push_back(std::move(measured));
+    }
+    shaped.glyphs = std::move(glyphs);
+  }
+  return *shaped.glyphs;
 }
 
 bool QtShaper::Colour(const Shaped& shaped) {
@@ -302,6 +349,38 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
   }
   kept->second.used = ++shaper_.uses_;
   painter_.drawImage(pixel + QPointF(kept->second.offset), kept->second.image);
+}
+
+bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip) {
+  const Shaped& shaped = ShapedOf(piece);
+  if (!whole_pixels_ || (shaped.serial != 0 && shaper_.Colour(shaped))) return false;
+  const GlyphBoxes& glyphs = shaper_.Glyphs(shaped);
+  if (!glyphs.apart) return false;
+  // A glyph's ink is measured in whole font units: a pixel around it takes what blending
+  // and rounding spread past it.
+  const QRectF within = clip.translated(-at).adjusted(-1, -1, 1, 1);
+  const qreal left = within.left();
+  const qreal top = within.top();
+  const qreal right = within.right();
+  const qreal bottom = within.bottom();
+  QList<quint32> indexes;
+  QList<QPointF> positions;
+  for (const GlyphBoxes::Run& measured : glyphs.runs) {
+    indexes.clear();
+    positions.clear();
+    for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
+      const GlyphBoxes::Run::Box& box = measured.boxes[k];
+      if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) continue;
+      indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
+      positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
+    }
+    if (indexes.isEmpty()) continue;
+    QGlyphRun part = measured.run;
+    part.setGlyphIndexes(indexes);
+    part.setPositions(positions);
+    painter_.drawGlyphRun(at, part);
+  }
+  return true;
 }
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {

@@ -57,6 +57,11 @@ class QtShaper final : public pane::Shaper {
     Painting(QtShaper& shaper, QPainter& painter);
     // Draws a piece with its left edge at `at`, as its layout draws itself.
     void Draw(const pane::ShapedPiece& piece, QPointF at, const QList<QTextLayout::FormatRange>& selections);
+    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets `clip`,
+    // each as its layout draws it: a stack of marks may pass through a repaint that holds
+    // few of its glyphs. False, and nothing drawn, where its glyphs cannot be drawn apart
+    // so (glyphs in colour, lines drawn along the text, a painter that scales or blends).
+    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip);
 
    private:
     QtShaper& shaper_;
@@ -78,6 +83,10 @@ class QtShaper final : public pane::Shaper {
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
   bool InColour(const QTextLayout& layout);
+  bool ColourFont(const QRawFont& font);
+  // The glyph runs of a text kept, each glyph's ink measured, found once.
+  struct GlyphBoxes;
+  const GlyphBoxes& Glyphs(const Shaped& shaped);
   static const QRectF& Bounds(const Shaped& shaped);
 
   QPaintDevice* device_;
