@@ -478,28 +478,7 @@ void Tick(win32set::Win32Memo& memo, const std::string& character) {
 std::vector<std::uint32_t> Shown(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(window);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HideCaret(window);
-  BitBlt(dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-  ShowCaret(window);
-  GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> shown(pixels, pixels + static_cast<std::size_t>(client.right) * static_cast<std::size_t>(client.bottom));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(window, screen);
-  return shown;
+  return wintest::ShownRows(window, 0, client.bottom);
 }
 
 // A tick paints only what it changed: a run written a character a tick, each painted

@@ -1,6 +1,8 @@
 #include "tests/win32/program_driver.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace wintest {
@@ -101,9 +103,20 @@ RunningProgram::RunningProgram(const std::wstring& exe, const std::wstring& argu
   startup.cb = sizeof(startup);
   std::wstring command_line = L"\"" + exe + L"\"";
   if (!arguments.empty()) command_line += L" " + arguments;
-  if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process_)) {
-    throw std::runtime_error("could not start " + win32set::Narrow(exe));
+  // Wine now and then refuses a process at once while the machine is loaded, and takes
+  // the same one a moment later: a few tries before the test counts it as failed.
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process_)) {
+      error = ERROR_SUCCESS;
+      break;
+    }
+    error = GetLastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (error != ERROR_SUCCESS) {
+    throw std::runtime_error("could not start " + win32set::Narrow(exe) + " (error " + std::to_string(error) + ")");
   }
   WaitUntil([this] {
     const std::vector<HWND> windows = TopLevelWindows(process_.dwProcessId, win32set::kFormClass);

@@ -89,9 +89,9 @@ inline Shaping ShapeAlone(HWND window, const std::u16string& word) {
   return shaping;
 }
 
-// What the window shows in a row of pixels from `top`, `height` high: the left and right
-// edges of the pixels in `color`, or -1 and -1 where none is.
-inline std::pair<int, int> ColoredSpan(HWND window, int top, int height, COLORREF color) {
+// The pixels the window shows in the rows from `top`, `height` high, the width of its
+// client area, a row after another, each pixel 0x00RRGGBB as far as its low 24 bits go.
+inline std::vector<std::uint32_t> ShownRows(HWND window, int top, int height) {
   RECT client{};
   GetClientRect(window, &client);
   const int width = client.right;
@@ -112,23 +112,30 @@ inline std::pair<int, int> ColoredSpan(HWND window, int top, int height, COLORRE
   ShowCaret(window);
   GdiFlush();
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  const std::uint32_t wanted = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-  int left = -1;
-  int right = -1;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
-           0xFFFFFF) != wanted) {
-        continue;
-      }
-      if (left < 0 || x < left) left = x;
-      right = std::max(right, x + 1);
-    }
-  }
+  std::vector<std::uint32_t> shown(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(window, screen);
+  return shown;
+}
+
+// What the window shows in a row of pixels from `top`, `height` high: the left and right
+// edges of the pixels in `color`, or -1 and -1 where none is.
+inline std::pair<int, int> ColoredSpan(HWND window, int top, int height, COLORREF color) {
+  const std::vector<std::uint32_t> pixels = ShownRows(window, top, height);
+  const std::size_t width = height > 0 ? pixels.size() / static_cast<std::size_t>(height) : 0;
+  const std::uint32_t wanted = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  int left = -1;
+  int right = -1;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      if ((pixels[y * width + x] & 0xFFFFFF) != wanted) continue;
+      const int column = static_cast<int>(x);
+      if (left < 0 || column < left) left = column;
+      right = std::max(right, column + 1);
+    }
+  }
   return {left, right};
 }
 
