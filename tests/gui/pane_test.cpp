@@ -348,6 +348,20 @@ std::unique_ptr<qtset::QtPane> PaneWith(const QFont& font, const QString& text, 
   return pane;
 }
 
+// What the pane would show of `layout` drawn over its view, from `drawn` (what it shows):
+// the rest of the pane (frame, margins) as drawn, the view filled and the layout on it.
+QImage WithLayoutOverView(const QImage& drawn, const qtset::QtPane& pane, const QTextLayout& layout,
+                          const QRect& view) {
+  QImage whole = drawn.copy();
+  QPainter painter(&whole);
+  painter.setClipRect(view);
+  painter.fillRect(view, pane.palette().color(QPalette::Base));
+  painter.setPen(pane.palette().color(QPalette::Text));
+  layout.draw(&painter, view.topLeft());
+  painter.end();
+  return whole;
+}
+
 // Emoji and flags are cut into pieces of their own, drawn from images kept of them;
 // ideographs, kana and tabs into short pieces, cut between ideographs and after tabs; and a
 // tick repaints only from where its row changed: the pane still draws exactly what Qt draws
@@ -374,7 +388,6 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
     const auto pane = PaneWith(pane_->font(), line, false, true);
     const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The whole line in one layout, on the row's baseline, where the pane's text begins.
-    QImage whole = drawn.copy();
     const QRect view = pane->contentsRect().adjusted(4, 4, -4, -4);
     QTextLayout layout(line, pane->font(), pane.get());
     QTextOption option;
@@ -385,13 +398,7 @@ TEST_F(PaneTest, TextsCutBetweenEmojiDrawAsTheWholeLine) {
     row.setLineWidth(1e7);
     row.setPosition(QPointF(0, QFontMetricsF(pane->font(), pane.get()).ascent() - row.ascent()));
     layout.endLayout();
-    QPainter painter(&whole);
-    painter.setClipRect(view);
-    painter.fillRect(view, pane->palette().color(QPalette::Base));
-    painter.setPen(pane->palette().color(QPalette::Text));
-    layout.draw(&painter, view.topLeft());
-    painter.end();
-    EXPECT_TRUE(drawn == whole) << "the pane's pixels differ from the whole line's";
+    EXPECT_TRUE(drawn == WithLayoutOverView(drawn, *pane, layout, view)) << "the pane's pixels differ from the whole line's";
   }
   // Over several rows with word wrap, where each tick repaints only part of its row; and a
   // line whose direction is found only after rows of emoji.
@@ -614,14 +621,8 @@ TEST_F(PaneTest, TabsStandWhereTheWholeParagraphPutsThem) {
                                       : layout.lineAt(0).naturalTextWidth() <= view.width();
         if (!shows_whole) continue;
         const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage whole = drawn.copy();
-        QPainter painter(&whole);
-        painter.setClipRect(view);
-        painter.fillRect(view, pane->palette().color(QPalette::Base));
-        painter.setPen(pane->palette().color(QPalette::Text));
-        layout.draw(&painter, view.topLeft());
-        painter.end();
-        EXPECT_TRUE(drawn == whole) << "the pane's pixels differ from the whole paragraph's";
+        EXPECT_TRUE(drawn == WithLayoutOverView(drawn, *pane, layout, view))
+            << "the pane's pixels differ from the whole paragraph's";
       }
     }
   }

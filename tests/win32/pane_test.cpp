@@ -274,8 +274,12 @@ struct Laid {
   pane::Model model;
 };
 
-// Every piece where it is placed and what it draws, and every caret stop, in both.
-void ExpectLaidOutAlike(Laid& laid, Laid& fresh) {
+// Every piece where it is placed and what it draws, and every caret stop, as in a model
+// given the same text and wrap from scratch, every piece of it shaped alone.
+void ExpectLaidOutAfresh(Laid& laid, HFONT font) {
+  Laid fresh(font, true);
+  fresh.model.SetWordWrap(laid.model.WordWrap());
+  fresh.model.SetText(laid.model.Text());
   ASSERT_EQ(laid.model.RowCount(), fresh.model.RowCount());
   const auto placed = [](Laid& in) {
     std::vector<pane::PlacedPiece> pieces;
@@ -334,10 +338,7 @@ TEST(Win32Shaper, WhatWasKeptOfTextChangedSinceIsNotMet) {
       for (const bool wrap : {true, false, true}) {
         SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
         laid.model.SetWordWrap(wrap);
-        Laid fresh(font, true);
-        fresh.model.SetWordWrap(wrap);
-        fresh.model.SetText(laid.model.Text());
-        ExpectLaidOutAlike(laid, fresh);
+        ExpectLaidOutAfresh(laid, font);
         if (HasFatalFailure()) return;
       }
     }
@@ -369,10 +370,7 @@ TEST(Win32Shaper, LayingOutAgainFromWhatWasKeptIsLayingOutAfresh) {
             for (const std::u16string& tick : ticks) laid.model.Append(tick);
           }
           laid.model.SetWordWrap(wrap);
-          Laid fresh(font, true);
-          fresh.model.SetWordWrap(wrap);
-          fresh.model.SetText(laid.model.Text());
-          ExpectLaidOutAlike(laid, fresh);
+          ExpectLaidOutAfresh(laid, font);
           if (HasFatalFailure()) return;
         }
       }

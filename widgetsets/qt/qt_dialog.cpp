@@ -128,16 +128,10 @@ MessageDialogWindow::MessageDialogWindow(toolkit::MessageDialog& model, QWidget*
   // own below it, at the size it has elsewhere.
   QWidget* client = this;
   if (OwnTitleBars()) {
-    client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    auto* title_bar = new TitleBar(*this);
-    title_bar->SetHints(kDialogHints);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
-    frame->addWidget(title_bar);
-    frame->addWidget(client);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
+    const TitleBarFrame framed = FrameWithTitleBar(*this);
+    framed.bar->SetHints(kDialogHints);
+    framed.frame->setSizeConstraint(QLayout::SetFixedSize);
+    client = framed.client;
   }
   auto* layout = new QVBoxLayout(client);
   layout->addLayout(message);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <cstring>
 #include <utility>
@@ -93,6 +94,18 @@ QStyleOptionTitleBar TitleBar::Option() const {
     option.state |= QStyle::State_MouseOver;
   }
   return option;
+}
+
+TitleBarFrame FrameWithTitleBar(QWidget& window) {
+  auto* bar = new TitleBar(window);
+  auto* client = new QWidget(&window);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  auto* frame = new QVBoxLayout(&window);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  frame->addWidget(bar);
+  frame->addWidget(client, 1);
+  return {bar, client, frame};
 }
 
 int TitleBar::Height() const {

@@ -14,6 +14,7 @@
 // dialog blocks never reaches its bar, so none of this is offered while the dialog is up.
 #pragma once
 
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
@@ -71,5 +72,14 @@ class TitleBar final : public QWidget {
   QStyle::SubControl pressed_ = QStyle::SC_None;
   QStyle::SubControl hovered_ = QStyle::SC_None;
 };
+
+// A window framed as a frame's caption would frame it: a title bar along its top and, below
+// it, the client area (named "ClientArea") where its content goes; `frame` lays out the two.
+struct TitleBarFrame {
+  TitleBar* bar;
+  QWidget* client;
+  QLayout* frame;
+};
+TitleBarFrame FrameWithTitleBar(QWidget& window);
 
 }  // namespace qtset

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QVBoxLayout>
 
 #include "widgetsets/qt/qt_accessible.h"
 #include "widgetsets/qt/qt_dialog.h"
@@ -138,15 +137,10 @@ QtWindow::QtWindow(std::string_view name, toolkit::NativeListener& listener)
   FollowPalette();
   widget->setAutoFillBackground(true);
   if (OwnTitleBars()) {
-    title_bar_ = new TitleBar(*widget);
+    const TitleBarFrame framed = FrameWithTitleBar(*widget);
+    title_bar_ = framed.bar;
+    client_ = framed.client;
     title_bar_->OnHeightChanged([this] { ApplyGeometry(); });
-    client_ = new QWidget(widget);
-    client_->setObjectName(QStringLiteral("ClientArea"));
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title_bar_);
-    layout->addWidget(client_, 1);
   }
   state_keeper_ = new WindowStateKeeper(*widget, [this] {
     QWidget* window = Widget();
