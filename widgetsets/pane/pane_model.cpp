@@ -73,21 +73,48 @@ Damage Model::Append(std::u16string_view tail) {
   }
   // On one row a piece's end may read further: each piece that read the old end is cut again.
   while (single_line_ && last > 0 && ReadsUpTo(pieces_[last - 1].start, pieces_[last - 1].end) > laid_out) --last;
-  const int row = pieces_[last].row;
   // In a left-to-right paragraph the pieces before stay where they stood, unless a group
   // placed in reverse takes in the pieces laid out again.
   const std::size_t paragraph = pieces_[last].paragraph;
   const Direction direction = paragraphs_[paragraph].direction;
   const bool left_stays = direction == Direction::LeftToRight && pieces_[last].group < 0;
-  const double left = pieces_[last].advance;
+  // The pieces laid out again from the old text alone are shaped as before: their shapes
+  // are kept for the layout to take again, and where they stand as they stood, nothing
+  // of them changed on screen.
+  const std::vector<Piece> before(pieces_.begin() + static_cast<std::ptrdiff_t>(last), pieces_.end());
+  for (std::size_t index = last; index < pieces_.size() && pieces_[index].end <= old_size; ++index) {
+    if (const auto kept = shapes_.find(index); kept != shapes_.end()) {
+      const Piece& piece = pieces_[index];
+      reusable_.push_back({piece.start, piece.end, ShapedDirection(index),
+                           direction == Direction::LeftToRight && !piece.against ? piece.advance : 0.0,
+                           std::move(kept->second.shaped)});
+    }
+  }
   LayOutFrom(last);
+  reusable_.clear();
+  const auto stands_as_before = [](const Piece& now, const Piece& then) {
+    return now.start == then.start && now.end == then.end && now.advance == then.advance && now.width == then.width &&
+           now.row == then.row && now.group < 0 && then.group < 0 && now.against == then.against;
+  };
+  std::size_t changed = last;
+  while (changed < pieces_.size() && changed - last < before.size() &&
+         stands_as_before(pieces_[changed], before[changed - last])) {
+    ++changed;
+  }
   // A mark or a joiner appended may have made the end of the text part of a character.
   anchor_ = Boundary(anchor_);
   caret_ = Boundary(caret_);
   // A paragraph whose direction only now became known was laid out again from its start.
-  if (paragraphs_[paragraph].direction != direction) return {pieces_[paragraphs_[paragraph].first_piece].row};
-  Damage damage{row};
-  if (left_stays && (last >= pieces_.size() || pieces_[last].group < 0)) damage.left = left;
+  if (paragraphs_[paragraph].direction != direction) {
+    const Piece& first = pieces_[paragraphs_[paragraph].first_piece];
+    return {first.row, -std::numeric_limits<double>::infinity(), first.start};
+  }
+  // Where nothing changed (a high surrogate waits for its pair outside the layout), the
+  // last piece is told of, as ever.
+  if (changed == pieces_.size()) --changed;
+  Damage damage{pieces_[changed].row};
+  if (left_stays && pieces_[changed].group < 0) damage.left = pieces_[changed].advance;
+  damage.from = pieces_[changed].start;
   return damage;
 }
 
@@ -474,7 +501,13 @@ void Model::LayOutParagraph(std::size_t paragraph, std::size_t from, int row, do
   const auto tabs_left = [&](std::size_t start, std::size_t stop, double at) {
     return direction == Direction::LeftToRight && shaped_direction(start, stop) == direction ? at : 0.0;
   };
-  const auto shape = [&](std::size_t start, std::size_t stop, double at) {
+  const auto shape = [&](std::size_t start, std::size_t stop, double at) -> std::unique_ptr<ShapedPiece> {
+    for (Reusable& kept : reusable_) {
+      if (kept.start == start && kept.end == stop && kept.shaped && kept.direction == shaped_direction(start, stop) &&
+          kept.tabs_left == tabs_left(start, stop, at)) {
+        return std::move(kept.shaped);
+      }
+    }
     return shaper_.ShapeInRow(std::u16string_view(text_).substr(start, stop - start), shaped_direction(start, stop),
                               tabs_left(start, stop, at));
   };

@@ -112,6 +112,8 @@ struct PlacedPiece {
 struct Damage {
   int first_row = 0;
   double left = -std::numeric_limits<double>::infinity();
+  // The first unit of the pieces that changed: those before it stand as they stood.
+  std::size_t from = 0;
 };
 
 // What a key asks of the caret.
@@ -333,6 +335,16 @@ class Model {
   // a point's offset). Every key is a piece's index.
   mutable std::map<std::size_t, Shape> shapes_;
   mutable std::uint64_t uses_ = 0;
+  // While Append lays out again the pieces that held only the old text: their shapes, for
+  // a piece laid out again with the same text, direction and tab stops to take.
+  struct Reusable {
+    std::size_t start;
+    std::size_t end;
+    Direction direction;
+    double tabs_left;
+    std::unique_ptr<ShapedPiece> shaped;
+  };
+  std::vector<Reusable> reusable_;
   bool keep_shapes_ = true;  // of the pieces laid out: not while all the text is laid out again
   double widest_closed_ = 0;  // the widest paragraph but the last, with word wrap off
   double row_height_ = 1;

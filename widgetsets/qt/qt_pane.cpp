@@ -61,7 +61,8 @@ void QtPane::SetText(const QString& text) {
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
   // Where the text ended: what is laid out again stood from the change to there.
-  const pane::Box old_end = model_.CaretBox(model_.Text().size());
+  const std::size_t old_size = model_.Text().size();
+  const pane::Box old_end = model_.CaretBox(old_size);
   const pane::Damage damage = model_.Append(ToU16(tail));
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
@@ -74,7 +75,16 @@ void QtPane::Append(QStringView tail) {
   // ink (which may reach further than any before), and where they stood, as far as ink
   // reached; in the rows they took up, and nowhere else.
   QRegion region;
-  MeasureInk(QRectF(QPointF(from, first_top), near.bottomRight()) & near, &region);
+  MeasureInk(QRectF(QPointF(from, first_top), QPointF(near.right(), first_top + height)) & near, &region, damage.from);
+  MeasureInk(QRectF(QPointF(near.left(), first_top + height), near.bottomRight()) & near, &region, damage.from);
+  if (damage.from >= old_size) {
+    // All that stood stands: only the caret left the old end.
+    const QRectF caret(ToWidget(old_end.left, old_end.top), QSizeF(old_end.width, old_end.height));
+    Repaint(region + (caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents));
+    FollowScroll();
+    news_.News(Telling::WithTheWrites);
+    return;
+  }
   const QMargins reach = reach_ + QMargins(1, 1, 1, 1);
   const auto stood = [&](double left, double right, double top, double bottom) {
     const QRectF box(ToWidget(std::max(left, near.left()), std::max(top, near.top())),
@@ -217,13 +227,14 @@ void QtPane::RepaintAll() {
   update();
 }
 
-void QtPane::MeasureInk(const QRectF& area, QRegion* drawn) {
+void QtPane::MeasureInk(const QRectF& area, QRegion* drawn, std::size_t from) {
   if (area.isEmpty()) return;
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
   // A pixel more each way, for the edges antialiasing blends.
   const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
   model_.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
+    if (piece.end <= from && piece.start < from) return;
     const QRectF ink = shaper_.Ink(model_.Shaped(piece));
     const QRectF box(0, 0, piece.width, height);
     if (drawn) {

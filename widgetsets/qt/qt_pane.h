@@ -156,10 +156,10 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   // painted, where they can be moved exactly; otherwise everything is painted again.
   void FollowScroll();
   bool CanMovePixels(QPoint by) const;
-  // Takes in how far the ink of the pieces that meet the area (text coordinates) stands
-  // outside their boxes; adds where they are drawn, boxes and ink, to `drawn` (widget
-  // coordinates).
-  void MeasureInk(const QRectF& area, QRegion* drawn = nullptr);
+  // Takes in how far the ink of the pieces that meet the area (text coordinates), but
+  // those wholly before the unit `from`, stands outside their boxes; adds where they are
+  // drawn, boxes and ink, to `drawn` (widget coordinates).
+  void MeasureInk(const QRectF& area, QRegion* drawn = nullptr, std::size_t from = 0);
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;
