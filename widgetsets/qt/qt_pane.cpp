@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "widgetsets/qt/qt_pane_accessible.h"
@@ -78,9 +79,16 @@ void QtPane::Append(QStringView tail) {
   MeasureInk(QRectF(QPointF(from, first_top), QPointF(near.right(), first_top + height)) & near, &region, damage.from);
   MeasureInk(QRectF(QPointF(near.left(), first_top + height), near.bottomRight()) & near, &region, damage.from);
   if (damage.from >= old_size) {
-    // All that stood stands: only the caret left the old end.
+    // All that stood stands: the caret left the old end, and what is new is drawn over what
+    // is drawn, last of all the text there as it would be in a whole paint, where that is
+    // so: in a left-to-right row, with nothing selected of it.
     const QRectF caret(ToWidget(old_end.left, old_end.top), QSizeF(old_end.width, old_end.height));
-    Repaint(region + (caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents));
+    Repaint(caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents);
+    if (std::isfinite(damage.left) && std::max(model_.Anchor(), model_.Caret()) <= damage.from) {
+      DrawOver(region, damage.from);
+    } else {
+      Repaint(region);
+    }
     FollowScroll();
     news_.News(Telling::WithTheWrites);
     return;
@@ -220,9 +228,18 @@ void QtPane::Repaint(const QRegion& region) {
   update(region);
 }
 
+void QtPane::DrawOver(const QRegion& region, std::size_t from) {
+  if (all_waiting_ || region.isEmpty()) return;
+  over_ += region;
+  over_from_ = std::min(over_from_, from);
+  update(region);
+}
+
 void QtPane::RepaintAll() {
   all_waiting_ = true;
   waiting_ = QRegion();
+  over_ = QRegion();
+  over_from_ = kNothingOver;
   drawn_scroll_ = PixelScroll();
   update();
 }
@@ -268,6 +285,9 @@ void QtPane::FollowScroll() {
   }
   if (!CanMovePixels(by)) return RepaintAll();
   drawn_scroll_ = now;
+  // What waits to be drawn over is painted anew where its pixels went.
+  waiting_ += std::exchange(over_, QRegion());
+  over_from_ = kNothingOver;
   const QRect area = contentsRect();
   // What waits to be painted moves along: its pixels moved are stale.
   const QRegion moved = (waiting_ & area).translated(by) & area;
@@ -301,13 +321,26 @@ void QtPane::paintEvent(QPaintEvent* event) {
   const QRect contents = contentsRect();
   // The style's frame costs as much as a tick's text: drawn only where it is to be painted.
   if (!contents.contains(event->rect())) QFrame::paintEvent(event);
+  // Drawn over are only the parts asked for so and for nothing else; where Qt asks for
+  // more than the pane did (a backing store lost), all is painted anew.
+  const QRegion asked = event->region();
+  QRegion over = all_waiting_ || !(asked - waiting_ - over_).isEmpty() ? QRegion() : (over_ - waiting_) & asked;
+  const std::size_t over_from = over_from_;
+  // What waits to be drawn over and is not now is painted anew later: the glyphs drawn
+  // over now are in no pixel twice.
+  if (const QRegion later = over_ - asked; !later.isEmpty()) {
+    waiting_ += later;
+    update(later);
+  }
+  over_ = QRegion();
+  over_from_ = kNothingOver;
   all_waiting_ = false;
-  waiting_ -= event->region();
+  waiting_ -= asked;
   QPainter painter(this);
   // What is to be painted in parts, each of the rectangles that touch: a tick asks for a
   // part of its row and a strip a scroll uncovered. A piece is drawn once in each part.
   std::vector<QRegion> parts;
-  for (const QRect& rectangle : event->region()) {
+  for (const QRect& rectangle : asked - over) {
     const QRect area = contents & rectangle;
     if (area.isEmpty()) continue;
     const QRect touching = area.adjusted(-1, -1, 1, 1);
@@ -335,6 +368,13 @@ void QtPane::paintEvent(QPaintEvent* event) {
     const QRect reached = around();
     PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
                 palette(), {});
+  }
+  if (!over.isEmpty()) {
+    // The new pieces' ink lies inside what is drawn over: they are drawn there alone.
+    const QRect bounds = over.boundingRect();
+    painter.setClipRegion(over);
+    PaintPieces(painter, shaper_, model_, QRectF(ToText(bounds.topLeft()), QSizeF(bounds.size())), ToWidget(0, 0),
+                palette(), {}, over_from);
   }
   painter.setClipRect(contentsRect() & event->rect());
   // The caret shows while a selection does too, so the focus stays visible.

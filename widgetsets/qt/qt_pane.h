@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <limits>
 
 #include "widgetsets/pane/pane_controller.h"
 #include "widgetsets/pane/pane_model.h"
@@ -152,6 +153,10 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   // carries it along with the pixels).
   void Repaint(const QRegion& region);
   void RepaintAll();
+  // Asks for the pieces that begin at or after the unit `from` to be drawn over what is
+  // drawn in the region (widget coordinates), where nothing else is to be painted: pieces
+  // new at the end of a left-to-right row, drawn last in a whole paint too.
+  void DrawOver(const QRegion& region, std::size_t from);
   // The view scrolled: the pixels drawn move by as much, and only what they uncover is
   // painted, where they can be moved exactly; otherwise everything is painted again.
   void FollowScroll();
@@ -172,6 +177,9 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   QPoint drawn_scroll_;  // PixelScroll() as the widget's pixels show it, or will once painted
   QRegion waiting_;      // asked to be painted and not yet painted
   bool all_waiting_ = true;
+  static constexpr std::size_t kNothingOver = std::numeric_limits<std::size_t>::max();
+  QRegion over_;  // asked to be drawn over, from over_from_ on, and not yet painted
+  std::size_t over_from_ = kNothingOver;
   // How far, in whole pixels, the ink of the pieces drawn or laid out in view has stood
   // outside their boxes, with the font: what a repaint of an area has to draw from around it.
   // FIXME: it only grows until the font changes, so after one letter with a tall stack of

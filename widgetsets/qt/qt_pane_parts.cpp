@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QStyleHints>
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -97,15 +98,16 @@ void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
 }
 
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks) {
+                 const QPalette& palette, const PieceMarks& marks, std::size_t from) {
   QtShaper::Painting painting(shaper, painter);
   painter.setPen(palette.color(QPalette::Text));
   QTextCharFormat composed;
   composed.setFontUnderline(true);
   // A piece whose glyphs all fall outside what is painted is not drawn: pieces are asked
   // for from around the area, as far as any ink may reach.
-  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+  const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
+    if (piece.start < from) return;
     QList<QTextLayout::FormatRange> formats;
     if (marks.underline) {
       if (const auto part = InPiece(marks.underline->first, marks.underline->second, piece)) {
@@ -118,15 +120,12 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
     const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
-    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
-      return;
-    }
+    const QRect ink = shaper.Ink(shaped).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !clip.intersects(ink)) return;
     // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
     // up: only the glyphs there are drawn.
-    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
-        painting.DrawMeeting(shaped, at, clip)) {
+    const bool held = clip.rectCount() == 1 ? clip.boundingRect().contains(ink) : QRegion(ink).subtracted(clip).isEmpty();
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !held && painting.DrawMeeting(shaped, at, clip)) {
       return;
     }
     const auto span_rect = [&](const std::pair<double, double>& span) {

@@ -64,9 +64,10 @@ struct PieceMarks {
 
 // Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
 // colour, the model's selection in its highlight colours (of its current group), the
-// text's (0, 0) at `origin` in the painter's coordinates.
+// text's (0, 0) at `origin` in the painter's coordinates; of them only those that begin at
+// or after the unit `from`.
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks);
+                 const QPalette& palette, const PieceMarks& marks, std::size_t from = 0);
 
 // The caret's blink at the platform's rate (QApplication::cursorFlashTime; none where it is 0).
 class CaretBlink {

@@ -351,14 +351,17 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
   painter_.drawImage(pixel + QPointF(kept->second.offset), kept->second.image);
 }
 
-bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip) {
+bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRegion& clip) {
   const Shaped& shaped = ShapedOf(piece);
   if (!whole_pixels_ || (shaped.serial != 0 && shaper_.Colour(shaped))) return false;
   const GlyphBoxes& glyphs = shaper_.Glyphs(shaped);
   if (!glyphs.apart) return false;
   // A glyph's ink is measured in whole font units: a pixel around it takes what blending
   // and rounding spread past it.
-  const QRectF within = clip.translated(-at).adjusted(-1, -1, 1, 1);
+  const QRectF within = QRectF(clip.boundingRect()).translated(-at).adjusted(-1, -1, 1, 1);
+  // Of a clip of several rectangles (a column of ink and a row a scroll uncovered), the
+  // glyphs in its bounds that meet none of them are left out too.
+  const bool one_rectangle = clip.rectCount() == 1;
   const qreal left = within.left();
   const qreal top = within.top();
   const qreal right = within.right();
@@ -371,6 +374,12 @@ bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at,
     for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
       const GlyphBoxes::Run::Box& box = measured.boxes[k];
       if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) continue;
+      if (!one_rectangle &&
+          !clip.intersects(QRectF(QPointF(box.left, box.top) + at, QPointF(box.right, box.bottom) + at)
+                               .toAlignedRect()
+                               .adjusted(-1, -1, 1, 1))) {
+        continue;
+      }
       indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
       positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
     }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QRawFont>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QTextLayout>
 #include <cstdint>
@@ -57,11 +58,12 @@ class QtShaper final : public pane::Shaper {
     Painting(QtShaper& shaper, QPainter& painter);
     // Draws a piece with its left edge at `at`, as its layout draws itself.
     void Draw(const pane::ShapedPiece& piece, QPointF at, const QList<QTextLayout::FormatRange>& selections);
-    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets `clip`,
-    // each as its layout draws it: a stack of marks may pass through a repaint that holds
-    // few of its glyphs. False, and nothing drawn, where its glyphs cannot be drawn apart
-    // so (glyphs in colour, lines drawn along the text, a painter that scales or blends).
-    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip);
+    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets `clip`
+    // (the painter's coordinates), each as its layout draws it: a stack of marks may pass
+    // through a repaint that holds few of its glyphs. False, and nothing drawn, where its
+    // glyphs cannot be drawn apart so (glyphs in colour, lines drawn along the text, a
+    // painter that scales or blends).
+    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRegion& clip);
 
    private:
     QtShaper& shaper_;
