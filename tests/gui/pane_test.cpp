@@ -481,6 +481,30 @@ TEST_F(PaneTest, InkOfAGrowingPieceHoldsTheInkOfItsWholeText) {
   }
 }
 
+// What a tick adds to the piece that ends the text is drawn over what that piece drew
+// only where its glyphs stand as they stood: a letter that joins the one before it (an
+// Arabic letter's form) changes that one.
+TEST_F(PaneTest, APieceGrewFromWhatItDrewOnlyWhereItsGlyphsStandAsTheyStood) {
+  const QString marked = QStringLiteral("e") + QString(60, QChar(0x0301));
+  const struct {
+    QString before;
+    QString after;
+    bool grew;
+  } cases[] = {
+      {QStringLiteral("Testi"), QStringLiteral("Testin"), true},
+      {marked, marked + marked, true},
+      {QStringLiteral("\u0628"), QStringLiteral("\u0628\u0628"), false},
+  };
+  qtset::QtShaper shaper(pane_);
+  shaper.SetFont(pane_->font());
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.after.toStdString());
+    const auto before = shaper.Shape(qtset::ToU16(test.before), pane::Direction::LeftToRight);
+    const auto after = shaper.Shape(qtset::ToU16(test.after), pane::Direction::LeftToRight);
+    EXPECT_EQ(shaper.GrewFrom(*qtset::QtShaper::Hold(*before), *after, static_cast<int>(test.before.size())), test.grew);
+  }
+}
+
 // A scroll moves what is drawn and paints only what that uncovers: written a character
 // a tick, sideways past the pane's width with wrap off and a row up at each new row with
 // wrap on, the pane shows what the same text written at once shows, with the caret (kept

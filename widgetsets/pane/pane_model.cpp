@@ -115,6 +115,12 @@ Damage Model::Append(std::u16string_view tail) {
   Damage damage{pieces_[changed].row};
   if (left_stays && pieces_[changed].group < 0) damage.left = pieces_[changed].advance;
   damage.from = pieces_[changed].start;
+  if (changed - last < before.size()) {
+    const Piece& now = pieces_[changed];
+    const Piece& then = before[changed - last];
+    damage.grown = then.end == laid_out && now.start == then.start && now.end > then.end &&
+                   now.advance == then.advance && now.row == then.row && now.group < 0 && then.group < 0;
+  }
   return damage;
 }
 
@@ -797,6 +803,12 @@ void Model::ForEachPieceIn(const Box& area, const std::function<void(const Place
       index = group.last + 1;
     }
   }
+}
+
+PlacedPiece Model::PieceHolding(std::size_t offset) const {
+  const std::size_t index = PieceAt(offset);
+  const Piece& piece = pieces_[index];
+  return {index, piece.start, piece.end, ShapedDirection(index), PieceLeft(index), piece.row * row_height_, piece.width};
 }
 
 double Model::CaretX(std::size_t offset) const {

@@ -114,6 +114,9 @@ struct Damage {
   double left = -std::numeric_limits<double>::infinity();
   // The first unit of the pieces that changed: those before it stand as they stood.
   std::size_t from = 0;
+  // Whether the first piece that changed is the one that ended the text before, in its
+  // place, with more at its end: its glyphs of the old text may stand as they stood too.
+  bool grown = false;
 };
 
 // What a key asks of the caret.
@@ -188,6 +191,8 @@ class Model {
 
   // The pieces that meet the area (text coordinates), each once.
   void ForEachPieceIn(const Box& area, const std::function<void(const PlacedPiece&)>& draw) const;
+  // The piece that holds the unit at `offset` (the last at the text's end).
+  PlacedPiece PieceHolding(std::size_t offset) const;
   std::u16string_view PieceText(const PlacedPiece& piece) const;
   // The piece as the shaper shaped it, to draw it: kept, or shaped again. It holds until
   // the model is next changed or asked for another piece's shape.

@@ -61,9 +61,12 @@ void QtPane::SetText(const QString& text) {
 
 void QtPane::Append(QStringView tail) {
   if (tail.isEmpty()) return;
-  // Where the text ended: what is laid out again stood from the change to there.
+  // Where the text ended: what is laid out again stood from the change to there. And the
+  // shape of the piece that ended it, which may grow.
   const std::size_t old_size = model_.Text().size();
   const pane::Box old_end = model_.CaretBox(old_size);
+  const pane::PlacedPiece old_last = model_.PieceHolding(old_size);
+  const std::shared_ptr<const QtShaper::Shaped> old_shape = QtShaper::Hold(model_.Shaped(old_last));
   const pane::Damage damage = model_.Append(ToU16(tail));
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
@@ -76,40 +79,59 @@ void QtPane::Append(QStringView tail) {
   // ink (which may reach further than any before), and where they stood, as far as ink
   // reached; in the rows they took up, and nowhere else.
   QRegion region;
-  MeasureInk(QRectF(QPointF(from, first_top), QPointF(near.right(), first_top + height)) & near, &region, damage.from);
-  MeasureInk(QRectF(QPointF(near.left(), first_top + height), near.bottomRight()) & near, &region, damage.from);
-  if (damage.from >= old_size) {
-    // All that stood stands: the caret left the old end, and what is new is drawn over what
-    // is drawn, last of all the text there as it would be in a whole paint, where that is
-    // so: in a left-to-right row, with nothing selected of it.
+  const auto measure = [&](std::size_t unit) {
+    MeasureInk(QRectF(QPointF(from, first_top), QPointF(near.right(), first_top + height)) & near, &region, unit);
+    MeasureInk(QRectF(QPointF(near.left(), first_top + height), near.bottomRight()) & near, &region, unit);
+  };
+  // What is new after all that stands as it stood, at the end of a left-to-right row and
+  // with nothing selected of it, is drawn over what is drawn: a whole paint draws it last
+  // there too. So are the glyphs a piece that ended the text grew by, where those it had
+  // stand as they stood.
+  const bool unselected = model_.Anchor() == model_.Caret() || std::max(model_.Anchor(), model_.Caret()) <= damage.from;
+  const bool after_all = damage.from >= old_size;
+  bool grew = false;
+  if (std::isfinite(damage.left) && unselected && !after_all && damage.grown && damage.from == old_last.start) {
+    const pane::PlacedPiece grown = model_.PieceHolding(damage.from);
+    const pane::ShapedPiece& shaped = model_.Shaped(grown);
+    const int kept = ToInt(old_last.end - grown.start);
+    grew = shaper_.GrewFrom(*old_shape, shaped, kept);
+    if (grew) {
+      TakeReach(grown, shaper_.Ink(shaped));
+      const QRectF ink = QtShaper::InkFrom(shaped, kept).translated(ToWidget(grown.left, grown.top));
+      region += ink.toAlignedRect().adjusted(-1, -1, 1, 1) & contents;
+      measure(grown.end);
+    }
+  }
+  if (after_all || grew) {
+    if (after_all) measure(damage.from);
+    // The caret left the old end.
     const QRectF caret(ToWidget(old_end.left, old_end.top), QSizeF(old_end.width, old_end.height));
     Repaint(caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents);
-    if (std::isfinite(damage.left) && std::max(model_.Anchor(), model_.Caret()) <= damage.from) {
-      DrawOver(region, damage.from);
+    if (std::isfinite(damage.left) && unselected) {
+      DrawOver(region, grew ? old_last.end : damage.from);
     } else {
       Repaint(region);
     }
-    FollowScroll();
-    news_.News(Telling::WithTheWrites);
-    return;
-  }
-  const QMargins reach = reach_ + QMargins(1, 1, 1, 1);
-  const auto stood = [&](double left, double right, double top, double bottom) {
-    const QRectF box(ToWidget(std::max(left, near.left()), std::max(top, near.top())),
-                     ToWidget(std::min(right, near.right()), std::min(bottom, near.bottom())));
-    if (box.isValid()) region += box.toAlignedRect().marginsAdded(reach) & contents;
-  };
-  const double end_top = std::max(old_end.top, first_top);
-  if (!std::isfinite(damage.left)) {
-    stood(near.left(), near.right(), first_top, end_top + height);
-  } else if (end_top == first_top) {
-    stood(from, old_end.left + old_end.width, first_top, first_top + height);
   } else {
-    stood(from, near.right(), first_top, first_top + height);
-    stood(near.left(), near.right(), first_top + height, end_top);
-    stood(near.left(), old_end.left + old_end.width, end_top, end_top + height);
+    measure(damage.from);
+    const QMargins reach = reach_ + QMargins(1, 1, 1, 1);
+    const auto stood = [&](double left, double right, double top, double bottom) {
+      const QRectF box(ToWidget(std::max(left, near.left()), std::max(top, near.top())),
+                       ToWidget(std::min(right, near.right()), std::min(bottom, near.bottom())));
+      if (box.isValid()) region += box.toAlignedRect().marginsAdded(reach) & contents;
+    };
+    const double end_top = std::max(old_end.top, first_top);
+    if (!std::isfinite(damage.left)) {
+      stood(near.left(), near.right(), first_top, end_top + height);
+    } else if (end_top == first_top) {
+      stood(from, old_end.left + old_end.width, first_top, first_top + height);
+    } else {
+      stood(from, near.right(), first_top, first_top + height);
+      stood(near.left(), near.right(), first_top + height, end_top);
+      stood(near.left(), old_end.left + old_end.width, end_top, end_top + height);
+    }
+    Repaint(region);
   }
-  Repaint(region);
   // Laying out again never scrolls but where the text outgrew a clamp.
   FollowScroll();
   news_.News(Telling::WithTheWrites);
@@ -248,8 +270,6 @@ void QtPane::MeasureInk(const QRectF& area, QRegion* drawn, std::size_t from) {
   if (area.isEmpty()) return;
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
-  // A pixel more each way, for the edges antialiasing blends.
-  const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
   model_.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     if (piece.end <= from && piece.start < from) return;
     const QRectF ink = shaper_.Ink(model_.Shaped(piece));
@@ -260,12 +280,18 @@ void QtPane::MeasureInk(const QRectF& area, QRegion* drawn, std::size_t from) {
                     .adjusted(-1, -1, 1, 1) &
                 contents;
     }
-    if (ink.isEmpty()) return;
-    reach_.setLeft(std::max(reach_.left(), whole(-ink.left())));
-    reach_.setTop(std::max(reach_.top(), whole(-ink.top())));
-    reach_.setRight(std::max(reach_.right(), whole(ink.right() - piece.width)));
-    reach_.setBottom(std::max(reach_.bottom(), whole(ink.bottom() - height)));
+    TakeReach(piece, ink);
   });
+}
+
+void QtPane::TakeReach(const pane::PlacedPiece& piece, const QRectF& ink) {
+  if (ink.isEmpty()) return;
+  // A pixel more each way, for the edges antialiasing blends.
+  const auto whole = [](double beyond) { return beyond > 0 ? static_cast<int>(std::ceil(beyond)) + 1 : 0; };
+  reach_.setLeft(std::max(reach_.left(), whole(-ink.left())));
+  reach_.setTop(std::max(reach_.top(), whole(-ink.top())));
+  reach_.setRight(std::max(reach_.right(), whole(ink.right() - piece.width)));
+  reach_.setBottom(std::max(reach_.bottom(), whole(ink.bottom() - model_.RowHeight())));
 }
 
 bool QtPane::CanMovePixels(QPoint by) const {
@@ -324,7 +350,11 @@ void QtPane::paintEvent(QPaintEvent* event) {
   // Drawn over are only the parts asked for so and for nothing else; where Qt asks for
   // more than the pane did (a backing store lost), all is painted anew.
   const QRegion asked = event->region();
-  QRegion over = all_waiting_ || !(asked - waiting_ - over_).isEmpty() ? QRegion() : (over_ - waiting_) & asked;
+  QPainter painter(this);
+  // And only where glyphs can be drawn apart, as a piece that grew is drawn over.
+  const bool apart = QtShaper::Painting(shaper_, painter).DrawsApart();
+  QRegion over =
+      all_waiting_ || !apart || !(asked - waiting_ - over_).isEmpty() ? QRegion() : (over_ - waiting_) & asked;
   const std::size_t over_from = over_from_;
   // What waits to be drawn over and is not now is painted anew later: the glyphs drawn
   // over now are in no pixel twice.
@@ -336,7 +366,6 @@ void QtPane::paintEvent(QPaintEvent* event) {
   over_from_ = kNothingOver;
   all_waiting_ = false;
   waiting_ -= asked;
-  QPainter painter(this);
   // What is to be painted in parts, each of the rectangles that touch: a tick asks for a
   // part of its row and a strip a scroll uncovered. A piece is drawn once in each part.
   std::vector<QRegion> parts;

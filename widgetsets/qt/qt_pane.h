@@ -165,6 +165,8 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   // those wholly before the unit `from`, stands outside their boxes; adds where they are
   // drawn, boxes and ink, to `drawn` (widget coordinates).
   void MeasureInk(const QRectF& area, QRegion* drawn = nullptr, std::size_t from = 0);
+  // Takes in how far the piece's ink stands outside its box.
+  void TakeReach(const pane::PlacedPiece& piece, const QRectF& ink);
   void UpdateCaret(std::size_t offset);
 
   QtShaper shaper_;

@@ -107,7 +107,13 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
   // for from around the area, as far as any ink may reach.
   const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
-    if (piece.start < from) return;
+    if (piece.start < from) {
+      // Of a piece that grew, only what it grew by.
+      if (piece.end > from) {
+        painting.DrawFrom(model.Shaped(piece), origin + QPointF(piece.left, piece.top), ToInt(from - piece.start));
+      }
+      return;
+    }
     QList<QTextLayout::FormatRange> formats;
     if (marks.underline) {
       if (const auto part = InPiece(marks.underline->first, marks.underline->second, piece)) {

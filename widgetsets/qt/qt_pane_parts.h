@@ -64,8 +64,9 @@ struct PieceMarks {
 
 // Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
 // colour, the model's selection in its highlight colours (of its current group), the
-// text's (0, 0) at `origin` in the painter's coordinates; of them only those that begin at
-// or after the unit `from`.
+// text's (0, 0) at `origin` in the painter's coordinates; of them only what lies at or
+// after the unit `from` (of a piece that holds it, the glyphs from there on, which the
+// painter must draw apart: QtShaper::Painting::DrawsApart).
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
                  const QPalette& palette, const PieceMarks& marks, std::size_t from = 0);
 

@@ -308,6 +308,28 @@ const QRectF& QtShaper::Bounds(const Shaped& shaped) {
 
 QRectF QtShaper::Ink(const pane::ShapedPiece& piece) { return Bounds(ShapedOf(piece)); }
 
+std::shared_ptr<const QtShaper::Shaped> QtShaper::Hold(const pane::ShapedPiece& piece) {
+  return static_cast<const QtShapedPiece&>(piece).shaped;
+}
+
+bool QtShaper::GrewFrom(const Shaped& before, const pane::ShapedPiece& piece, int units) {
+  const Shaped& shaped = ShapedOf(piece);
+  if (Colour(shaped) || Colour(before)) return false;
+  const QList<QGlyphRun> then = before.layout.glyphRuns();
+  if (then.size() != 1 || then[0].underline() || then[0].overline() || then[0].strikeOut()) return false;
+  // All in one run of one font, drawn in the order a whole paint draws them: those kept,
+  // then those added.
+  if (shaped.layout.glyphRuns().size() != 1 || ColourFont(then[0].rawFont())) return false;
+  const QList<QGlyphRun> kept = shaped.layout.glyphRuns(0, units);
+  return kept.size() == 1 && kept[0] == then[0];
+}
+
+QRectF QtShaper::InkFrom(const pane::ShapedPiece& piece, int unit) {
+  QRectF ink;
+  for (const QGlyphRun& run : ShapedOf(piece).layout.glyphRuns(unit)) ink |= run.boundingRect();
+  return ink;
+}
+
 QtShaper::Painting::Painting(QtShaper& shaper, QPainter& painter) : shaper_(shaper), painter_(painter) {
   const QTransform& transform = painter.deviceTransform();
   // An image drawn at whole pixels is the glyphs drawn where they are only on a painter
@@ -390,6 +412,10 @@ bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at,
     painter_.drawGlyphRun(at, part);
   }
   return true;
+}
+
+void QtShaper::Painting::DrawFrom(const pane::ShapedPiece& piece, QPointF at, int unit) {
+  for (const QGlyphRun& run : ShapedOf(piece).layout.glyphRuns(unit)) painter_.drawGlyphRun(at, run);
 }
 
 std::size_t QtShaper::RowBreak(std::u16string_view text, double width, pane::Direction direction, bool anywhere) {

@@ -51,6 +51,17 @@ class QtShaper final : public pane::Shaper {
   // and glyphs may stand far outside the piece's own box.
   QRectF Ink(const pane::ShapedPiece& piece);
 
+  struct Shaped;
+  // A piece's shape, held past the piece's own life: to tell whether the piece shaped
+  // again as it grew draws what it drew.
+  static std::shared_ptr<const Shaped> Hold(const pane::ShapedPiece& piece);
+  // Whether the piece's glyphs, in one run of one font as `before`'s, are those `before`
+  // drew, where it drew them, and then glyphs of the units from `units` on: those that
+  // Painting::DrawFrom draws over what `before` drew.
+  bool GrewFrom(const Shaped& before, const pane::ShapedPiece& piece, int units);
+  // The ink of the glyphs of the piece's units from `unit` on, as Ink measures all of it.
+  static QRectF InkFrom(const pane::ShapedPiece& piece, int unit);
+
 
   // One paint's drawing of pieces this shaper shaped.
   class Painting {
@@ -64,6 +75,11 @@ class QtShaper final : public pane::Shaper {
     // glyphs cannot be drawn apart so (glyphs in colour, lines drawn along the text, a
     // painter that scales or blends).
     bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRegion& clip);
+    // Whether glyphs can be drawn apart from their piece, each as the whole layout draws it.
+    bool DrawsApart() const { return whole_pixels_; }
+    // Draws, of a piece with its left edge at `at`, only the glyphs of its units from
+    // `unit` on (where DrawsApart).
+    void DrawFrom(const pane::ShapedPiece& piece, QPointF at, int unit);
 
    private:
     QtShaper& shaper_;
@@ -74,8 +90,6 @@ class QtShaper final : public pane::Shaper {
   // The most texts kept shaped, and images of pieces kept drawn.
   static constexpr std::size_t kShapesKept = 1024;
   static constexpr std::size_t kImagesKept = 512;
-
-  struct Shaped;
 
  private:
   QTextOption Option(pane::Direction direction, QTextOption::WrapMode wrap) const;
