@@ -67,6 +67,10 @@ void QtPane::Append(QStringView tail) {
   const pane::Box old_end = model_.CaretBox(old_size);
   const pane::PlacedPiece old_last = model_.PieceHolding(old_size);
   const std::shared_ptr<const QtShaper::Shaped> old_shape = QtShaper::Hold(model_.Shaped(old_last));
+  // Only a piece whose ink reaches rows away (a stack of marks) costs much to paint again:
+  // of any other, what it grew by is not told apart.
+  const QRectF old_ink = shaper_.Ink(model_.Shaped(old_last));
+  const bool tall = old_ink.top() < -model_.RowHeight() || old_ink.bottom() > 2 * model_.RowHeight();
   const pane::Damage damage = model_.Append(ToU16(tail));
   const double height = model_.RowHeight();
   const QRect contents = contentsRect();
@@ -90,7 +94,7 @@ void QtPane::Append(QStringView tail) {
   const bool unselected = model_.Anchor() == model_.Caret() || std::max(model_.Anchor(), model_.Caret()) <= damage.from;
   const bool after_all = damage.from >= old_size;
   bool grew = false;
-  if (std::isfinite(damage.left) && unselected && !after_all && damage.grown && damage.from == old_last.start) {
+  if (tall && std::isfinite(damage.left) && unselected && !after_all && damage.grown && damage.from == old_last.start) {
     const pane::PlacedPiece grown = model_.PieceHolding(damage.from);
     const pane::ShapedPiece& shaped = model_.Shaped(grown);
     const int kept = ToInt(old_last.end - grown.start);
