@@ -68,7 +68,7 @@ void QtPane::Append(QStringView tail) {
   const pane::PlacedPiece old_last = model_.PieceHolding(old_size);
   const std::shared_ptr<const QtShaper::Shaped> old_shape = QtShaper::Hold(model_.Shaped(old_last));
   // Only a piece whose ink reaches rows away (a stack of marks) costs much to paint again:
-  // of any other, what it grew by is not told apart.
+  // of any other, what it grew by is not told apart, nor drawn over.
   const QRectF old_ink = shaper_.Ink(model_.Shaped(old_last));
   const bool tall = old_ink.top() < -model_.RowHeight() || old_ink.bottom() > 2 * model_.RowHeight();
   const pane::Damage damage = model_.Append(ToU16(tail));
@@ -108,13 +108,15 @@ void QtPane::Append(QStringView tail) {
   }
   if (after_all || grew) {
     if (after_all) measure(damage.from);
-    // The caret left the old end.
-    const QRectF caret(ToWidget(old_end.left, old_end.top), QSizeF(old_end.width, old_end.height));
-    Repaint(caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents);
-    if (std::isfinite(damage.left) && unselected) {
+    // The caret left the old end. What is new is drawn over where that saves painting
+    // again what stood around: ink rows high.
+    const QRectF old_caret(ToWidget(old_end.left, old_end.top), QSizeF(old_end.width, old_end.height));
+    const QRect caret = old_caret.toAlignedRect().adjusted(-1, 0, 1, 0) & contents;
+    if (grew || (std::isfinite(damage.left) && unselected && region.boundingRect().height() > 3 * height)) {
+      Repaint(caret);
       DrawOver(region, grew ? old_last.end : damage.from);
     } else {
-      Repaint(region);
+      Repaint(region + caret);
     }
   } else {
     measure(damage.from);
@@ -355,25 +357,28 @@ void QtPane::paintEvent(QPaintEvent* event) {
   // more than the pane did (a backing store lost), all is painted anew.
   const QRegion asked = event->region();
   QPainter painter(this);
-  // And only where glyphs can be drawn apart, as a piece that grew is drawn over.
-  const bool apart = QtShaper::Painting(shaper_, painter).DrawsApart();
-  QRegion over =
-      all_waiting_ || !apart || !(asked - waiting_ - over_).isEmpty() ? QRegion() : (over_ - waiting_) & asked;
+  QRegion over;
   const std::size_t over_from = over_from_;
-  // What waits to be drawn over and is not now is painted anew later: the glyphs drawn
-  // over now are in no pixel twice.
-  if (const QRegion later = over_ - asked; !later.isEmpty()) {
-    waiting_ += later;
-    update(later);
+  if (!over_.isEmpty()) {
+    // And only where glyphs can be drawn apart, as a piece that grew is drawn over.
+    if (!all_waiting_ && QtShaper::Painting(shaper_, painter).DrawsApart() && (asked - waiting_ - over_).isEmpty()) {
+      over = (over_ - waiting_) & asked;
+    }
+    // What waits to be drawn over and is not now is painted anew later: the glyphs drawn
+    // over now are in no pixel twice.
+    if (const QRegion later = over_ - asked; !later.isEmpty()) {
+      waiting_ += later;
+      update(later);
+    }
+    over_ = QRegion();
+    over_from_ = kNothingOver;
   }
-  over_ = QRegion();
-  over_from_ = kNothingOver;
   all_waiting_ = false;
   waiting_ -= asked;
   // What is to be painted in parts, each of the rectangles that touch: a tick asks for a
   // part of its row and a strip a scroll uncovered. A piece is drawn once in each part.
   std::vector<QRegion> parts;
-  for (const QRect& rectangle : asked - over) {
+  for (const QRect& rectangle : over.isEmpty() ? asked : asked - over) {
     const QRect area = contents & rectangle;
     if (area.isEmpty()) continue;
     const QRect touching = area.adjusted(-1, -1, 1, 1);
