@@ -277,6 +277,70 @@ TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
   }
 }
 
+// A tick shapes only the pieces it changed: a piece of the old text laid out again to
+// the same place takes the shape it had. The damage it tells begins at the first piece
+// that changed, and says whether that is the last piece grown in its place; the pieces
+// before it stand as they stood.
+TEST(PaneModel, ATickShapesAndTellsOnlyThePiecesItChanged) {
+  const std::u16string marked = u"e" + std::u16string(60, u'\u0301');
+  const struct {
+    const char* what;
+    std::u16string text;
+  } texts[] = {
+      {"words", Repeat(u"Testing typing ", 30)},
+      {"letters with 60 marks each", Repeat(marked, 40)},
+      {"an endless word", std::u16string(600, u'x')},
+  };
+  struct Placed {
+    std::size_t start, end;
+    double left, top;
+  };
+  const auto pieces = [](const Model& model) {
+    std::vector<Placed> all;
+    model.ForEachPieceIn({-1e12, 0, 2e12, model.ContentHeight()}, [&](const pane::PlacedPiece& piece) {
+      all.push_back({piece.start, piece.end, piece.left, piece.top});
+    });
+    return all;
+  };
+  for (const auto& test : texts) {
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(std::string(test.what) + (wrap ? ", wrapped" : ", unwrapped"));
+      FakeShaper shaper;
+      Model model(shaper);
+      model.SetWordWrap(wrap);
+      model.SetView(400, 200);
+      std::size_t from = 0;
+      for (const std::size_t to : Boundaries(test.text)) {
+        if (to == 0) continue;
+        const std::vector<Placed> before = pieces(model);
+        shaper.units_shaped = 0;
+        const pane::Damage damage = model.Append(std::u16string_view(test.text).substr(from, to - from));
+        const std::vector<Placed> after = pieces(model);
+        // Shaped: the changed pieces' text, from the damage on, and no more; where a row
+        // ends, a piece is also broken and the part that fits shaped again.
+        const bool rows_end = !before.empty() && after.back().top != before.back().top;
+        if (!rows_end) EXPECT_LE(shaper.units_shaped, to - damage.from) << "at " << to;
+        // As before up to the piece the damage begins at.
+        std::size_t same = 0;
+        while (same < before.size() && same < after.size() && before[same].start == after[same].start &&
+               before[same].end == after[same].end && before[same].left == after[same].left &&
+               before[same].top == after[same].top) {
+          ++same;
+        }
+        ASSERT_LT(same, after.size()) << "at " << to;
+        EXPECT_EQ(damage.from, after[same].start) << "at " << to;
+        EXPECT_EQ(damage.first_row, static_cast<int>(after[same].top / model.RowHeight())) << "at " << to;
+        EXPECT_EQ(damage.left, after[same].left) << "at " << to;
+        const bool grown = same + 1 == before.size() && before[same].start == after[same].start &&
+                           before[same].end < after[same].end && before[same].left == after[same].left &&
+                           before[same].top == after[same].top;
+        EXPECT_EQ(damage.grown, grown) << "at " << to;
+        from = to;
+      }
+    }
+  }
+}
+
 // A piece laid out again is drawn from its new shape, a text replaced lets go of the
 // shapes of every piece it had, and a text laid out whole keeps none of those it made
 // on the way: the view is shaped when it is painted.
