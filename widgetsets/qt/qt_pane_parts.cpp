@@ -130,7 +130,7 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !clip.intersects(ink)) return;
     // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
     // up: only the glyphs there are drawn.
-    const bool held = clip.rectCount() == 1 ? clip.boundingRect().contains(ink) : QRegion(ink).subtracted(clip).isEmpty();
+    const bool held = clip.boundingRect().contains(ink) && (clip.rectCount() == 1 || QRegion(ink).subtracted(clip).isEmpty());
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !held && painting.DrawMeeting(shaped, at, clip)) {
       return;
     }
