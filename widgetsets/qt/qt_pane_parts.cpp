@@ -97,7 +97,7 @@ void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
 }
 
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks) {
+                 const QPalette& palette, const PieceMarks& marks, const QRegion& painted) {
   QtShaper::Painting painting(shaper, painter);
   painter.setPen(palette.color(QPalette::Text));
   QTextCharFormat composed;
@@ -105,6 +105,18 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
   // A piece whose glyphs all fall outside what is painted is not drawn: pieces are asked
   // for from around the area, as far as any ink may reach.
   const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+  QList<QRectF> clip_parts;
+  if (!clip.isEmpty()) {
+    for (const QRect& part : painted) clip_parts.push_back(QRectF(part) & clip);
+    if (clip_parts.isEmpty()) clip_parts.push_back(clip);
+  }
+  const auto meets_clip = [&](const QRectF& ink) {
+    return ink.intersects(clip) &&
+           std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return ink.intersects(part); });
+  };
+  const auto within_clip = [&](const QRectF& ink) {
+    return std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return part.contains(ink); });
+  };
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     QList<QTextLayout::FormatRange> formats;
     if (marks.underline) {
@@ -119,14 +131,14 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1).intersects(clip)) {
+        !meets_clip(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1))) {
       return;
     }
     // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
-    // up: only the glyphs there are drawn.
+    // up, or a row's pieces the edge of a strip meets: only the glyphs there are drawn.
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
-        painting.DrawMeeting(shaped, at, clip)) {
+        !within_clip(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
+        painting.DrawMeeting(shaped, at, clip_parts)) {
       return;
     }
     const auto span_rect = [&](const std::pair<double, double>& span) {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -64,9 +65,11 @@ struct PieceMarks {
 
 // Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
 // colour, the model's selection in its highlight colours (of its current group), the
-// text's (0, 0) at `origin` in the painter's coordinates.
+// text's (0, 0) at `origin` in the painter's coordinates. `painted`, where given, is the
+// region the painter clips to (painter's coordinates): of the pieces, and of the glyphs of
+// a piece that reaches out of it, only those that meet one of its rectangles are drawn.
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks);
+                 const QPalette& palette, const PieceMarks& marks, const QRegion& painted = {});
 
 // The caret's blink at the platform's rate (QApplication::cursorFlashTime; none where it is 0).
 class CaretBlink {

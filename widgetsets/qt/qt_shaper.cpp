@@ -351,18 +351,25 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
   painter_.drawImage(pixel + QPointF(kept->second.offset), kept->second.image);
 }
 
-bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip) {
+bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QList<QRectF>& clip) {
   const Shaped& shaped = ShapedOf(piece);
   if (!whole_pixels_ || (shaped.serial != 0 && shaper_.Colour(shaped))) return false;
   const GlyphBoxes& glyphs = shaper_.Glyphs(shaped);
   if (!glyphs.apart) return false;
   // A glyph's ink is measured in whole font units: a pixel around it takes what blending
   // and rounding spread past it.
-  const QRectF within = clip.translated(-at).adjusted(-1, -1, 1, 1);
-  const qreal left = within.left();
-  const qreal top = within.top();
-  const qreal right = within.right();
-  const qreal bottom = within.bottom();
+  std::vector<GlyphBoxes::Run::Box> within;
+  within.reserve(static_cast<std::size_t>(clip.size()));
+  GlyphBoxes::Run::Box bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const QRectF& area : clip) {
+    const QRectF near = area.translated(-at).adjusted(-1, -1, 1, 1);
+    within.push_back({near.left(), near.top(), near.right(), near.bottom()});
+    bounds = {std::min(bounds.left, near.left()), std::min(bounds.top, near.top()),
+              std::max(bounds.right, near.right()), std::max(bounds.bottom, near.bottom())};
+  }
+  const auto meets = [](const GlyphBoxes::Run::Box& box, const GlyphBoxes::Run::Box& area) {
+    return box.right > area.left && box.left < area.right && box.bottom > area.top && box.top < area.bottom;
+  };
   QList<quint32> indexes;
   QList<QPointF> positions;
   for (const GlyphBoxes::Run& measured : glyphs.runs) {
@@ -370,7 +377,11 @@ bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at,
     positions.clear();
     for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
       const GlyphBoxes::Run::Box& box = measured.boxes[k];
-      if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) continue;
+      if (!meets(box, bounds)) continue;
+      if (within.size() > 1 &&
+          std::none_of(within.begin(), within.end(), [&](const auto& area) { return meets(box, area); })) {
+        continue;
+      }
       indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
       positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
     }

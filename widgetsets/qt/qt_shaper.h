@@ -57,11 +57,13 @@ class QtShaper final : public pane::Shaper {
     Painting(QtShaper& shaper, QPainter& painter);
     // Draws a piece with its left edge at `at`, as its layout draws itself.
     void Draw(const pane::ShapedPiece& piece, QPointF at, const QList<QTextLayout::FormatRange>& selections);
-    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets `clip`,
-    // each as its layout draws it: a stack of marks may pass through a repaint that holds
-    // few of its glyphs. False, and nothing drawn, where its glyphs cannot be drawn apart
-    // so (glyphs in colour, lines drawn along the text, a painter that scales or blends).
-    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRectF& clip);
+    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets one of
+    // the rectangles of `clip`, each as its layout draws it: a stack of marks may pass
+    // through a repaint that holds few of its glyphs, and a row's pieces along the edge of
+    // a strip a scroll uncovered. False, and nothing drawn, where its glyphs cannot be
+    // drawn apart so (glyphs in colour, lines drawn along the text, a painter that scales
+    // or blends).
+    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QList<QRectF>& clip);
 
    private:
     QtShaper& shaper_;
