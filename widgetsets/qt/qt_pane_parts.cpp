@@ -115,7 +115,8 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
            std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return ink.intersects(part); });
   };
   const auto within_clip = [&](const QRectF& ink) {
-    return std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return part.contains(ink); });
+    if (!clip.contains(ink)) return false;
+    return painted.rectCount() <= 1 || (QRegion(ink.toAlignedRect()) - painted).isEmpty();
   };
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     QList<QTextLayout::FormatRange> formats;

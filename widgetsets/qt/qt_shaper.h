@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -84,12 +85,14 @@ class QtShaper final : public pane::Shaper {
   std::size_t BreakRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere, double shift);
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
-  bool InColour(const QTextLayout& layout);
+  bool InColour(const QList<QGlyphRun>& runs);
   bool ColourFont(const QRawFont& font);
   // The glyph runs of a text kept, each glyph's ink measured, found once.
   struct GlyphBoxes;
   const GlyphBoxes& Glyphs(const Shaped& shaped);
   static const QRectF& Bounds(const Shaped& shaped);
+  // The glyph runs of a text kept, found once: Qt builds them anew at every call.
+  static const QList<QGlyphRun>& Runs(const Shaped& shaped);
 
   QPaintDevice* device_;
   QFont font_;
