@@ -114,10 +114,6 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     return ink.intersects(clip) &&
            std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return ink.intersects(part); });
   };
-  const auto within_clip = [&](const QRectF& ink) {
-    if (!clip.contains(ink)) return false;
-    return painted.rectCount() <= 1 || (QRegion(ink.toAlignedRect()) - painted).isEmpty();
-  };
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     QList<QTextLayout::FormatRange> formats;
     if (marks.underline) {
@@ -138,7 +134,7 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
     // up, or a row's pieces the edge of a strip meets: only the glyphs there are drawn.
     if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
-        !within_clip(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
+        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
         painting.DrawMeeting(shaped, at, clip_parts)) {
       return;
     }

@@ -67,7 +67,8 @@ struct PieceMarks {
 // colour, the model's selection in its highlight colours (of its current group), the
 // text's (0, 0) at `origin` in the painter's coordinates. `painted`, where given, is the
 // region the painter clips to (painter's coordinates): of the pieces, and of the glyphs of
-// a piece that reaches out of it, only those that meet one of its rectangles are drawn.
+// a piece that reaches out of its bounds, only those that meet one of its rectangles are
+// drawn.
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
                  const QPalette& palette, const PieceMarks& marks, const QRegion& painted = {});
 

@@ -30,6 +30,7 @@ struct QtShaper::GlyphBoxes {
       qreal left, top, right, bottom;
     };
     std::vector<Box> boxes;
+    Box bounds;  // of all its boxes
   };
   std::vector<Run> runs;
 };
@@ -300,11 +301,14 @@ const QtShaper::GlyphBoxes& QtShaper::Glyphs(const Shaped& shaped) {
         glyphs.runs.clear();
         break;
       }
-      GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}};
+      GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}, {INFINITY, INFINITY, -INFINITY, -INFINITY}};
       measured.boxes.reserve(static_cast<std::size_t>(measured.indexes.size()));
       for (qsizetype k = 0; k < measured.indexes.size(); ++k) {
         const QRectF box = font.boundingRect(measured.indexes[k]).translated(measured.positions[k]);
         measured.boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
+        GlyphBoxes::Run::Box& all = measured.bounds;
+        all = {std::min(all.left, box.left()), std::min(all.top, box.top()), std::max(all.right, box.right()),
+               std::max(all.bottom, box.bottom())};
       }
       glyphs.runs.push_back(std::move(measured));
     }
@@ -395,30 +399,30 @@ bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at,
   if (!glyphs.apart) return false;
   // A glyph's ink is measured in whole font units: a pixel around it takes what blending
   // and rounding spread past it.
-  std::vector<GlyphBoxes::Run::Box> within;
-  within.reserve(static_cast<std::size_t>(clip.size()));
-  GlyphBoxes::Run::Box bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  std::vector<GlyphBoxes::Run::Box> areas;
+  areas.reserve(static_cast<std::size_t>(clip.size()));
   for (const QRectF& area : clip) {
     const QRectF near = area.translated(-at).adjusted(-1, -1, 1, 1);
-    within.push_back({near.left(), near.top(), near.right(), near.bottom()});
-    bounds = {std::min(bounds.left, near.left()), std::min(bounds.top, near.top()),
-              std::max(bounds.right, near.right()), std::max(bounds.bottom, near.bottom())};
+    areas.push_back({near.left(), near.top(), near.right(), near.bottom()});
   }
   const auto meets = [](const GlyphBoxes::Run::Box& box, const GlyphBoxes::Run::Box& area) {
     return box.right > area.left && box.left < area.right && box.bottom > area.top && box.top < area.bottom;
   };
+  std::vector<GlyphBoxes::Run::Box> within;
   QList<quint32> indexes;
   QList<QPointF> positions;
   for (const GlyphBoxes::Run& measured : glyphs.runs) {
+    // Each glyph is tested against the rectangles its run meets, most often one.
+    within.clear();
+    for (const GlyphBoxes::Run::Box& area : areas) {
+      if (meets(measured.bounds, area)) within.push_back(area);
+    }
+    if (within.empty()) continue;
     indexes.clear();
     positions.clear();
     for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
       const GlyphBoxes::Run::Box& box = measured.boxes[k];
-      if (!meets(box, bounds)) continue;
-      if (within.size() > 1 &&
-          std::none_of(within.begin(), within.end(), [&](const auto& area) { return meets(box, area); })) {
-        continue;
-      }
+      if (std::none_of(within.begin(), within.end(), [&](const auto& area) { return meets(box, area); })) continue;
       indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
       positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
     }
