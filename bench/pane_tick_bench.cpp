@@ -11,9 +11,10 @@
 // one tick: family emoji (three people joined), flags, tabs, ideographs and kana, Thai.
 // Each tick case gives its p99 besides the median (CPU time of one tick, ms).
 //
-// BM_TickTail: the slowest of 256 ticks after a fill (of plain words, an endless word, tabs,
-// ideographs and Thai), with the median and the 99th
-// percentile of each tick's CPU time, ours only.
+// BM_TickTail: the slowest of 256 ticks after a fill (of plain words, marks, an endless word,
+// family emoji, flags, tabs, ideographs and Thai), with the median and the 99th percentile of
+// each tick's CPU time, ours only; and the same of the ticks after the first fill alone,
+// whose pieces the shaper has not shaped before (after it, the same pieces come again).
 //
 // BM_WrapSwitch: word wrap switched on and off again with 1M characters held (ours).
 // BM_FillWrapped: 1M characters of a text put into the pane with word wrap on (ours).
@@ -261,6 +262,10 @@ void BM_TickTail(benchmark::State& state) {
       ticks.push_back(CpuSeconds() - before);
     }
   }
+  std::vector<double> first(ticks.begin(), ticks.begin() + std::min<std::ptrdiff_t>(kTicksPerRefill, std::ssize(ticks)));
+  std::sort(first.begin(), first.end());
+  state.counters["first_fill_median_ms"] = 1e3 * first[first.size() / 2];
+  state.counters["first_fill_p99_ms"] = 1e3 * first[first.size() * 99 / 100];
   std::sort(ticks.begin(), ticks.end());
   state.counters["median_ms"] = 1e3 * ticks[ticks.size() / 2];
   state.counters["p99_ms"] = 1e3 * ticks[ticks.size() * 99 / 100];
@@ -338,6 +343,11 @@ int main(int argc, char** argv) {
                      {0, 1},
                      {static_cast<int>(Text::Plain), static_cast<int>(Text::Marks), static_cast<int>(Text::EndlessWord),
                       static_cast<int>(Text::Tabs), static_cast<int>(Text::Ideographs), static_cast<int>(Text::Thai)}})
+      ->ArgsProduct({{10'000},
+                     {0, 1},
+                     {static_cast<int>(Text::Plain), static_cast<int>(Text::Marks), static_cast<int>(Text::Family),
+                      static_cast<int>(Text::Flags), static_cast<int>(Text::Tabs), static_cast<int>(Text::Ideographs)}})
+      ->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {static_cast<int>(Text::Family), static_cast<int>(Text::Flags)}})
       ->ArgNames({"chars", "wrap", "text"})
       ->Iterations(8)
       ->Unit(benchmark::kMillisecond);

@@ -524,6 +524,11 @@ TEST_F(PaneTest, TextsScrolledATickAtATimeDrawAsWrittenAtOnce) {
       {"marked words", (QStringLiteral("ab") + marked + QStringLiteral("cd ")).repeated(150)},
       // Glyphs in colour under marks stacked rows up: drawn whole where a repaint meets them.
       {"emoji with 60 marks each", (QStringLiteral("\U0001F600") + QString(60, QChar(0x0301))).repeated(480)},
+      // Each new row scrolls the rows up a row and paints the strip uncovered, whose edge
+      // meets the glyphs of the row above.
+      {"ideographs and kana", QStringLiteral("\u6587\u5B57\u306F\u7A7A\u767D\u306A\u3057\u3067\u7D9A\u304F\u3002").repeated(60)},
+      {"flags", QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EF\U0001F1F5").repeated(120)},
+      {"tabs between words", QStringLiteral("ab\tcd\t\tefg\t").repeated(90)},
   };
   const auto on_screen = [](QWidget& widget) { return widget.screen()->grabWindow(widget.winId()).toImage(); };
   for (const auto& text : texts) {

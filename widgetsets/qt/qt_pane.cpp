@@ -245,7 +245,9 @@ void QtPane::TellReaders(const pane::ReaderBatch& batch, const pane::ReaderView&
 }
 
 void QtPane::UpdateCaret(std::size_t offset) {
-  Repaint(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0));
+  // The caret is drawn inside the contents only: a caret below the view asks for no paint
+  // of the frame, which costs as much as a tick's text.
+  Repaint(CaretRect(static_cast<qsizetype>(offset)).toAlignedRect().adjusted(-1, 0, 1, 0) & contentsRect());
 }
 
 // ---- Painting, and scrolling by moving pixels ----
@@ -405,14 +407,14 @@ void QtPane::paintEvent(QPaintEvent* event) {
     } while (reach_ != measured);
     const QRect reached = around();
     PaintPieces(painter, shaper_, model_, QRectF(ToText(reached.topLeft()), QSizeF(reached.size())), ToWidget(0, 0),
-                palette(), {});
+                palette(), {}, part);
   }
   if (!over.isEmpty()) {
     // The new pieces' ink lies inside what is drawn over: they are drawn there alone.
     const QRect bounds = over.boundingRect();
     painter.setClipRegion(over);
     PaintPieces(painter, shaper_, model_, QRectF(ToText(bounds.topLeft()), QSizeF(bounds.size())), ToWidget(0, 0),
-                palette(), {}, over_from);
+                palette(), {}, over, over_from);
   }
   painter.setClipRect(contentsRect() & event->rect());
   // The caret shows while a selection does too, so the focus stays visible.

@@ -98,14 +98,23 @@ void ToClipboard(std::u16string_view text, QClipboard::Mode mode) {
 }
 
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks, std::size_t from) {
+                 const QPalette& palette, const PieceMarks& marks, const QRegion& painted, std::size_t from) {
   QtShaper::Painting painting(shaper, painter);
   painter.setPen(palette.color(QPalette::Text));
   QTextCharFormat composed;
   composed.setFontUnderline(true);
   // A piece whose glyphs all fall outside what is painted is not drawn: pieces are asked
   // for from around the area, as far as any ink may reach.
-  const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+  QList<QRectF> clip_parts;
+  if (!clip.isEmpty()) {
+    for (const QRect& part : painted) clip_parts.push_back(QRectF(part) & clip);
+    if (clip_parts.isEmpty()) clip_parts.push_back(clip);
+  }
+  const auto meets_clip = [&](const QRectF& ink) {
+    return ink.intersects(clip) &&
+           std::any_of(clip_parts.begin(), clip_parts.end(), [&](const QRectF& part) { return ink.intersects(part); });
+  };
   model.ForEachPieceIn({area.x(), area.y(), area.width(), area.height()}, [&](const pane::PlacedPiece& piece) {
     if (piece.start < from) {
       // Of a piece that grew, only what it grew by.
@@ -126,12 +135,15 @@ void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, 
     const std::vector<std::pair<double, double>> spans = model.SelectedSpans(piece);
     const pane::ShapedPiece& shaped = model.Shaped(piece);
     const QPointF at = origin + QPointF(piece.left, piece.top);
-    const QRect ink = shaper.Ink(shaped).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !clip.intersects(ink)) return;
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
+        !meets_clip(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1))) {
+      return;
+    }
     // A piece whose ink reaches out of what is painted, as a stack of marks reaches rows
-    // up: only the glyphs there are drawn.
-    const bool held = clip.boundingRect().contains(ink) && (clip.rectCount() == 1 || QRegion(ink).subtracted(clip).isEmpty());
-    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() && !held && painting.DrawMeeting(shaped, at, clip)) {
+    // up, or a row's pieces the edge of a strip meets: only the glyphs there are drawn.
+    if (spans.empty() && formats.isEmpty() && !clip.isEmpty() &&
+        !clip.contains(shaper.Ink(shaped).translated(at).adjusted(-1, -1, 1, 1)) &&
+        painting.DrawMeeting(shaped, at, clip_parts)) {
       return;
     }
     const auto span_rect = [&](const std::pair<double, double>& span) {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -64,11 +65,13 @@ struct PieceMarks {
 
 // Paints the pieces of the model that meet `area` (text coordinates) in the palette's text
 // colour, the model's selection in its highlight colours (of its current group), the
-// text's (0, 0) at `origin` in the painter's coordinates; of them only what lies at or
-// after the unit `from` (of a piece that holds it, the glyphs from there on, which the
-// painter must draw apart: QtShaper::Painting::DrawsApart).
+// text's (0, 0) at `origin` in the painter's coordinates. `painted`, where given, is the
+// region the painter clips to (painter's coordinates): of the pieces, and of the glyphs of
+// a piece that reaches out of its bounds, only those that meet one of its rectangles are
+// drawn. Of them only what lies at or after the unit `from`: of a piece that holds it, the
+// glyphs from there on, which the painter must draw apart (QtShaper::Painting::DrawsApart).
 void PaintPieces(QPainter& painter, QtShaper& shaper, const pane::Model& model, const QRectF& area, QPointF origin,
-                 const QPalette& palette, const PieceMarks& marks, std::size_t from = 0);
+                 const QPalette& palette, const PieceMarks& marks, const QRegion& painted = {}, std::size_t from = 0);
 
 // The caret's blink at the platform's rate (QApplication::cursorFlashTime; none where it is 0).
 class CaretBlink {

@@ -30,6 +30,7 @@ struct QtShaper::GlyphBoxes {
       qreal left, top, right, bottom;
     };
     std::vector<Box> boxes;
+    Box bounds;  // of all its boxes
   };
   std::vector<Run> runs;
 };
@@ -48,8 +49,9 @@ struct QtShaper::Shaped {
   // are still to be measured: the rest stand as they stood.
   QRectF ink_before;
   int ink_from = 0;
-  // Its glyphs to draw apart (until asked, not known).
+  // Its glyphs to draw apart, and its glyph runs (until asked, not known).
   mutable std::optional<GlyphBoxes> glyphs;
+  mutable std::optional<QList<QGlyphRun>> runs;
 };
 
 namespace {
@@ -122,6 +124,34 @@ QTextLine LayOutLine(QTextLayout& layout, QTextOption option, qreal width, doubl
     layout.clearLayout();
     stops *= 2;
   }
+}
+
+// Whether every character of a text shows as a glyph wherever it stands in a row: none is a
+// space, a control, a format character or a soft hyphen, nor a lone surrogate.
+bool Visible(std::u16string_view text) {
+  const QStringView units(text.data(), static_cast<qsizetype>(text.size()));
+  for (qsizetype at = 0; at < units.size();) {
+    char32_t code = units[at].unicode();
+    qsizetype length = 1;
+    if (QChar::isHighSurrogate(code) && at + 1 < units.size() && units[at + 1].isLowSurrogate()) {
+      code = QChar::surrogateToUcs4(units[at], units[at + 1]);
+      length = 2;
+    }
+    switch (QChar::category(code)) {
+      case QChar::Separator_Space:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_NotAssigned:
+        return false;
+      default:
+        break;
+    }
+    at += length;
+  }
+  return !text.empty();
 }
 
 // What a text shaped is kept by: the text, its direction last.
@@ -232,8 +262,7 @@ std::unique_ptr<pane::ShapedPiece> QtShaper::ShapeInRow(std::u16string_view text
   return std::make_unique<QtShapedPiece>(ShapeText(text, direction, shift));
 }
 
-bool QtShaper::InColour(const QTextLayout& layout) {
-  const QList<QGlyphRun> runs = layout.glyphRuns();
+bool QtShaper::InColour(const QList<QGlyphRun>& runs) {
   if (runs.isEmpty()) return false;
   for (const QGlyphRun& run : runs) {
     const QRawFont font = run.rawFont();
@@ -265,18 +294,21 @@ const QtShaper::GlyphBoxes& QtShaper::Glyphs(const Shaped& shaped) {
   if (!shaped.glyphs) {
     GlyphBoxes glyphs;
     glyphs.apart = true;
-    for (const QGlyphRun& run : shaped.layout.glyphRuns()) {
+    for (const QGlyphRun& run : Runs(shaped)) {
       const QRawFont font = run.rawFont();
       if (!font.isValid() || ColourFont(font) || run.underline() || run.overline() || run.strikeOut()) {
         glyphs.apart = false;
         glyphs.runs.clear();
         break;
       }
-      GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}};
+      GlyphBoxes::Run measured{run, run.glyphIndexes(), run.positions(), {}, {INFINITY, INFINITY, -INFINITY, -INFINITY}};
       measured.boxes.reserve(static_cast<std::size_t>(measured.indexes.size()));
       for (qsizetype k = 0; k < measured.indexes.size(); ++k) {
         const QRectF box = font.boundingRect(measured.indexes[k]).translated(measured.positions[k]);
         measured.boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
+        GlyphBoxes::Run::Box& all = measured.bounds;
+        all = {std::min(all.left, box.left()), std::min(all.top, box.top()), std::max(all.right, box.right()),
+               std::max(all.bottom, box.bottom())};
       }
       glyphs.runs.push_back(std::move(measured));
     }
@@ -292,7 +324,7 @@ bool QtShaper::Colour(const Shaped& shaped) {
     const bool symbols = std::any_of(text.begin(), text.end(), [](QChar unit) {
       return unit.unicode() >= 0x2000 || unit.unicode() == 0xA9 || unit.unicode() == 0xAE;
     });
-    shaped.colour = symbols && InColour(shaped.layout) ? 1 : 0;
+    shaped.colour = symbols && InColour(Runs(shaped)) ? 1 : 0;
   }
   return shaped.colour == 1;
 }
@@ -300,10 +332,19 @@ bool QtShaper::Colour(const Shaped& shaped) {
 const QRectF& QtShaper::Bounds(const Shaped& shaped) {
   if (!shaped.bounds) {
     QRectF bounds = shaped.ink_before;
-    for (const QGlyphRun& run : shaped.layout.glyphRuns(shaped.ink_from)) bounds |= run.boundingRect();
+    if (shaped.ink_from == 0) {
+      for (const QGlyphRun& run : Runs(shaped)) bounds |= run.boundingRect();
+    } else {
+      for (const QGlyphRun& run : shaped.layout.glyphRuns(shaped.ink_from)) bounds |= run.boundingRect();
+    }
     shaped.bounds = bounds;
   }
   return *shaped.bounds;
+}
+
+const QList<QGlyphRun>& QtShaper::Runs(const Shaped& shaped) {
+  if (!shaped.runs) shaped.runs = shaped.layout.glyphRuns();
+  return *shaped.runs;
 }
 
 QRectF QtShaper::Ink(const pane::ShapedPiece& piece) { return Bounds(ShapedOf(piece)); }
@@ -373,35 +414,37 @@ void QtShaper::Painting::Draw(const pane::ShapedPiece& piece, QPointF at,
   painter_.drawImage(pixel + QPointF(kept->second.offset), kept->second.image);
 }
 
-bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRegion& clip) {
+bool QtShaper::Painting::DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QList<QRectF>& clip) {
   const Shaped& shaped = ShapedOf(piece);
   if (!whole_pixels_ || (shaped.serial != 0 && shaper_.Colour(shaped))) return false;
   const GlyphBoxes& glyphs = shaper_.Glyphs(shaped);
   if (!glyphs.apart) return false;
   // A glyph's ink is measured in whole font units: a pixel around it takes what blending
   // and rounding spread past it.
-  const QRectF within = QRectF(clip.boundingRect()).translated(-at).adjusted(-1, -1, 1, 1);
-  // Of a clip of several rectangles (a column of ink and a row a scroll uncovered), the
-  // glyphs in its bounds that meet none of them are left out too.
-  const bool one_rectangle = clip.rectCount() == 1;
-  const qreal left = within.left();
-  const qreal top = within.top();
-  const qreal right = within.right();
-  const qreal bottom = within.bottom();
+  std::vector<GlyphBoxes::Run::Box> areas;
+  areas.reserve(static_cast<std::size_t>(clip.size()));
+  for (const QRectF& area : clip) {
+    const QRectF near = area.translated(-at).adjusted(-1, -1, 1, 1);
+    areas.push_back({near.left(), near.top(), near.right(), near.bottom()});
+  }
+  const auto meets = [](const GlyphBoxes::Run::Box& box, const GlyphBoxes::Run::Box& area) {
+    return box.right > area.left && box.left < area.right && box.bottom > area.top && box.top < area.bottom;
+  };
+  std::vector<GlyphBoxes::Run::Box> within;
   QList<quint32> indexes;
   QList<QPointF> positions;
   for (const GlyphBoxes::Run& measured : glyphs.runs) {
+    // Each glyph is tested against the rectangles its run meets, most often one.
+    within.clear();
+    for (const GlyphBoxes::Run::Box& area : areas) {
+      if (meets(measured.bounds, area)) within.push_back(area);
+    }
+    if (within.empty()) continue;
     indexes.clear();
     positions.clear();
     for (std::size_t k = 0; k < measured.boxes.size(); ++k) {
       const GlyphBoxes::Run::Box& box = measured.boxes[k];
-      if (box.right <= left || box.left >= right || box.bottom <= top || box.top >= bottom) continue;
-      if (!one_rectangle &&
-          !clip.intersects(QRectF(QPointF(box.left, box.top) + at, QPointF(box.right, box.bottom) + at)
-                               .toAlignedRect()
-                               .adjusted(-1, -1, 1, 1))) {
-        continue;
-      }
+      if (std::none_of(within.begin(), within.end(), [&](const auto& area) { return meets(box, area); })) continue;
       indexes.push_back(measured.indexes[static_cast<qsizetype>(k)]);
       positions.push_back(measured.positions[static_cast<qsizetype>(k)]);
     }
@@ -431,11 +474,19 @@ std::size_t QtShaper::RowBreakInRow(std::u16string_view text, double width, pane
 std::size_t QtShaper::BreakRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere,
                                double shift) {
   if (width <= 0 || text.empty()) return 0;
-  // One emoji, shaped before: it fits or it does not, and shaping it again would decode its
-  // glyphs' images again.
+  // One character: it fits or it does not, as its shape kept says. Shaping it again would
+  // decode an emoji's glyphs' images again, and a new layout looks up again the fonts that
+  // hold the characters the pane's own font lacks (ideographs, kana), which costs a new
+  // row's tick more than all the rest of its layout. Spaces, controls and signs that show
+  // only at a row's end (a soft hyphen) are measured in a layout as ever.
   if (text.size() <= kLongestKept && pane::ClusterEnd(text, 0, text.size()) == text.size()) {
-    if (const auto kept = shapes_.find(ShapeKey(text, direction)); kept != shapes_.end() && Colour(*kept->second.shaped)) {
+    const auto kept = shapes_.find(ShapeKey(text, direction));
+    if (kept != shapes_.end() && Colour(*kept->second.shaped)) {
       return kept->second.shaped->width > width + 0.5 ? 0 : text.size();
+    }
+    if (Visible(text)) {
+      const auto shaped = Shape(text, direction);
+      return ShapedOf(*shaped).width > width + 0.5 ? 0 : text.size();
     }
   }
   QTextLayout layout(PieceText(text), font_, device_);

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -69,12 +70,13 @@ class QtShaper final : public pane::Shaper {
     Painting(QtShaper& shaper, QPainter& painter);
     // Draws a piece with its left edge at `at`, as its layout draws itself.
     void Draw(const pane::ShapedPiece& piece, QPointF at, const QList<QTextLayout::FormatRange>& selections);
-    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets `clip`
-    // (the painter's coordinates), each as its layout draws it: a stack of marks may pass
-    // through a repaint that holds few of its glyphs. False, and nothing drawn, where its
-    // glyphs cannot be drawn apart so (glyphs in colour, lines drawn along the text, a
-    // painter that scales or blends).
-    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QRegion& clip);
+    // Draws, of a piece with its left edge at `at`, only the glyphs whose ink meets one of
+    // the rectangles of `clip`, each as its layout draws it: a stack of marks may pass
+    // through a repaint that holds few of its glyphs, and a row's pieces along the edge of
+    // a strip a scroll uncovered. False, and nothing drawn, where its glyphs cannot be
+    // drawn apart so (glyphs in colour, lines drawn along the text, a painter that scales
+    // or blends).
+    bool DrawMeeting(const pane::ShapedPiece& piece, QPointF at, const QList<QRectF>& clip);
     // Whether glyphs can be drawn apart from their piece, each as the whole layout draws it.
     bool DrawsApart() const { return whole_pixels_; }
     // Draws, of a piece with its left edge at `at`, only the glyphs of its units from
@@ -98,12 +100,14 @@ class QtShaper final : public pane::Shaper {
   std::size_t BreakRow(std::u16string_view text, double width, pane::Direction direction, bool anywhere, double shift);
   // Whether every glyph of a text kept is from a colour font or blank, found once.
   bool Colour(const Shaped& shaped);
-  bool InColour(const QTextLayout& layout);
+  bool InColour(const QList<QGlyphRun>& runs);
   bool ColourFont(const QRawFont& font);
   // The glyph runs of a text kept, each glyph's ink measured, found once.
   struct GlyphBoxes;
   const GlyphBoxes& Glyphs(const Shaped& shaped);
   static const QRectF& Bounds(const Shaped& shaped);
+  // The glyph runs of a text kept, found once: Qt builds them anew at every call.
+  static const QList<QGlyphRun>& Runs(const Shaped& shaped);
 
   QPaintDevice* device_;
   QFont font_;
