@@ -356,11 +356,11 @@ std::shared_ptr<const QtShaper::Shaped> QtShaper::Hold(const pane::ShapedPiece& 
 bool QtShaper::GrewFrom(const Shaped& before, const pane::ShapedPiece& piece, int units) {
   const Shaped& shaped = ShapedOf(piece);
   if (Colour(shaped) || Colour(before)) return false;
-  const QList<QGlyphRun> then = before.layout.glyphRuns();
+  const QList<QGlyphRun>& then = Runs(before);
   if (then.size() != 1 || then[0].underline() || then[0].overline() || then[0].strikeOut()) return false;
   // All in one run of one font, drawn in the order a whole paint draws them: those kept,
   // then those added.
-  if (shaped.layout.glyphRuns().size() != 1 || ColourFont(then[0].rawFont())) return false;
+  if (Runs(shaped).size() != 1 || ColourFont(then[0].rawFont())) return false;
   const QList<QGlyphRun> kept = shaped.layout.glyphRuns(0, units);
   return kept.size() == 1 && kept[0] == then[0];
 }
