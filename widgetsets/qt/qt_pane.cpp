@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QResizeEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -265,6 +267,16 @@ void QtPane::DrawOver(const QRegion& region, std::size_t from) {
   update(region);
 }
 
+bool QtPane::KeepsWhatIsDrawn() const {
+  // Qt's backing store on X11 leaves the pixels where a paint is to come as they were,
+  // unless the window's pixels hold alpha, and so does the one without a screen. Wayland's
+  // clears them first (its shared buffers hold alpha), and others may.
+  const QString platform = QGuiApplication::platformName();
+  const QWindow* handle = window()->windowHandle();
+  return handle != nullptr && !handle->format().hasAlpha() &&
+         (platform == QLatin1String("xcb") || platform == QLatin1String("offscreen"));
+}
+
 void QtPane::RepaintAll() {
   all_waiting_ = true;
   waiting_ = QRegion();
@@ -362,8 +374,10 @@ void QtPane::paintEvent(QPaintEvent* event) {
   QRegion over;
   const std::size_t over_from = over_from_;
   if (!over_.isEmpty()) {
-    // And only where glyphs can be drawn apart, as a piece that grew is drawn over.
-    if (!all_waiting_ && QtShaper::Painting(shaper_, painter).DrawsApart() && (asked - waiting_ - over_).isEmpty()) {
+    // And only where glyphs can be drawn apart, as a piece that grew is drawn over, and
+    // where what is repainted keeps what was drawn there.
+    if (!all_waiting_ && KeepsWhatIsDrawn() && QtShaper::Painting(shaper_, painter).DrawsApart() &&
+        (asked - waiting_ - over_).isEmpty()) {
       over = (over_ - waiting_) & asked;
     }
     // What waits to be drawn over and is not now is painted anew later: the glyphs drawn

@@ -157,6 +157,8 @@ class QtPane final : public QFrame, public ReadableText, private pane::ReaderPla
   // drawn in the region (widget coordinates), where nothing else is to be painted: pieces
   // new at the end of a left-to-right row, drawn last in a whole paint too.
   void DrawOver(const QRegion& region, std::size_t from);
+  // Whether the window's pixels where a paint is to come are still those drawn before it.
+  bool KeepsWhatIsDrawn() const;
   // The view scrolled: the pixels drawn move by as much, and only what they uncover is
   // painted, where they can be moved exactly; otherwise everything is painted again.
   void FollowScroll();
