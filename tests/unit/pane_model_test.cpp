@@ -279,8 +279,7 @@ TEST(PaneModel, TheShapesInViewAreKeptWhileTextIsAppendedBeyondThem) {
 
 // A tick shapes only the pieces it changed: a piece of the old text laid out again to
 // the same place takes the shape it had. The damage it tells begins at the first piece
-// that changed, and says whether that is the last piece grown in its place; the pieces
-// before it stand as they stood.
+// that changed; the pieces before it stand as they stood.
 TEST(PaneModel, ATickShapesAndTellsOnlyThePiecesItChanged) {
   const std::u16string marked = u"e" + std::u16string(60, u'\u0301');
   const struct {
@@ -319,7 +318,9 @@ TEST(PaneModel, ATickShapesAndTellsOnlyThePiecesItChanged) {
         // Shaped: the changed pieces' text, from the damage on, and no more; where a row
         // ends, a piece is also broken and the part that fits shaped again.
         const bool rows_end = !before.empty() && after.back().top != before.back().top;
-        if (!rows_end) EXPECT_LE(shaper.units_shaped, to - damage.from) << "at " << to;
+        if (!rows_end) {
+          EXPECT_LE(shaper.units_shaped, to - damage.from) << "at " << to;
+        }
         // As before up to the piece the damage begins at.
         std::size_t same = 0;
         while (same < before.size() && same < after.size() && before[same].start == after[same].start &&
@@ -331,10 +332,6 @@ TEST(PaneModel, ATickShapesAndTellsOnlyThePiecesItChanged) {
         EXPECT_EQ(damage.from, after[same].start) << "at " << to;
         EXPECT_EQ(damage.first_row, static_cast<int>(after[same].top / model.RowHeight())) << "at " << to;
         EXPECT_EQ(damage.left, after[same].left) << "at " << to;
-        const bool grown = same + 1 == before.size() && before[same].start == after[same].start &&
-                           before[same].end < after[same].end && before[same].left == after[same].left &&
-                           before[same].top == after[same].top;
-        EXPECT_EQ(damage.grown, grown) << "at " << to;
         from = to;
       }
     }

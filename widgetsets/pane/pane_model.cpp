@@ -115,12 +115,6 @@ Damage Model::Append(std::u16string_view tail) {
   Damage damage{pieces_[changed].row};
   if (left_stays && pieces_[changed].group < 0) damage.left = pieces_[changed].advance;
   damage.from = pieces_[changed].start;
-  if (changed - last < before.size()) {
-    const Piece& now = pieces_[changed];
-    const Piece& then = before[changed - last];
-    damage.grown = then.end == laid_out && now.start == then.start && now.end > then.end &&
-                   now.advance == then.advance && now.row == then.row && now.group < 0 && then.group < 0;
-  }
   return damage;
 }
 

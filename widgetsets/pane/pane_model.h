@@ -114,9 +114,6 @@ struct Damage {
   double left = -std::numeric_limits<double>::infinity();
   // The first unit of the pieces that changed: those before it stand as they stood.
   std::size_t from = 0;
-  // Whether the first piece that changed is the one that ended the text before, in its
-  // place, with more at its end: its glyphs of the old text may stand as they stood too.
-  bool grown = false;
 };
 
 // What a key asks of the caret.

@@ -67,14 +67,15 @@ void QtPane::Append(QStringView tail) {
   // shape of the piece that ended it, which may grow.
   const std::size_t old_size = model_.Text().size();
   const pane::Box old_end = model_.CaretBox(old_size);
-  const pane::PlacedPiece old_last = model_.PieceHolding(old_size);
-  const std::shared_ptr<const QtShaper::Shaped> old_shape = QtShaper::Hold(model_.Shaped(old_last));
-  // Only a piece whose ink reaches rows away (a stack of marks) costs much to paint again:
-  // of any other, what it grew by is not told apart, nor drawn over.
-  const QRectF old_ink = shaper_.Ink(model_.Shaped(old_last));
-  const bool tall = old_ink.top() < -model_.RowHeight() || old_ink.bottom() > 2 * model_.RowHeight();
-  const pane::Damage damage = model_.Append(ToU16(tail));
   const double height = model_.RowHeight();
+  const pane::PlacedPiece old_last = model_.PieceHolding(old_size);
+  // Only a piece whose ink reaches rows away (a stack of marks) costs much to paint again:
+  // of any other, what it grows by is not told apart, nor drawn over.
+  const pane::ShapedPiece& last_shape = model_.Shaped(old_last);
+  const QRectF old_ink = shaper_.Ink(last_shape);
+  const std::shared_ptr<const QtShaper::Shaped> old_shape =
+      old_ink.top() < -height || old_ink.bottom() > 2 * height ? QtShaper::Hold(last_shape) : nullptr;
+  const pane::Damage damage = model_.Append(ToU16(tail));
   const QRect contents = contentsRect();
   const QRectF view(ToText(contents.topLeft()), QSizeF(contents.size()));
   const QRectF near = view.adjusted(-reach_.right(), -reach_.bottom(), reach_.left(), reach_.top());
@@ -96,11 +97,13 @@ void QtPane::Append(QStringView tail) {
   const bool unselected = model_.Anchor() == model_.Caret() || std::max(model_.Anchor(), model_.Caret()) <= damage.from;
   const bool after_all = damage.from >= old_size;
   bool grew = false;
-  if (tall && std::isfinite(damage.left) && unselected && !after_all && damage.grown && damage.from == old_last.start) {
+  if (old_shape && std::isfinite(damage.left) && unselected && !after_all && damage.from == old_last.start) {
+    // The first piece that changed is the one that ended the text, in its place, longer.
     const pane::PlacedPiece grown = model_.PieceHolding(damage.from);
     const pane::ShapedPiece& shaped = model_.Shaped(grown);
     const int kept = ToInt(old_last.end - grown.start);
-    grew = shaper_.GrewFrom(*old_shape, shaped, kept);
+    grew = grown.left == old_last.left && grown.top == old_last.top && grown.end > old_last.end &&
+           shaper_.GrewFrom(*old_shape, shaped, kept);
     if (grew) {
       TakeReach(grown, shaper_.Ink(shaped));
       const QRectF ink = QtShaper::InkFrom(shaped, kept).translated(ToWidget(grown.left, grown.top));
