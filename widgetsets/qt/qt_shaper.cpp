@@ -129,15 +129,9 @@ QTextLine LayOutLine(QTextLayout& layout, QTextOption option, qreal width, doubl
 // Whether every character of a text shows as a glyph wherever it stands in a row: none is a
 // space, a control, a format character or a soft hyphen, nor a lone surrogate.
 bool Visible(std::u16string_view text) {
-  const QStringView units(text.data(), static_cast<qsizetype>(text.size()));
-  for (qsizetype at = 0; at < units.size();) {
-    char32_t code = units[at].unicode();
-    qsizetype length = 1;
-    if (QChar::isHighSurrogate(code) && at + 1 < units.size() && units[at + 1].isLowSurrogate()) {
-      code = QChar::surrogateToUcs4(units[at], units[at + 1]);
-      length = 2;
-    }
-    switch (QChar::category(code)) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 0;
+    switch (QChar::category(pane::CodePointAt(text, at, &length))) {
       case QChar::Separator_Space:
       case QChar::Separator_Line:
       case QChar::Separator_Paragraph:
