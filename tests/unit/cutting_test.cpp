@@ -62,6 +62,20 @@ std::u16string Pieces(const std::vector<std::u16string>& parts) {
   return out;
 }
 
+// A story of a text and how it is cut, as Cut and Pieces write it.
+struct CutCase {
+  const char* story;
+  std::u16string text;
+  std::u16string cut;
+};
+
+void ExpectCuts(const std::vector<CutCase>& cases, Cuts cuts) {
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.story);
+    EXPECT_EQ(Cut(c.text, cuts), c.cut);
+  }
+}
+
 TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
   const std::u16string shalom = u"\u05e9\u05dc\u05d5\u05dd";  // Hebrew, right to left
   const std::u16string olam = u"\u05e2\u05d5\u05dc\u05dd";
@@ -70,12 +84,7 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units, joined
   const std::u16string flag = u"\U0001F1EB\U0001F1F7";                         // two regional indicators
   const std::u16string words = Repeat(u"Testing typing ", 10);                 // 150 units
-  struct Case {
-    const char* story;
-    std::u16string text;
-    std::u16string cut;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<CutCase> cases = {
       // ---- The length of a piece ----
       {"a paragraph that fits is one piece", u"Testing typing", u"[Testing typing]"},
       {"a longer one ends after the last space that fits", words,
@@ -139,10 +148,7 @@ TEST(Cutting, TextsAreCutIntoParagraphsAndPiecesWhereNothingDrawnChanges) {
       {"each paragraph finds its own direction", shalom + u"\nabc", u"{" + shalom + u"}\n[abc]"},
       {"a line break at the end leaves an empty paragraph", u"ab\r\n", u"[ab]\r\n[]"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.story);
-    EXPECT_EQ(Cut(c.text), c.cut);
-  }
+  ExpectCuts(cases, Cuts::Apart);
 }
 
 // On one row (the text field's) the pieces above are joined while the piece stays within
@@ -153,12 +159,7 @@ TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
   const std::u16string grinning = u"\U0001F600";
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
   const std::u16string words = Repeat(u"Testing typing ", 10);
-  struct Case {
-    const char* story;
-    std::u16string text;
-    std::u16string cut;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<CutCase> cases = {
       {"four families make 32 units, a piece", Repeat(family, 4), Pieces({Repeat(family, 4)})},
       {"a fifth begins the next", Repeat(family, 9), Pieces({Repeat(family, 4), Repeat(family, 4), family})},
       {"emoji among words join them", u"Hi " + grinning + grinning + u" there, " + family,
@@ -172,15 +173,8 @@ TEST(Cutting, OnOneRowPiecesAreJoinedUpTo32UnitsThatRunTheSameWay) {
        u"[abc \u202B" + shalom + u" abc " + olam + u"][\u202C def]"},
       {"line breaks are inside the row", u"ab\r\ncd\u2029" + family, Pieces({u"ab\r\ncd\u2029" + family})},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.story);
-    EXPECT_EQ(Cut(c.text, Cuts::OneRow), c.cut);
-  }
+  ExpectCuts(cases, Cuts::OneRow);
 }
-
-}  // namespace
-
-namespace {
 
 // In the pane, the cuts between ideographs and kana and after tabs are joined while the
 // piece stays within 32 units, and nothing else is.
@@ -189,12 +183,7 @@ TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo32Units) {
   const std::u16string grinning = u"\U0001F600";
   const std::u16string ideographs = Repeat(u"\u6587\u5B57", 20);
   const std::u16string tabs = Repeat(u"\t", 40);
-  struct Case {
-    const char* story;
-    std::u16string text;
-    std::u16string cut;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<CutCase> cases = {
       {"40 ideographs make a piece of 32 and one of 8", ideographs, Pieces({ideographs.substr(0, 32), ideographs.substr(32)})},
       {"and so 40 tabs", tabs, Pieces({tabs.substr(0, 32), tabs.substr(32)})},
       {"punctuation and small kana keep to their neighbour inside a piece",
@@ -212,10 +201,7 @@ TEST(Cutting, ThePaneJoinsCutsBetweenIdeographsAndAfterTabsUpTo32Units) {
       {"plain words are not joined", Repeat(u"Testing typing ", 10),
        Pieces({Repeat(u"Testing typing ", 10).substr(0, 128), Repeat(u"Testing typing ", 10).substr(128)})},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.story);
-    EXPECT_EQ(Cut(c.text, Cuts::Joined), c.cut);
-  }
+  ExpectCuts(cases, Cuts::Joined);
 }
 
 }  // namespace
