@@ -138,28 +138,13 @@ TEST_F(Win32PaneTest, ALongMixedLineIsDrawnInTheOrderOfTheWholeLine) {
 std::vector<std::uint32_t> Drawing(win32set::Win32Shaper& shaper, const pane::ShapedPiece& piece, std::size_t length) {
   const int width = static_cast<int>(piece.Width()) + 16;
   const int height = static_cast<int>(shaper.RowHeight()) + 8;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, RGB(0, 0, 0));
-  shaper.Draw(dc, piece, 8, 4, length / 3, length * 2 / 3, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
-              RGB(255, 255, 255));
-  GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> drawn(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return drawn;
+  return wintest::PixelsDrawn(width, height, [&](HDC dc) {
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    shaper.Draw(dc, piece, 8, 4, length / 3, length * 2 / 3, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                RGB(255, 255, 255));
+  });
 }
 
 // Texts of every kind the shaper cuts pieces out of stretches for, each repeated `times`

@@ -89,12 +89,10 @@ inline Shaping ShapeAlone(HWND window, const std::u16string& word) {
   return shaping;
 }
 
-// The pixels the window shows in the rows from `top`, `height` high, the width of its
-// client area, a row after another, each pixel 0x00RRGGBB as far as its low 24 bits go.
-inline std::vector<std::uint32_t> ShownRows(HWND window, int top, int height) {
-  RECT client{};
-  GetClientRect(window, &client);
-  const int width = client.right;
+// The pixels `draw` leaves on a bitmap `width` by `height` (given its device context): a
+// row after another, each pixel 0x00RRGGBB as far as its low 24 bits go.
+template <typename Draw>
+std::vector<std::uint32_t> PixelsDrawn(int width, int height, Draw&& draw) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -102,20 +100,32 @@ inline std::vector<std::uint32_t> ShownRows(HWND window, int top, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HDC screen = GetDC(window);
-  HDC dc = CreateCompatibleDC(screen);
+  HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  // The system caret inverts the pixels under it: it is off while they are read.
-  HideCaret(window);
-  BitBlt(dc, 0, 0, width, height, screen, 0, top, SRCCOPY);
-  ShowCaret(window);
+  draw(dc);
   GdiFlush();
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> shown(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<std::uint32_t> drawn(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+  return drawn;
+}
+
+// The pixels the window shows in the rows from `top`, `height` high, the width of its
+// client area, as PixelsDrawn gives them.
+inline std::vector<std::uint32_t> ShownRows(HWND window, int top, int height) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = client.right;
+  HDC screen = GetDC(window);
+  std::vector<std::uint32_t> shown = PixelsDrawn(width, height, [&](HDC dc) {
+    // The system caret inverts the pixels under it: it is off while they are read.
+    HideCaret(window);
+    BitBlt(dc, 0, 0, width, height, screen, 0, top, SRCCOPY);
+    ShowCaret(window);
+  });
   ReleaseDC(window, screen);
   return shown;
 }
